@@ -1,0 +1,2 @@
+// The in-memory fake tracker lives here.
+namespace vorn::testing {}
