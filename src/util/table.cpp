@@ -1,0 +1,208 @@
+#include "util/table.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include "util/terminal.hpp"
+
+namespace vorn::table {
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines split_lines(const std::string& cell) {
+    Lines lines;
+    std::size_t start = 0;
+    while (true) {
+        const auto nl = cell.find('\n', start);
+        std::string line = cell.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// Splits `word` into pieces of at most `width` columns (a piece always holds
+// at least one character, so a character wider than the column still goes).
+void split_long_word(const std::string& word, std::size_t width, Lines& out) {
+    std::string piece;
+    std::size_t piece_width = 0;
+    for (std::size_t pos = 0; pos < word.size();) {
+        const auto ch = terminal::char_at(word, pos);
+        const auto w = terminal::char_width(ch.value);
+        if (!piece.empty() && piece_width + w > width) {
+            out.push_back(std::move(piece));
+            piece.clear();
+            piece_width = 0;
+        }
+        piece.append(word, pos, ch.length);
+        piece_width += w;
+        pos += ch.length;
+    }
+    if (!piece.empty()) out.push_back(std::move(piece));
+}
+
+// Greedy word wrap of one line to `width` columns. Lines that fit are kept
+// exactly as they are.
+void wrap_line(const std::string& line, std::size_t width, Lines& out) {
+    if (terminal::display_width(line) <= width) {
+        out.push_back(line);
+        return;
+    }
+    std::string current;
+    std::size_t current_width = 0;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        const auto space = line.find(' ', pos);
+        const std::string word = line.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
+        pos = space == std::string::npos ? line.size() : space + 1;
+        if (word.empty()) continue;
+        const auto w = terminal::display_width(word);
+        if (!current.empty() && current_width + 1 + w <= width) {
+            current += ' ';
+            current += word;
+            current_width += 1 + w;
+            continue;
+        }
+        if (!current.empty()) {
+            out.push_back(std::move(current));
+            current.clear();
+            current_width = 0;
+        }
+        if (w <= width) {
+            current = word;
+            current_width = w;
+        } else {
+            split_long_word(word, width, out);
+            current = std::move(out.back());
+            out.pop_back();
+            current_width = terminal::display_width(current);
+        }
+    }
+    if (!current.empty() || out.empty()) out.push_back(std::move(current));
+}
+
+// Column content widths that fit `available` columns in total: columns that
+// need no more than an even share keep their width, the others share what is
+// left evenly (earlier columns take the odd columns of the remainder).
+std::vector<std::size_t> fit_widths(const std::vector<std::size_t>& natural, std::size_t available) {
+    const std::size_t n = natural.size();
+    std::vector<std::size_t> widths(n, 0);
+    std::vector<bool> fixed(n, false);
+    std::size_t left = available;
+    std::size_t open = n;
+    bool changed = true;
+    while (changed && open > 0) {
+        changed = false;
+        const std::size_t share = left / open;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (fixed[i] || natural[i] > share) continue;
+            widths[i] = natural[i];
+            fixed[i] = true;
+            left -= natural[i];
+            --open;
+            changed = true;
+        }
+    }
+    if (open == 0) return widths;
+    const std::size_t share = left / open;
+    std::size_t extra = left % open;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (fixed[i]) continue;
+        widths[i] = std::max<std::size_t>(1, share + (extra > 0 ? 1 : 0));
+        if (extra > 0) --extra;
+    }
+    return widths;
+}
+
+std::string pad(const std::string& text, std::size_t width) {
+    const auto w = terminal::display_width(text);
+    return w >= width ? text : text + std::string(width - w, ' ');
+}
+
+}  // namespace
+
+Table::Table(std::vector<std::string> header) : header_(std::move(header)) {}
+
+void Table::add_row(std::vector<std::string> row) {
+    row.resize(header_.size());
+    rows_.push_back(std::move(row));
+}
+
+std::string Table::render(std::optional<std::size_t> terminal_width) const {
+    const std::size_t n = header_.size();
+    if (n == 0) return {};
+
+    // Every cell as its lines.
+    std::vector<std::vector<Lines>> grid;
+    grid.reserve(rows_.size() + 1);
+    auto add = [&grid](const std::vector<std::string>& row) {
+        std::vector<Lines> cells;
+        cells.reserve(row.size());
+        for (const auto& cell : row) cells.push_back(split_lines(cell));
+        grid.push_back(std::move(cells));
+    };
+    add(header_);
+    for (const auto& row : rows_) add(row);
+
+    std::vector<std::size_t> widths(n, 0);
+    for (const auto& row : grid)
+        for (std::size_t c = 0; c < n; ++c)
+            for (const auto& line : row[c]) widths[c] = std::max(widths[c], terminal::display_width(line));
+
+    // Each column costs its content, a blank either side and one border.
+    const std::size_t frame = 3 * n + 1;
+    const std::size_t natural_total = std::accumulate(widths.begin(), widths.end(), frame);
+    if (terminal_width && natural_total > *terminal_width) {
+        const std::size_t available = *terminal_width > frame ? *terminal_width - frame : 0;
+        widths = fit_widths(widths, available);
+        for (auto& row : grid)
+            for (std::size_t c = 0; c < n; ++c) {
+                Lines wrapped;
+                for (const auto& line : row[c]) wrap_line(line, widths[c], wrapped);
+                row[c] = std::move(wrapped);
+            }
+    }
+
+    auto rule = [&](char end, char fill, char cross) {
+        std::string line(1, end);
+        for (std::size_t c = 0; c < n; ++c) {
+            line.append(widths[c] + 2, fill);
+            line += c + 1 < n ? cross : end;
+        }
+        line += '\n';
+        return line;
+    };
+    std::string out;
+    auto emit_row = [&](const std::vector<Lines>& cells) {
+        std::size_t height = 0;
+        for (const auto& cell : cells) height = std::max(height, cell.size());
+        for (std::size_t l = 0; l < height; ++l) {
+            out += '|';
+            for (std::size_t c = 0; c < n; ++c) {
+                out += ' ';
+                out += pad(l < cells[c].size() ? cells[c][l] : std::string(), widths[c]);
+                out += " |";
+            }
+            out += '\n';
+        }
+    };
+
+    const std::string border = rule('+', '-', '+');
+    const std::string header_rule = rule('+', '=', '=');
+
+    out += border;
+    emit_row(grid[0]);
+    out += header_rule;
+    for (std::size_t r = 1; r < grid.size(); ++r) {
+        if (r > 1) out += rule('|', '-', '+');
+        emit_row(grid[r]);
+    }
+    out += border;
+    return out;
+}
+
+}  // namespace vorn::table
