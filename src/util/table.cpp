@@ -158,11 +158,14 @@ std::string Table::render(std::optional<std::size_t> terminal_width) const {
     const std::size_t natural_total = std::accumulate(widths.begin(), widths.end(), frame);
     if (terminal_width && natural_total > *terminal_width) {
         const std::size_t available = *terminal_width > frame ? *terminal_width - frame : 0;
-        widths = fit_widths(widths, available);
+        const auto fitted = fit_widths(widths, available);
+        // Wrapping at blanks may leave a column narrower than its share.
+        std::fill(widths.begin(), widths.end(), 0);
         for (auto& row : grid)
             for (std::size_t c = 0; c < n; ++c) {
                 Lines wrapped;
-                for (const auto& line : row[c]) wrap_line(line, widths[c], wrapped);
+                for (const auto& line : row[c]) wrap_line(line, fitted[c], wrapped);
+                for (const auto& line : wrapped) widths[c] = std::max(widths[c], terminal::display_width(line));
                 row[c] = std::move(wrapped);
             }
     }
