@@ -400,7 +400,7 @@ TEST(VersionUpdate, NeedsALocation) {
     }
 }
 
-TEST(VersionUpdate, WriteProbeFailsEvenOnDryRun) {
+TEST(VersionUpdate, WriteProbeFailureIsNamedEvenOnDryRun) {
     {
         update::UpdateOptions options;
         options.url = "http://127.0.0.1:1";
@@ -416,6 +416,9 @@ TEST(VersionUpdate, WriteProbeFailsEvenOnDryRun) {
         }
         EXPECT_EQ(out.str(), "");
     }
+}
+
+TEST(VersionUpdate, ReadOnlyFolderFailsEvenOnDryRun) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     InstallDir install;
     fs::permissions(install.dir, fs::perms::owner_read | fs::perms::owner_exec);
