@@ -1,0 +1,116 @@
+#include "util/http_get.hpp"
+
+#include <memory>
+#include <string_view>
+
+#include <curl/curl.h>
+#include <fmt/core.h>
+
+namespace vorn::http {
+
+namespace {
+
+struct Transfer {
+    Response* response;
+    std::size_t max_body;
+    bool too_large = false;
+};
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::string_view line(data, size * count);
+    // A new status line starts the headers of another answer (after a
+    // redirect or an interim 1xx); only the final answer's headers are kept.
+    if (line.substr(0, 5) == "HTTP/") {
+        t->response->headers.clear();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+        t->response->headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                                          std::string(trim(line.substr(colon + 1))));
+    }
+    return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::size_t n = size * count;
+    if (t->response->body.size() + n > t->max_body) {
+        t->too_large = true;
+        return 0;  // aborts the transfer
+    }
+    t->response->body.append(data, n);
+    return n;
+}
+
+}  // namespace
+
+std::optional<std::string> Response::header(std::string_view name) const {
+    for (const auto& [k, v] : headers)
+        if (iequals(k, name)) return v;
+    return std::nullopt;
+}
+
+Response fetch(Method method, const std::string& url, const Options& options) {
+    Response response;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
+    if (!h) {
+        response.failure = "HTTP client could not be created";
+        return response;
+    }
+    Transfer transfer{&response, options.max_body};
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    CURL* c = h.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.low_speed_time_s);
+    // A HEAD answer announces the size of a body it does not send.
+    if (method == Method::Get)
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body));
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    if (method == Method::Head) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+
+    CURLcode rc = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    // A failure while following a redirect means the final answer never came.
+    response.status = (rc != CURLE_OK && status >= 300 && status < 400) ? 0 : status;
+    if (rc != CURLE_OK) {
+        if (transfer.too_large || rc == CURLE_FILESIZE_EXCEEDED)
+            response.failure = fmt::format("answer larger than the limit of {} bytes", options.max_body);
+        else if (errbuf[0] != '\0')
+            response.failure = std::string(trim(errbuf));
+        else
+            response.failure = curl_easy_strerror(rc);
+    }
+    return response;
+}
+
+}  // namespace vorn::http

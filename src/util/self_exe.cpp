@@ -1,0 +1,79 @@
+#include "util/self_exe.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "util/error.hpp"
+
+namespace vorn::util {
+
+namespace {
+Error sys_error(int err) { return Error(std::strerror(err)); }
+}  // namespace
+
+std::string current_exe_path() {
+    std::string buf(256, '\0');
+    for (;;) {
+        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0) throw sys_error(errno);
+        if (static_cast<std::size_t>(n) < buf.size()) {
+            buf.resize(static_cast<std::size_t>(n));
+            return buf;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+mode_t permission_bits(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw sys_error(errno);
+    return st.st_mode & 0777;
+}
+
+void write_new_file(const std::string& path, std::string_view bytes, mode_t mode) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+    if (fd < 0) throw sys_error(errno);
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return sys_error(err);
+    };
+    // The umask may have narrowed the bits given to open.
+    if (::fchmod(fd, mode & 0777) != 0) throw fail(errno);
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw fail(errno);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) throw fail(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(path.c_str());
+        throw sys_error(err);
+    }
+}
+
+void replace_file(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw sys_error(errno);
+    std::string folder = std::filesystem::path(to).parent_path().string();
+    if (folder.empty()) folder = ".";
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        // The rename has happened; a folder that cannot be flushed does not undo it.
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+}  // namespace vorn::util
