@@ -66,8 +66,8 @@ void write_new_file(const std::string& path, std::string_view bytes, mode_t mode
 
 void replace_file(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) throw sys_error(errno);
-    std::string folder = std::filesystem::path(to).parent_path().string();
-    if (folder.empty()) folder = ".";
+    std::filesystem::path folder = std::filesystem::path(to).parent_path();
+    if (folder.empty()) folder = std::filesystem::path(".");
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         // The rename has happened; a folder that cannot be flushed does not undo it.
