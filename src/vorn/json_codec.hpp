@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,7 +41,7 @@ template <class T>
 T decode(std::string_view body) {
     static_assert(decodable<T>, "decode reads records, lists of records and raw JSON values");
     Document document = parse(body);
-    return record::deserialize<T>(document.root, body);
+    return record::deserialize<T>(std::move(document.root), body);
 }
 
 // Reads T from an already parsed JSON value, by the same rules as decode (a

@@ -219,7 +219,7 @@ Value from_json(const nlohmann::ordered_json& json) {
     return value;
 }
 
-nlohmann::ordered_json to_json(const Value& value) {
+nlohmann::ordered_json to_json(Value&& value) {
     switch (value.kind) {
     case Value::Kind::Null:
         return nullptr;
@@ -232,15 +232,15 @@ nlohmann::ordered_json to_json(const Value& value) {
     case Value::Kind::Float:
         return value.floating;
     case Value::Kind::String:
-        return value.string;
+        return std::move(value.string);
     case Value::Kind::Array: {
         auto array = nlohmann::ordered_json::array();
-        for (const auto& element : value.array) array.push_back(to_json(element));
+        for (auto& element : value.array) array.push_back(to_json(std::move(element)));
         return array;
     }
     case Value::Kind::Object: {
         auto object = nlohmann::ordered_json::object();
-        for (const auto& member : value.object) object[member.key] = to_json(member.value);
+        for (auto& member : value.object) object[member.key] = to_json(std::move(member.value));
         return object;
     }
     }

@@ -63,8 +63,8 @@ Document parse(std::string_view text);
 Value from_json(const nlohmann::ordered_json& value);
 
 // The JSON value of a document value. A member given twice keeps the place of
-// its first occurrence and the value of its last.
-nlohmann::ordered_json to_json(const Value& value);
+// its first occurrence and the value of its last. Consumes the value.
+nlohmann::ordered_json to_json(Value&& value);
 
 // " at line L column C" for an offset in `text`, or "" when there is no
 // position to give.

@@ -126,10 +126,10 @@ struct Source {
 };
 
 template <class T>
-void read_value(const Source& src, const json::Value& v, T& out);
+void read_value(const Source& src, json::Value& v, T& out);
 
 template <Record T>
-void read_record(const Source& src, const json::Value& v, T& out);
+void read_record(const Source& src, json::Value& v, T& out);
 
 template <class T>
 std::string expectation() {
@@ -149,11 +149,11 @@ std::string expectation() {
 }
 
 template <class T>
-void read_value(const Source& src, const json::Value& v, T& out) {
+void read_value(const Source& src, json::Value& v, T& out) {
     using K = json::Value::Kind;
     if constexpr (std::is_same_v<T, std::string>) {
         if (v.kind != K::String) src.type_error(v, expectation<T>());
-        out = v.string;
+        out = std::move(v.string);
     } else if constexpr (std::is_same_v<T, bool>) {
         if (v.kind != K::Boolean) src.type_error(v, expectation<T>());
         out = v.boolean;
@@ -169,12 +169,12 @@ void read_value(const Source& src, const json::Value& v, T& out) {
             src.type_error(v, expectation<T>());
         }
     } else if constexpr (std::is_same_v<T, nlohmann::ordered_json>) {
-        out = json::to_json(v);
+        out = json::to_json(std::move(v));
     } else if constexpr (is_vector<T>::value) {
         if (v.kind != K::Array) src.type_error(v, expectation<T>());
         T list;
         list.reserve(v.array.size());
-        for (const auto& element : v.array) read_value(src, element, list.emplace_back());
+        for (auto& element : v.array) read_value(src, element, list.emplace_back());
         out = std::move(list);
     } else if constexpr (Record<T>) {
         read_record(src, v, out);
@@ -203,7 +203,7 @@ void settle_absent(const Source& src, const F& f, typename F::record_type& rec, 
 
 // Reads one present member by its word.
 template <class F>
-void read_member(const Source& src, const F& f, const json::Value& v, typename F::record_type& rec) {
+void read_member(const Source& src, const F& f, json::Value& v, typename F::record_type& rec) {
     using M = typename F::value_type;
     auto& slot = rec.*(f.member);
     if constexpr (F::read == Read::required || F::read == Read::defaulted) {
@@ -223,7 +223,7 @@ void read_member(const Source& src, const F& f, const json::Value& v, typename F
             slot = std::move(inner);
         }
     } else {  // raw
-        slot = json::to_json(v);
+        slot = json::to_json(std::move(v));
     }
 }
 
@@ -236,7 +236,7 @@ void for_each_field(const Tuple& fields, Fn&& fn) {
 }
 
 template <Record T>
-void read_record(const Source& src, const json::Value& v, T& out) {
+void read_record(const Source& src, json::Value& v, T& out) {
     static_assert(use_of<T>() != Use::write_only, "this record is only written, never read");
     using K = json::Value::Kind;
     constexpr auto& fields = Table<T>::members;
@@ -245,7 +245,7 @@ void read_record(const Source& src, const json::Value& v, T& out) {
     std::array<bool, count> seen{};
 
     if (v.kind == K::Object) {
-        for (const auto& m : v.object) {
+        for (auto& m : v.object) {
             bool matched = false;
             for_each_field(fields, [&](const auto& f, std::size_t i) {
                 if (matched || f.name != m.key) return;
@@ -278,9 +278,10 @@ void read_record(const Source& src, const json::Value& v, T& out) {
 }
 
 // Reads T (a record, a list, text, a flag, an i64 or a raw JSON value) from a
-// document value by the rules above.
+// document value by the rules above, consuming the value (its texts are moved
+// into the result). `text` is the text the value was parsed from, if any.
 template <class T>
-T deserialize(const json::Value& value, std::string_view text = {}) {
+T deserialize(json::Value&& value, std::string_view text = {}) {
     T out{};
     read_value(Source{text}, value, out);
     return out;
