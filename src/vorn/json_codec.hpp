@@ -4,22 +4,69 @@
 // decode<T> reads a whole response body into T (a record, a list of records, a
 // raw JSON value or a list of raw values) by the record reading rules, and
 // throws DecodeError with the reader's message on any failure. encode<T>
-// writes T as compact JSON text by the record writing rules.
-#include <stdexcept>
+// writes T as compact JSON text by the record writing rules. to_json_value
+// gives the same JSON as a value, for output that assembles JSON of its own or
+// prints it pretty (two-space indent, members in insertion order).
+//
+// The primary templates below serve every type declared through
+// record::Table; another type may provide an explicit specialization.
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "vorn/json_error.hpp"
+#include "vorn/json_reader.hpp"
+#include "vorn/record.hpp"
 
 namespace vorn::json {
 
-class DecodeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+template <class T>
+struct Decodable : std::bool_constant<record::Record<T> || std::is_same_v<T, nlohmann::ordered_json>> {};
+template <class T, class A>
+struct Decodable<std::vector<T, A>> : Decodable<T> {};
+template <class T>
+inline constexpr bool decodable = Decodable<T>::value;
 
 template <class T>
 T decode(std::string_view body);
 
 template <class T>
 std::string encode(const T& value);
+
+template <class T>
+T decode(std::string_view body) {
+    static_assert(decodable<T>, "decode reads records, lists of records and raw JSON values");
+    Document document = parse(body);
+    return record::deserialize<T>(std::move(document.root), body);
+}
+
+// Reads T from an already parsed JSON value, by the same rules as decode (a
+// member given twice can no longer be seen there). Errors carry no position.
+template <class T>
+T from_value(const nlohmann::ordered_json& value) {
+    static_assert(decodable<T>, "from_value reads records, lists of records and raw JSON values");
+    return record::deserialize<T>(from_json(value));
+}
+
+template <class T>
+nlohmann::ordered_json to_json_value(const T& value) {
+    return record::serialize(value);
+}
+
+template <class T>
+std::string encode(const T& value) {
+    return record::serialize(value).dump();
+}
+
+// The text the commands print for --json: two-space indent, members in
+// insertion order (no trailing newline).
+template <class T>
+std::string to_pretty_json(const T& value) {
+    return record::serialize(value).dump(2);
+}
 
 }  // namespace vorn::json
