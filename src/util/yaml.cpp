@@ -317,6 +317,10 @@ std::string MappingWriter::finish() {
     state_->check(yaml_stream_end_event_initialize(&e), &e);
     if (!yaml_emitter_flush(&state_->emitter)) throw Error("YAML writer failed to flush");
     state_->finished = true;
+    // libyaml closes a document that ends open (after a "|+" block) with
+    // "..."; in a single document that marker changes nothing, and the file
+    // forms here have none.
+    if (state_->out.ends_with("\n...\n")) state_->out.resize(state_->out.size() - 4);
     return std::move(state_->out);
 }
 
