@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 #include <dirent.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <fmt/core.h>
@@ -149,6 +150,26 @@ bool special_scheme(std::string_view scheme) {
     return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
 }
 
+// libcurl hands a host to the IDN library as text of the current locale; the
+// program never sets one, so UTF-8 is named for this thread while it does.
+class Utf8CtypeForThisThread {
+public:
+    Utf8CtypeForThisThread() : locale_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
+        if (locale_) previous_ = ::uselocale(locale_);
+    }
+    Utf8CtypeForThisThread(const Utf8CtypeForThisThread&) = delete;
+    Utf8CtypeForThisThread& operator=(const Utf8CtypeForThisThread&) = delete;
+    ~Utf8CtypeForThisThread() {
+        if (!locale_) return;
+        ::uselocale(previous_);
+        ::freelocale(locale_);
+    }
+
+private:
+    locale_t locale_;
+    locale_t previous_ = static_cast<locale_t>(0);
+};
+
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -219,7 +240,11 @@ std::string derive_instance_from_url(std::string_view url) {
         throw Error(curl_url_strerror(rc)).context(parse_context);
     }
     CurlText raw_host;
-    const CURLUcode rc = curl_url_get(handle.get(), CURLUPART_HOST, &raw_host.p, special ? CURLU_PUNYCODE : 0);
+    CURLUcode rc;
+    {
+        const Utf8CtypeForThisThread utf8;
+        rc = curl_url_get(handle.get(), CURLUPART_HOST, &raw_host.p, special ? CURLU_PUNYCODE : 0);
+    }
     if (rc == CURLUE_NO_HOST || (rc == CURLUE_OK && (!raw_host.p || !*raw_host.p))) {
         if (special) throw Error("empty host").context(parse_context);
         throw make_error("URL has no host: {}", url);
