@@ -61,7 +61,7 @@ TEST(InstanceName, DerivedFromTheUrlHost) {
         std::string result;
     };
     const Case cases[] = {
-        {"https://acme.tracker.example:8443/youtrack/?x=1", "acme"},
+        {"https://acme.tracker.example:8443/tracker/?x=1", "acme"},
         {"https://ACME.example.com", "acme"},
         {"http:acme.example.com", "acme"},
         {"foo://Acme.example.com/", "acme"},  // host kept as written, label lower-cased
