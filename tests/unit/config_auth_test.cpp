@@ -35,6 +35,7 @@ struct Home {
 };
 
 struct Login {
+    explicit Login(Home& h) : home(h) {}
     Home& home;
     std::string typed = "  secret-token-123  ";
     std::vector<std::string> checks;  // "base|token" per check

@@ -95,7 +95,7 @@ TEST(YamlWrite, QuotesOnlyWhereThePlainFormWouldReadDifferently) {
         const char* line;  // as written after "a: "
     };
     const Case cases[] = {
-        {"https://acme.example.com/tracker", "https://acme.example.com/youtrack"},
+        {"https://acme.example.com/tracker", "https://acme.example.com/tracker"},
         {"perm:abc.DEF==", "perm:abc.DEF=="},
         {"1.2.3", "1.2.3"},
         {"Sprint 12", "Sprint 12"},
