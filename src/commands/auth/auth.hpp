@@ -1,0 +1,103 @@
+#pragma once
+// The `auth` family: login, and the instance commands list, use, logout and
+// verify. Each subcommand is a function of plain inputs; the network steps
+// (the login token check and verify's user fetch) and the table renderer are
+// passed in by the caller.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config/config.hpp"
+#include "util/secret.hpp"
+
+namespace vorn::commands::auth {
+
+// The answer of the login check.
+struct Me {
+    std::string login;
+    std::optional<std::string> full_name;
+};
+
+// "login (Full Name)", or the login alone when the full name is absent or empty.
+std::string display_name(std::string_view login, const std::optional<std::string>& full_name);
+
+namespace login {
+
+// White space removed at both ends, then every trailing "/".
+std::string normalize_base_url(std::string_view text);
+// "{base}/api/users/me?fields=login,fullName".
+std::string check_url(std::string_view base_url);
+// Reads the check's answer body. Throws the decode error (a missing `login`
+// is named; a body that is not an object is "expected struct Me").
+Me decode_me(std::string_view body);
+
+// What the token check's single GET brought back.
+struct CheckResponse {
+    int status = 0;
+    std::string status_text;          // the status with its reason phrase: "404 Not Found"
+    std::optional<std::string> body;  // nothing when the body could not be read
+    std::string body_error;           // why, when it could not
+};
+// Turns the answer into the user or the login's error messages.
+Me interpret_check_response(std::string_view base_url, const CheckResponse& response);
+
+// Where the new credentials go.
+struct Target {
+    vorn::config::Config config;
+    vorn::config::ConfigSource source;
+    // True when no default exists yet, so this instance becomes the default
+    // once its file is saved.
+    bool becomes_default = false;
+};
+// Chooses the target from --config, else --instance, else the name derived
+// from the URL; reads the target file and the default pointer, writes nothing.
+Target prepare_target(const std::optional<std::filesystem::path>& config_path,
+                      const std::optional<std::string>& instance, const std::string& base_url,
+                      const vorn::config::Env& env);
+
+using TokenReader = std::function<Secret()>;
+// Proves the token against the tracker; throws on refusal or failure.
+using TokenChecker = std::function<Me(const std::string& base_url, const Secret& token)>;
+
+// The hidden "API token: " prompt on the terminal.
+Secret prompt_token();
+
+// The login: token asked, checked, saved, then the default pointer written
+// when none exists; prints its lines whatever the quiet and dry-run flags say.
+void run(std::string_view base_url, const std::optional<std::filesystem::path>& config_path,
+         const std::optional<std::string>& instance, const TokenReader& read_token, const TokenChecker& check_token,
+         std::ostream& out, const vorn::config::Env& env);
+
+}  // namespace login
+
+namespace list {
+using TableRenderer = std::function<void(std::ostream& out, const std::vector<std::string>& header,
+                                         const std::vector<std::vector<std::string>>& rows)>;
+void run(bool json, std::ostream& out, const TableRenderer& render_table, const vorn::config::Env& env);
+}  // namespace list
+
+namespace use_cmd {
+void run(std::string_view name, bool dry_run, bool quiet, std::ostream& out, const vorn::config::Env& env);
+}
+
+namespace logout {
+void run(const std::optional<std::string>& name, bool force, bool dry_run, bool quiet, std::ostream& out,
+         const vorn::config::Env& env);
+}
+
+namespace verify {
+// Fetches the current user for (url, token) and returns the user record as
+// JSON (members id, login, fullName, email, banned).
+using UserFetcher = std::function<nlohmann::ordered_json(const std::string& url, std::string_view token)>;
+void run(bool json, bool quiet, const std::optional<std::filesystem::path>& config_path,
+         const std::optional<std::string>& instance, const UserFetcher& fetch_user, std::ostream& out,
+         const vorn::config::Env& env);
+}  // namespace verify
+
+}  // namespace vorn::commands::auth

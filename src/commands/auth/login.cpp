@@ -1,0 +1,127 @@
+#include <fmt/core.h>
+
+#include "commands/auth/auth.hpp"
+#include "config/instances.hpp"
+#include "config/text.hpp"
+#include "util/error.hpp"
+#include "util/prompt.hpp"
+
+namespace vorn::commands::auth {
+
+namespace cfg = vorn::config;
+using cfg::instances::Instances;
+
+std::string display_name(std::string_view login, const std::optional<std::string>& full_name) {
+    if (full_name && !full_name->empty()) return fmt::format("{} ({})", login, *full_name);
+    return std::string(login);
+}
+
+namespace login {
+
+std::string normalize_base_url(std::string_view text) {
+    std::string_view url = cfg::trim_space(text);
+    while (url.ends_with('/')) url.remove_suffix(1);
+    return std::string(url);
+}
+
+std::string check_url(std::string_view base_url) {
+    return fmt::format("{}/api/users/me?fields=login,fullName", base_url);
+}
+
+Me decode_me(std::string_view body) {
+    const auto doc = nlohmann::json::parse(body);
+    if (!doc.is_object()) throw make_error("invalid type: {}, expected struct Me", doc.type_name());
+    Me me;
+    const auto login = doc.find("login");
+    if (login == doc.end()) throw Error("missing field `login`");
+    if (!login->is_string()) throw make_error("invalid type: {}, expected a string for `login`", login->type_name());
+    me.login = login->get<std::string>();
+    if (const auto full = doc.find("fullName"); full != doc.end() && !full->is_null()) {
+        if (!full->is_string())
+            throw make_error("invalid type: {}, expected a string for `fullName`", full->type_name());
+        me.full_name = full->get<std::string>();
+    }
+    return me;
+}
+
+Me interpret_check_response(std::string_view base_url, const CheckResponse& response) {
+    if (response.status == 401 || response.status == 403)
+        throw make_error("token rejected by {} (HTTP {}); not saved", base_url, response.status_text);
+    if (response.status >= 200 && response.status <= 299) {
+        const std::string context = fmt::format("parse {} response", check_url(base_url));
+        if (!response.body) throw Error(response.body_error).context(context);
+        return with_context(context, [&] { return decode_me(*response.body); });
+    }
+    throw make_error("unexpected response from {} (HTTP {}): {}", base_url, response.status_text,
+                     response.body.value_or(""));
+}
+
+namespace {
+// The --instance name to use, when one is given and not blank.
+std::optional<std::string> given_instance(const std::optional<std::string>& instance, const cfg::Env& env) {
+    const auto text = cfg::instance_or_env(instance, env);
+    if (!text) return std::nullopt;
+    const std::string_view name = cfg::trim_space(*text);
+    if (name.empty()) return std::nullopt;
+    return std::string(name);
+}
+}  // namespace
+
+Target prepare_target(const std::optional<std::filesystem::path>& config_path,
+                      const std::optional<std::string>& instance, const std::string& base_url, const cfg::Env& env) {
+    if (const auto file = cfg::config_path_or_env(config_path, env))
+        return Target{cfg::Config::load_or_default(*file), cfg::ConfigSource::file(*file), false};
+
+    const Instances store = Instances::on_disk(env);
+    std::string name;
+    if (auto given = given_instance(instance, env)) {
+        // The name becomes part of a file name: it must follow the naming rule
+        // before any file is read or written under it.
+        cfg::instances::validate_instance_name(*given);
+        name = std::move(*given);
+    } else {
+        name = with_context("could not derive instance name from --base-url; pass --instance <name> explicitly",
+                            [&] { return cfg::instances::derive_instance_from_url(base_url); });
+    }
+    cfg::Config config = cfg::Config::load_or_default(store.instance_path(name));
+    const bool becomes_default = !store.read_default_pointer();
+    return Target{std::move(config), cfg::ConfigSource::instance(std::move(name)), becomes_default};
+}
+
+Secret prompt_token() { return prompt::read_hidden_line("API token: "); }
+
+void run(std::string_view base_url_arg, const std::optional<std::filesystem::path>& config_path,
+         const std::optional<std::string>& instance, const TokenReader& read_token, const TokenChecker& check_token,
+         std::ostream& out, const cfg::Env& env) {
+    const std::string base_url = normalize_base_url(base_url_arg);
+    // A bad name is refused before the user is asked for a token.
+    if (!cfg::config_path_or_env(config_path, env)) {
+        if (const auto given = given_instance(instance, env)) cfg::instances::validate_instance_name(*given);
+    }
+
+    Secret token;
+    {
+        Secret line = with_context("read token from stdin", [&] { return read_token(); });
+        token.assign(cfg::trim_space(line.expose()));
+    }
+    if (token.empty()) throw Error("token is empty");
+
+    const Me me = check_token(base_url, token);
+
+    Target target = prepare_target(config_path, instance, base_url, env);
+    target.config.url = base_url;
+    target.config.token = std::move(token);
+    // The instance file is saved before the pointer names it, so the default
+    // never points at an instance whose save failed.
+    target.config.save_to(target.source, env);
+    const auto* named = std::get_if<cfg::ConfigSource::Instance>(&target.source.where);
+    if (target.becomes_default && named) Instances::on_disk(env).write_default_pointer(named->name);
+
+    out << "Authenticated as " << display_name(me.login, me.full_name) << " on " << base_url << '\n';
+    out << "Saved credentials to " << target.source.label() << '\n';
+    if (target.becomes_default && named) out << "Set default instance to '" << named->name << "'\n";
+}
+
+}  // namespace login
+
+}  // namespace vorn::commands::auth

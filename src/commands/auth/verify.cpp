@@ -1,0 +1,33 @@
+#include <fmt/core.h>
+
+#include "commands/auth/auth.hpp"
+#include "util/error.hpp"
+
+namespace vorn::commands::auth::verify {
+
+void run(bool json, bool quiet, const std::optional<std::filesystem::path>& config_path,
+         const std::optional<std::string>& instance, const UserFetcher& fetch_user, std::ostream& out,
+         const vorn::config::Env& env) {
+    const auto active = vorn::config::Config::load_active(config_path, instance, env);
+    const auto& config = active.config;
+    if (config.url.empty() || config.token.empty())
+        throw Error("url and token must be set; run 'vorn auth login --base-url <url>'");
+    const nlohmann::ordered_json user = with_context("verify token against /api/users/me",
+                                                     [&] { return fetch_user(config.url, config.token.expose()); });
+    if (json) {
+        nlohmann::ordered_json result;
+        result["ok"] = true;
+        result["instance"] = active.source.label();
+        result["user"] = user;
+        out << result.dump(2) << '\n';
+        return;
+    }
+    if (quiet) return;
+    const std::string login = user.value("login", "");
+    std::optional<std::string> full_name;
+    if (const auto it = user.find("fullName"); it != user.end() && it->is_string()) full_name = it->get<std::string>();
+    out << fmt::format("OK: authenticated as {} on {} ({}).\n", display_name(login, full_name), config.url,
+                       active.source.label());
+}
+
+}  // namespace vorn::commands::auth::verify

@@ -1,0 +1,17 @@
+#pragma once
+// Text helpers for names, URLs and tokens typed by the user.
+#include <cstddef>
+#include <string_view>
+
+namespace vorn::config {
+
+// Removes white space (in the Unicode sense) from both ends.
+std::string_view trim_space(std::string_view text);
+
+bool is_valid_utf8(std::string_view text);
+
+// Length in bytes of the UTF-8 character starting at `pos` (1 for a byte that
+// does not start a valid sequence).
+std::size_t char_length(std::string_view text, std::size_t pos);
+
+}  // namespace vorn::config

@@ -1,0 +1,185 @@
+#include "util/fs.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/core.h>
+
+namespace vorn::fs {
+
+namespace stdfs = std::filesystem;
+
+Error os_error(int errnum) {
+    return Error(fmt::format("{} (os error {})", std::strerror(errnum), errnum));
+}
+
+namespace {
+
+[[noreturn]] void throw_errno() { throw os_error(errno); }
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and reports a failure (a delayed write error shows up here).
+    void close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) throw_errno();
+    }
+
+private:
+    int fd_;
+};
+
+void write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw_errno();
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// Follows a chain of symbolic links to the path that is finally written.
+stdfs::path final_target(stdfs::path path) {
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (hops >= 40) throw os_error(ELOOP);
+        std::string buf(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        if (n < 0) throw_errno();
+        buf.resize(static_cast<size_t>(n));
+        stdfs::path next(buf);
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+}
+
+std::string random_suffix() {
+    static std::mt19937_64 rng{std::random_device{}()};
+    return fmt::format("{:016x}", rng());
+}
+
+// Removes the temporary file unless the rename has taken it over.
+class TempFile {
+public:
+    explicit TempFile(stdfs::path path) : path_(std::move(path)) {}
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (!committed_) ::unlink(path_.c_str());
+    }
+    const stdfs::path& path() const { return path_; }
+    void committed() { committed_ = true; }
+
+private:
+    stdfs::path path_;
+    bool committed_ = false;
+};
+
+void sync_folder(const stdfs::path& folder) {
+    Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) throw_errno();
+    // Some file systems cannot flush a folder; the rename itself has happened.
+    if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != ENOTSUP) throw_errno();
+}
+
+}  // namespace
+
+void write_atomic(const stdfs::path& path, std::string_view contents, Access access) {
+    const stdfs::path target = final_target(path);
+    const stdfs::path folder = target.parent_path();
+
+    mode_t mode = 0600;
+    bool keep_existing_mode = false;
+    if (access == Access::Keep) {
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0) {
+            mode = st.st_mode & 07777;
+            keep_existing_mode = true;
+        } else {
+            mode = 0666;
+        }
+    }
+
+    int fd = -1;
+    stdfs::path temp_path;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp_path = folder / ("." + target.filename().string() + ".tmp-" + random_suffix());
+        fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && (errno != EEXIST || attempt >= 16)) throw_errno();
+    }
+    TempFile temp(temp_path);
+    Fd file(fd);
+    // The umask narrows the mode given to open; an owner-only file is exactly
+    // 0600 and a replaced file keeps exactly the bits it had.
+    if ((access == Access::OwnerOnly || keep_existing_mode) && ::fchmod(file.get(), mode) != 0) throw_errno();
+    write_all(file.get(), contents);
+    if (::fsync(file.get()) != 0) throw_errno();
+    file.close();
+    if (::rename(temp.path().c_str(), target.c_str()) != 0) throw_errno();
+    temp.committed();
+    sync_folder(folder);
+}
+
+void create_folders_owner_only(const stdfs::path& folder) {
+    if (folder.empty()) return;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return;
+        throw os_error(EEXIST);
+    }
+    const stdfs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder) create_folders_owner_only(parent);
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        if (errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+        throw_errno();
+    }
+    if (::chmod(folder.c_str(), 0700) != 0) throw_errno();
+}
+
+std::string read_file(const stdfs::path& path) {
+    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throw_errno();
+    std::string out;
+    struct stat st {};
+    // Sized up front so that growing the string leaves no freed copies behind.
+    if (::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        out.reserve(static_cast<size_t>(st.st_size) + 1);
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            explicit_bzero(buf, sizeof buf);
+            throw os_error(err);
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    // The file may hold a token; leave no copy of it on the stack.
+    explicit_bzero(buf, sizeof buf);
+    return out;
+}
+
+bool exists(const stdfs::path& path) noexcept {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace vorn::fs

@@ -1,0 +1,44 @@
+#pragma once
+// Files and folders. write_atomic is the only way the program writes a user's
+// file: a reader (or a crash) sees either the old content or the new, never a
+// mix, and a failed write leaves no temporary file behind.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "util/error.hpp"
+
+namespace vorn::fs {
+
+// An operating-system error as a message error: "No such file or directory (os error 2)".
+Error os_error(int errnum);
+
+// How the new file is protected.
+enum class Access {
+    // Readable and writable by the owner only (0600) from the moment it exists,
+    // whatever the file had before. For files that hold a token.
+    OwnerOnly,
+    // An existing file keeps its permission bits; a new one gets the default
+    // (0666 less the umask).
+    Keep,
+};
+
+// Replaces the content of `path` atomically: a temporary file in the same
+// folder is written, flushed to disk, renamed over the target, and the folder
+// is flushed. When `path` is a symbolic link the link stays and the file it
+// points to is replaced. The folder must exist. Throws the operating-system
+// error, with no context of its own.
+void write_atomic(const std::filesystem::path& path, std::string_view contents, Access access);
+
+// Creates `folder` and every missing folder above it; each folder created here
+// gets mode 0700, folders that exist are left as they are. Throws the
+// operating-system error.
+void create_folders_owner_only(const std::filesystem::path& folder);
+
+// Reads the whole file as bytes. Throws the operating-system error.
+std::string read_file(const std::filesystem::path& path);
+
+// True when the path's metadata can be read (links followed).
+bool exists(const std::filesystem::path& path) noexcept;
+
+}  // namespace vorn::fs

@@ -1,0 +1,17 @@
+#pragma once
+// The hidden prompt: asks on the terminal device itself, so the question does
+// not land in redirected output and a redirected standard input is not read.
+#include <string_view>
+
+#include "util/secret.hpp"
+
+namespace vorn::prompt {
+
+// Shows `question` on the terminal at `tty_path` and reads one line with echo
+// switched off; the line comes back without its line end. Echo is restored on
+// every way out: return, error, and SIGINT or SIGTERM (the signal then takes
+// its usual course). Throws the operating-system error when there is no
+// terminal or the read fails.
+Secret read_hidden_line(std::string_view question, const char* tty_path = "/dev/tty");
+
+}  // namespace vorn::prompt

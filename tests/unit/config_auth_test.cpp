@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include "commands/auth/auth.hpp"
+#include "config/instances.hpp"
+#include "config_test_support.hpp"
+#include "util/error.hpp"
+
+using namespace vorn;
+namespace auth = vorn::commands::auth;
+using vorn::testing::FakeEnv;
+using vorn::testing::mode_of;
+using vorn::testing::read_text;
+using vorn::testing::TempDir;
+using vorn::testing::write_text;
+
+namespace {
+
+// A scratch configuration home with the instance store in it.
+struct Home {
+    TempDir dir;
+    std::filesystem::path store = dir / "cfg/vornctl";
+    config::Env env = FakeEnv{{{"XDG_CONFIG_HOME", (dir / "cfg").string()}}}.env();
+
+    // Every entry of the store with its content: "config-a.yml=<text>;...".
+    std::string state() const {
+        if (!std::filesystem::exists(store)) return "";
+        std::vector<std::string> items;
+        for (const auto& e : std::filesystem::directory_iterator(store))
+            items.push_back(e.path().filename().string() + "=" + read_text(e.path()));
+        std::sort(items.begin(), items.end());
+        std::string out;
+        for (const auto& i : items) out += i + ";";
+        return out;
+    }
+};
+
+struct Login {
+    explicit Login(Home& h) : home(h) {}
+    Home& home;
+    std::string typed = "  secret-token-123  ";
+    std::vector<std::string> checks;  // "base|token" per check
+    std::function<auth::Me()> answer = [] { return auth::Me{"jane", std::string("Jane Doe")}; };
+    bool prompted = false;
+
+    std::string run(std::string_view base_url, std::optional<std::string> instance = {},
+                    std::optional<std::filesystem::path> config_path = {}) {
+        std::ostringstream out;
+        try {
+            auth::login::run(
+                base_url, config_path, instance,
+                [&] {
+                    prompted = true;
+                    return Secret(typed);
+                },
+                [&](const std::string& base, const Secret& token) {
+                    checks.push_back(base + "|" + std::string(token.expose()));
+                    return answer();
+                },
+                out, home.env);
+        } catch (const Error& e) {
+            out << "error: " << e.one_line();
+        }
+        return out.str();
+    }
+};
+
+}  // namespace
+
+TEST(Login, FirstLoginBecomesDefaultLaterOnesDoNot) {
+    Home home;
+    Login login{home};
+    EXPECT_EQ(login.run(" https://acme.example.com/// "),
+              "Authenticated as jane (Jane Doe) on https://acme.example.com\n"
+              "Saved credentials to instance 'acme'\n"
+              "Set default instance to 'acme'\n");
+    EXPECT_EQ(login.checks, std::vector<std::string>{"https://acme.example.com|secret-token-123"});
+    EXPECT_EQ(home.state(),
+              "config-acme.yml=url: https://acme.example.com\ntoken: secret-token-123\n;config.yml=default: acme\n;");
+    EXPECT_EQ(mode_of(home.store / "config-acme.yml"), 0600u);
+    EXPECT_EQ(mode_of(home.store / "config.yml"), 0600u);
+    EXPECT_EQ(mode_of(home.store), 0700u);
+
+    // Another instance: the pointer stays; a user without full name shows the login alone.
+    login.answer = [] { return auth::Me{"jane", std::nullopt}; };
+    EXPECT_EQ(login.run("https://other.example.com", "  team "),
+              "Authenticated as jane on https://other.example.com\nSaved credentials to instance 'team'\n");
+
+    // Logging in again keeps the defaults of the instance.
+    write_text(home.store / "config-acme.yml", "url: old\ntoken: old\nboard_name: Core\ndefault_sprint: S1\n");
+    login.typed = "fresh";
+    EXPECT_EQ(login.run("https://acme.example.com", "   "),
+              "Authenticated as jane on https://acme.example.com\nSaved credentials to instance 'acme'\n");
+    EXPECT_EQ(read_text(home.store / "config-acme.yml"),
+              "url: https://acme.example.com\ntoken: fresh\ndefault_sprint: S1\nboard_name: Core\n");
+    EXPECT_EQ(read_text(home.store / "config.yml"), "default: acme\n");
+}
+
+TEST(Login, FailuresWriteNothing) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string base_url;
+        std::optional<std::string> instance;
+        bool check_fails;
+        bool expect_prompt;
+        bool expect_check;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"blank token", "   \t", "https://acme.example.com", {}, false, true, false, "error: token is empty"},
+        {"token refused", "t", "https://acme.example.com", {}, true, true, true,
+         "error: token rejected by https://acme.example.com (HTTP 401 Unauthorized); not saved"},
+        {"IP host, no name", "t", "http://10.0.0.5:8080", {}, false, true, true,
+         "error: could not derive instance name from --base-url; pass --instance <name> explicitly: cannot derive "
+         "instance name from IP address 10.0.0.5; pass --instance <name>"},
+        {"bad name refused before the prompt", "t", "https://acme.example.com", "Team", false, false, false,
+         "error: instance name must start with a lowercase letter: 'Team'"},
+        {"path name refused before the prompt", "t", "https://acme.example.com", "../../x", false, false, false,
+         "error: instance name must start with a lowercase letter: '../../x'"},
+    };
+    for (const auto& c : cases) {
+        Home home;
+        Login login{home};
+        login.typed = c.typed;
+        if (c.check_fails) login.answer = []() -> auth::Me {
+            throw Error("token rejected by https://acme.example.com (HTTP 401 Unauthorized); not saved");
+        };
+        EXPECT_EQ(login.run(c.base_url, c.instance), c.error) << c.name;
+        EXPECT_EQ(login.prompted, c.expect_prompt) << c.name;
+        EXPECT_EQ(login.checks.size(), c.expect_check ? 1u : 0u) << c.name;
+        EXPECT_EQ(home.state(), "") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(home.dir / "x.yml"));
+    }
+}
+
+TEST(Login, PromptFailureAndConfigFileTarget) {
+    Home home;
+    std::ostringstream out;
+    const auto failing_prompt = []() -> Secret { throw Error("No such device or address (os error 6)"); };
+    try {
+        auth::login::run("https://a.example.com", {}, {}, failing_prompt,
+                         [](const std::string&, const Secret&) { return auth::Me{"x", {}}; }, out, home.env);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.one_line(), "read token from stdin: No such device or address (os error 6)");
+    }
+
+    // --config: that file is the target, --instance ignored, no pointer.
+    Login login{home};
+    const auto file = home.dir / "elsewhere/my.yml";
+    EXPECT_EQ(login.run("https://a.example.com", "Ignored_Name", file),
+              "Authenticated as jane (Jane Doe) on https://a.example.com\nSaved credentials to " + file.string() +
+                  "\n");
+    EXPECT_EQ(read_text(file), "url: https://a.example.com\ntoken: secret-token-123\n");
+    EXPECT_EQ(mode_of(file), 0600u);
+    EXPECT_EQ(home.state(), "");
+}
+
+TEST(Login, InstanceFileIsSavedBeforeThePointer) {
+    Home home;
+    // The instance file is a link into a folder that does not exist: it reads
+    // as new, and saving it fails.
+    std::filesystem::create_directories(home.store);
+    std::filesystem::create_symlink(home.dir / "gone/target.yml", home.store / "config-acme.yml");
+    Login login{home};
+    const std::string out = login.run("https://acme.example.com");
+    EXPECT_EQ(out.rfind("error: write " + (home.store / "config-acme.yml").string(), 0), 0u) << out;
+    EXPECT_FALSE(std::filesystem::exists(home.store / "config.yml"));
+}
+
+TEST(Login, CheckResponses) {
+    const std::string base = "https://acme.example.com";
+    const std::string url = auth::login::check_url(base);
+    EXPECT_EQ(url, "https://acme.example.com/api/users/me?fields=login,fullName");
+    struct Case {
+        auth::login::CheckResponse response;
+        std::string result;
+    };
+    const Case cases[] = {
+        {{200, "200 OK", R"({"login":"jane","fullName":"Jane Doe","id":"1-1"})", ""}, "jane (Jane Doe)"},
+        {{200, "200 OK", R"({"login":"jane","fullName":null})", ""}, "jane"},
+        {{203, "203 Non-Authoritative Information", R"({"login":"jane","fullName":""})", ""}, "jane"},
+        {{200, "200 OK", R"({"fullName":"Jane"})", ""}, "error: parse " + url + " response: missing field `login`"},
+        {{200, "200 OK", R"(["jane"])", ""}, "error: parse " + url + " response: invalid type: array, expected struct Me"},
+        {{200, "200 OK", std::nullopt, "connection reset"}, "error: parse " + url + " response: connection reset"},
+        {{401, "401 Unauthorized", "ignored", ""}, "error: token rejected by " + base + " (HTTP 401 Unauthorized); not saved"},
+        {{403, "403 Forbidden", std::nullopt, ""}, "error: token rejected by " + base + " (HTTP 403 Forbidden); not saved"},
+        {{500, "500 Internal Server Error", "boom", ""},
+         "error: unexpected response from " + base + " (HTTP 500 Internal Server Error): boom"},
+        {{404, "404 Not Found", std::nullopt, "x"}, "error: unexpected response from " + base + " (HTTP 404 Not Found): "},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        try {
+            const auto me = auth::login::interpret_check_response(base, c.response);
+            got = auth::display_name(me.login, me.full_name);
+        } catch (const Error& e) {
+            got = "error: " + e.one_line();
+        }
+        EXPECT_EQ(got, c.result);
+    }
+}
+
+TEST(InstanceCommands, ListUseLogout) {
+    using Run = std::function<void(std::ostream&, const config::Env&)>;
+    const auto table = [](std::ostream& out, const std::vector<std::string>& header,
+                          const std::vector<std::vector<std::string>>& rows) {
+        out << header[0] << "," << header[1] << "\n";
+        for (const auto& r : rows) out << r[0] << "," << r[1] << "\n";
+    };
+    const auto list = [&](bool json) -> Run {
+        return [=](std::ostream& out, const config::Env& env) { auth::list::run(json, out, table, env); };
+    };
+    const auto use = [](std::string name, bool dry, bool quiet) -> Run {
+        return [=](std::ostream& out, const config::Env& env) { auth::use_cmd::run(name, dry, quiet, out, env); };
+    };
+    const auto logout = [](std::optional<std::string> name, bool force, bool dry, bool quiet) -> Run {
+        return [=](std::ostream& out, const config::Env& env) {
+            auth::logout::run(name, force, dry, quiet, out, env);
+        };
+    };
+    const std::string two = "config-a.yml=url: a\n;config-b.yml=url: b\n;";
+    struct Case {
+        const char* name;
+        std::vector<std::string> instances;
+        const char* pointer;  // null: none
+        Run run;
+        std::string output;       // printed text, then "error: ..." if it failed
+        std::string state_after;  // null-equivalent "same": unchanged
+    };
+    const std::string same = "<same>";
+    const Case cases[] = {
+        {"list without folder", {}, nullptr, list(false), "No instances. Run `vorn auth login --base-url <url>`.\n",
+         same},
+        {"list json without folder", {}, nullptr, list(true), "[]\n", same},
+        {"list marks the default", {"b", "a"}, "default: b\n", list(false), "DEFAULT,NAME\n,a\n*,b\n", same},
+        {"list json", {"a", "b"}, "default: b\n", list(true),
+         "[\n  {\n    \"name\": \"a\",\n    \"default\": false\n  },\n  {\n    \"name\": \"b\",\n    \"default\": "
+         "true\n  }\n]\n",
+         same},
+        {"list with a stale pointer", {"a"}, "default: gone\n", list(false), "DEFAULT,NAME\n,a\n", same},
+        {"list with a broken pointer", {"a"}, "[x]\n", list(false), "error: read default: parse", same},
+        {"use", {"a", "b"}, "default: a\n", use("b", false, false), "Default instance is now 'b'.\n",
+         two + "config.yml=default: b\n;"},
+        {"use quiet", {"a", "b"}, nullptr, use("b", false, true), "", two + "config.yml=default: b\n;"},
+        {"use dry run", {"a"}, nullptr, use("a", true, false), "DRY-RUN: would set default instance to 'a' (write {store}/config.yml)\n", same},
+        {"use dry run quiet", {"a"}, nullptr, use("a", true, true), "", same},
+        {"use replaces a broken pointer", {"a"}, "[x]\n", use("a", false, true), "",
+         "config-a.yml=url: a\n;config.yml=default: a\n;"},
+        {"use unknown", {"a"}, nullptr, use("zz", true, false),
+         "error: instance 'zz' does not exist; run `vorn auth login --base-url <url>` first or `vorn auth list` to "
+         "see what's available",
+         same},
+        {"logout non-default", {"a", "b"}, "default: a\n", logout("b", false, false, false),
+         "Removed instance 'b'.\n", "config-a.yml=url: a\n;config.yml=default: a\n;"},
+        {"logout default refused", {"a", "b"}, "default: a\n", logout(std::nullopt, false, false, false),
+         "error: 'a' is the default instance; switch the default with `vorn auth use <other>` first or pass "
+         "`--force`",
+         same},
+        {"logout default refused under dry run", {"a"}, "default: a\n", logout("a", false, true, false),
+         "error: 'a' is the default instance; switch the default with `vorn auth use <other>` first or pass "
+         "`--force`",
+         same},
+        {"logout default forced", {"a", "b"}, "default: a\n", logout(std::nullopt, true, false, false),
+         "Removed instance 'a'.\n(Was the default; no instance is currently default.)\n",
+         "config-b.yml=url: b\n;"},
+        {"logout dry run", {"a", "b"}, "default: a\n", logout("a", true, true, false),
+         "DRY-RUN: would delete {store}/config-a.yml and clear the default pointer\n", same},
+        {"logout quiet", {"a", "b"}, nullptr, logout("a", false, false, true), "", "config-b.yml=url: b\n;"},
+        {"logout without name or default", {"a"}, nullptr, logout(std::nullopt, false, false, false),
+         "error: no instance name supplied and no default set; pass a name or run `vorn auth list`", same},
+        {"logout unknown", {"a"}, nullptr, logout("zz", false, false, false), "error: instance 'zz' does not exist",
+         same},
+        {"logout checks the name once the file exists", {"Zed"}, nullptr, logout("Zed", false, false, false),
+         "error: instance name must start with a lowercase letter: 'Zed'", same},
+    };
+    for (const auto& c : cases) {
+        Home home;
+        for (const auto& name : c.instances) write_text(home.store / ("config-" + name + ".yml"), "url: " + name + "\n");
+        if (c.pointer) write_text(home.store / "config.yml", c.pointer);
+        const std::string before = home.state();
+        std::ostringstream out;
+        try {
+            c.run(out, home.env);
+        } catch (const Error& e) {
+            out << "error: " << e.one_line();
+        }
+        std::string expected = c.output;
+        if (const auto at = expected.find("{store}"); at != std::string::npos)
+            expected.replace(at, 7, home.store.string());
+        if (expected.ends_with("parse")) EXPECT_EQ(out.str().rfind(expected, 0), 0u) << c.name << ": " << out.str();
+        else EXPECT_EQ(out.str(), expected) << c.name;
+        EXPECT_EQ(home.state(), c.state_after == same ? before : c.state_after) << c.name;
+    }
+}
+
+TEST(InstanceCommands, Verify) {
+    Home home;
+    write_text(home.store / "config-work.yml", "url: https://w.example.com\ntoken: tok\n");
+    write_text(home.store / "config-empty.yml", "url: https://e.example.com\ntoken: ''\n");
+    write_text(home.store / "config.yml", "default: work\n");
+    const nlohmann::ordered_json user = {
+        {"id", "1-2"}, {"login", "jane"}, {"fullName", "Jane Doe"}, {"email", "j@x"}, {"banned", false}};
+    std::vector<std::string> fetched;
+    const auto ok = [&](const std::string& url, std::string_view token) {
+        fetched.push_back(url + "|" + std::string(token));
+        return user;
+    };
+    const auto refused = [&](const std::string&, std::string_view) -> nlohmann::ordered_json {
+        throw Error("HTTP 401 Unauthorized from https://w.example.com/api/users/me: denied");
+    };
+    const auto run = [&](bool json, bool quiet, std::optional<std::string> instance,
+                         const commands::auth::verify::UserFetcher& fetch) {
+        std::ostringstream out;
+        try {
+            auth::verify::run(json, quiet, {}, instance, fetch, out, home.env);
+        } catch (const Error& e) {
+            out << "error: " << e.one_line();
+        }
+        return out.str();
+    };
+    EXPECT_EQ(run(false, false, {}, ok), "OK: authenticated as jane (Jane Doe) on https://w.example.com (instance 'work').\n");
+    EXPECT_EQ(run(false, true, {}, ok), "");
+    EXPECT_EQ(run(true, true, {}, ok),
+              "{\n  \"ok\": true,\n  \"instance\": \"instance 'work'\",\n  \"user\": {\n    \"id\": \"1-2\",\n    "
+              "\"login\": \"jane\",\n    \"fullName\": \"Jane Doe\",\n    \"email\": \"j@x\",\n    \"banned\": false\n  "
+              "}\n}\n");
+    EXPECT_EQ(fetched.size(), 3u);
+    EXPECT_EQ(fetched[0], "https://w.example.com|tok");
+    EXPECT_EQ(run(false, false, "empty", ok), "error: url and token must be set; run 'vorn auth login --base-url <url>'");
+    EXPECT_EQ(fetched.size(), 3u);
+    EXPECT_EQ(run(false, false, {}, refused),
+              "error: verify token against /api/users/me: HTTP 401 Unauthorized from "
+              "https://w.example.com/api/users/me: denied");
+}

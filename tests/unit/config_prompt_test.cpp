@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "util/error.hpp"
+#include "util/prompt.hpp"
+
+using namespace vorn;
+
+namespace {
+
+// A child process whose controlling terminal is a fresh pseudo-terminal; it
+// asks for the token through /dev/tty and reports the line on a pipe.
+class PromptChild {
+public:
+    PromptChild() {
+        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(master_);
+            ::close(fds[0]);
+            ::setsid();
+            ::ioctl(slave_, TIOCSCTTY, 0);
+            std::string report;
+            int code = 0;
+            try {
+                report = std::string(prompt::read_hidden_line("API token: ").expose());
+            } catch (const Error& e) {
+                report = "error: " + e.one_line();
+                code = 1;
+            }
+            (void)!::write(fds[1], report.data(), report.size());
+            ::_exit(code);
+        }
+        ::close(fds[1]);
+        result_ = fds[0];
+    }
+    ~PromptChild() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(master_);
+        ::close(slave_);
+        ::close(result_);
+    }
+
+    // Reads what the child shows on the terminal until `text` has appeared.
+    bool wait_for(const std::string& text) {
+        while (screen_.find(text) == std::string::npos) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0) return false;
+            char buf[256];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) return false;
+            screen_.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    void type(const std::string& keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), (ssize_t)keys.size()); }
+    bool echo_on() const {
+        termios t{};
+        ::tcgetattr(slave_, &t);
+        return (t.c_lflag & ECHO) != 0;
+    }
+    // Waits for the child; the status and what it reported.
+    std::pair<int, std::string> finish() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        reaped_ = true;
+        std::string report;
+        char buf[256];
+        ssize_t n;
+        while ((n = ::read(result_, buf, sizeof buf)) > 0) report.append(buf, static_cast<size_t>(n));
+        return {status, report};
+    }
+    pid_t pid() const { return pid_; }
+    void drain() {
+        pollfd p{master_, POLLIN, 0};
+        char buf[256];
+        while (::poll(&p, 1, 100) > 0) {
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            screen_.append(buf, static_cast<size_t>(n));
+        }
+    }
+    const std::string& screen() const { return screen_; }
+
+private:
+    int master_ = -1, slave_ = -1, result_ = -1;
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    std::string screen_;
+};
+
+}  // namespace
+
+TEST(HiddenPrompt, ReadsOneLineWithoutEchoAndRestoresEcho) {
+    PromptChild child;
+    ASSERT_TRUE(child.wait_for("API token: "));
+    EXPECT_FALSE(child.echo_on());
+    child.type("  perm:s3cret \n");
+    const auto [status, report] = child.finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+    EXPECT_EQ(report, "  perm:s3cret ");  // trimming is the caller's business
+    EXPECT_TRUE(child.echo_on());
+    child.drain();
+    EXPECT_EQ(child.screen().find("s3cret"), std::string::npos) << child.screen();
+}
+
+TEST(HiddenPrompt, EchoComesBackWhenASignalEndsTheProgram) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool from_keyboard;  // Ctrl-C typed on the terminal, else kill()
+    };
+    const Case cases[] = {{"Ctrl-C", SIGINT, true}, {"SIGINT", SIGINT, false}, {"SIGTERM", SIGTERM, false}};
+    for (const auto& c : cases) {
+        PromptChild child;
+        ASSERT_TRUE(child.wait_for("API token: ")) << c.name;
+        child.type("half-typed");
+        ASSERT_FALSE(child.echo_on()) << c.name;
+        if (c.from_keyboard) child.type("\x03");
+        else ::kill(child.pid(), c.signal);
+        const auto [status, report] = child.finish();
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " " << report;
+        EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
+        EXPECT_TRUE(child.echo_on()) << c.name;
+    }
+}
+
+TEST(HiddenPrompt, NoTerminalIsAnError) {
+    char file[] = "/tmp/vorn-not-a-tty-XXXXXX";
+    const int fd = ::mkstemp(file);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::pair<const char*, const char*> cases[] = {
+        {"/nonexistent/tty", "No such file or directory (os error 2)"},
+        {file, "Inappropriate ioctl for device (os error 25)"},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            prompt::read_hidden_line("API token: ", path);
+            ADD_FAILURE() << path;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.one_line(), message);
+        }
+    }
+    ::unlink(file);
+}

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "config_test_support.hpp"
+#include "util/error.hpp"
+#include "util/fs.hpp"
+
+using namespace vorn;
+using vorn::testing::mode_of;
+using vorn::testing::read_text;
+using vorn::testing::TempDir;
+using vorn::testing::write_text;
+
+namespace {
+// Names in the folder other than the expected ones (leftover temporary files).
+std::vector<std::string> entries(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+TEST(AtomicWrite, ModesForNewAndReplacedFiles) {
+    TempDir dir;
+    const mode_t old_umask = ::umask(022);
+    struct Case {
+        fs::Access access;
+        unsigned before;  // 0: no file yet
+        unsigned after;
+    };
+    const Case cases[] = {
+        {fs::Access::OwnerOnly, 0, 0600},
+        {fs::Access::OwnerOnly, 0644, 0600},
+        {fs::Access::OwnerOnly, 0666, 0600},
+        {fs::Access::Keep, 0, 0644},
+        {fs::Access::Keep, 0640, 0640},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir / "file.yml";
+        std::filesystem::remove(path);
+        if (c.before) {
+            write_text(path, "old content that is longer than the new\n");
+            ::chmod(path.c_str(), c.before);
+        }
+        fs::write_atomic(path, "new\n", c.access);
+        EXPECT_EQ(read_text(path), "new\n");
+        EXPECT_EQ(mode_of(path), c.after) << std::oct << c.before;
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"file.yml"});
+    }
+    ::umask(old_umask);
+}
+
+TEST(AtomicWrite, SymlinkKeepsItsLinkAndItsTargetIsReplaced) {
+    TempDir dir;
+    write_text(dir / "real/config.yml", "old\n");
+    std::filesystem::create_directories(dir / "links");
+    std::filesystem::create_symlink("../real/config.yml", dir / "links/hop1");
+    std::filesystem::create_symlink(dir / "links/hop1", dir / "links/config.yml");
+
+    fs::write_atomic(dir / "links/config.yml", "new\n", fs::Access::OwnerOnly);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "links/config.yml"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "links/hop1"));
+    EXPECT_EQ(read_text(dir / "real/config.yml"), "new\n");
+    EXPECT_EQ(mode_of(dir / "real/config.yml"), 0600u);
+    EXPECT_EQ(entries(dir / "real"), std::vector<std::string>{"config.yml"});
+    EXPECT_EQ(entries(dir / "links"), (std::vector<std::string>{"config.yml", "hop1"}));
+}
+
+TEST(AtomicWrite, FailureLeavesTargetAndNoTemporaryFile) {
+    TempDir dir;
+    // The rename cannot replace a non-empty folder.
+    write_text(dir / "taken/inside", "x");
+    EXPECT_THROW(fs::write_atomic(dir / "taken", "new\n", fs::Access::OwnerOnly), Error);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"taken"});
+    EXPECT_EQ(read_text(dir / "taken/inside"), "x");
+
+    // A missing folder is an operating-system error, not a crash.
+    try {
+        fs::write_atomic(dir / "missing/file", "x", fs::Access::OwnerOnly);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.one_line(), "No such file or directory (os error 2)");
+    }
+}
+
+TEST(CreateFolders, CreatedFoldersAreOwnerOnlyAndExistingOnesUntouched) {
+    TempDir dir;
+    const mode_t old_umask = ::umask(022);
+    std::filesystem::create_directories(dir / "home");
+    ::chmod((dir / "home").c_str(), 0755);
+    fs::create_folders_owner_only(dir / "home/.config/vornctl");
+    EXPECT_EQ(mode_of(dir / "home"), 0755u);
+    EXPECT_EQ(mode_of(dir / "home/.config"), 0700u);
+    EXPECT_EQ(mode_of(dir / "home/.config/vornctl"), 0700u);
+    fs::create_folders_owner_only(dir / "home/.config/vornctl");  // exists: fine
+
+    write_text(dir / "plain", "x");
+    EXPECT_THROW(fs::create_folders_owner_only(dir / "plain/sub"), Error);
+    ::umask(old_umask);
+}
