@@ -203,12 +203,20 @@ TEST(Client, MultipartFormHasOneFilePartWithEscapedNameAndNoContentType) {
                           "Content-Disposition: form-data; name=\"file\"; filename=\"we\\\"ird\\\\name.txt\"\r\n\r\n" +
                           data + "\r\n--" + boundary + "--\r\n");
 
+    // Large bodies go out at once too: libcurl would otherwise ask the server
+    // with "Expect: 100-continue" and wait for its go-ahead.
+    const std::string big(3 * 1024 * 1024, 'b');
+    client.post_multipart_json<Doc>("/api/issues/A-1/attachments", MultipartForm{"big.bin", big});
+    const auto big_req = tracker.requests().at(1);
+    EXPECT_FALSE(big_req.header("Expect").has_value());
+    EXPECT_NE(big_req.body.find(big), std::string::npos);
+
     // A line break in the name would let it write part headers: refused unsent.
     for (const std::string bad : {"a\r\nContent-Type: text/html", "a\nb", "a\rb"}) {
         const auto e = client_error_of([&] { client.post_multipart_json<Doc>("/api/x", MultipartForm{bad, "d"}); });
         EXPECT_TRUE(e.is_transport()) << e.debug();
     }
-    EXPECT_EQ(tracker.request_count(), 1u);
+    EXPECT_EQ(tracker.request_count(), 2u);
 }
 
 // ---- retries -----------------------------------------------------------------
@@ -520,6 +528,27 @@ TEST(Client, AllRequestsOfOneClientShareOneConnection) {
     client.get_bytes("/api/flaky");
     EXPECT_EQ(tracker.request_count(), 18u + 1u + 2u);
     EXPECT_EQ(tracker.connection_count(), 1u);
+}
+
+// ---- the fake tracker's routes -------------------------------------------------
+
+TEST(FakeTrackerRoutes, PlaceholdersAndQueryArriveDecodedAndFaultsComeFirst) {
+    FakeTracker tracker;
+    tracker.on("GET", "/api/users/{login}/issues", [](const vorn::testing::Request& r) {
+        return Reply::json(nlohmann::json{{"login", r.params.at("login")},
+                                          {"query", r.query_param("query").value_or("-")},
+                                          {"top", r.query_param("$top").value_or("-")}}
+                               .dump());
+    });
+    tracker.script("GET", "/api/users/{login}/issues", {Reply::text(503, "busy")});
+    Client client(tracker.url(), kToken);
+    const Doc got = client.get_json<Doc>("/api/users/a%2Fb/issues?query=%23U%20for%3Ame&$top=5");
+    EXPECT_EQ(got.value["login"], "a/b");
+    EXPECT_EQ(got.value["query"], "#U for:me");
+    EXPECT_EQ(got.value["top"], "5");
+    EXPECT_EQ(tracker.request_count(), 2u);  // the scripted 503, then the route
+    const auto e = client_error_of([&] { client.get_bytes("/api/users//issues"); });
+    EXPECT_EQ(e.status(), 404);  // an empty segment matches no placeholder
 }
 
 // ---- error values ------------------------------------------------------------
