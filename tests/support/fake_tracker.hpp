@@ -1,0 +1,117 @@
+#pragma once
+// A fake tracker server for tests: an HTTP/1.1 server on 127.0.0.1 that runs in
+// a background thread, records every request exactly as it arrived, counts the
+// TCP connections it accepted, answers from registered routes and can be told
+// to misbehave (scripted answers, delays, dropped connections, truncated
+// bodies, redirects elsewhere).
+//
+// Routes are generic: a handler receives the recorded request and returns a
+// Reply. The in-memory tracker data (issues, projects, boards, ...) is built on
+// top of `on()` in files of its own.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vorn::testing {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// One request as the server received it.
+struct Request {
+    std::string method;
+    std::string target;   // request target exactly as sent: raw path and query
+    std::string path;     // raw path (before "?"), still percent-encoded
+    std::string query;    // raw query (after "?"), empty when there is none
+    HeaderList headers;   // in the order received, names as sent
+    std::string body;     // the body bytes as sent (multipart bodies included)
+    // Values of the route's {name} placeholders, percent-decoded. Set only
+    // while a route handler runs.
+    std::map<std::string, std::string> params;
+
+    // The first header of that name (names compare ignoring case).
+    std::optional<std::string> header(std::string_view name) const;
+    // Header names in order of arrival.
+    std::vector<std::string> header_names() const;
+    // Query parameters in order, names and values percent-decoded.
+    std::vector<std::pair<std::string, std::string>> query_params() const;
+    // The first query parameter of that name, percent-decoded.
+    std::optional<std::string> query_param(std::string_view name) const;
+};
+
+// What the server does with one request.
+struct Reply {
+    enum class Kind {
+        Normal,    // an ordinary response
+        Drop,      // read the request, then close the connection without answering
+        Truncate,  // announce `body.size() + missing` bytes, send `body`, then close
+    };
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";
+    HeaderList headers;                  // extra response headers
+    std::chrono::milliseconds delay{0};  // wait this long before answering
+    Kind kind = Kind::Normal;
+    std::size_t missing = 0;             // Truncate only
+
+    static Reply json(std::string body, int status = 200);
+    static Reply text(int status, std::string body);
+    static Reply redirect(std::string location, int status = 302);
+    static Reply drop();
+    static Reply truncated(std::string body, std::size_t missing, int status = 200);
+    // Builder-style tweaks.
+    Reply after(std::chrono::milliseconds d) &&;
+    Reply with_header(std::string name, std::string value) &&;
+};
+
+using Handler = std::function<Reply(const Request&)>;
+
+class FakeTracker {
+public:
+    // Listens on 127.0.0.1:`port`; 0 picks a free port.
+    explicit FakeTracker(int port = 0);
+    ~FakeTracker();
+    FakeTracker(const FakeTracker&) = delete;
+    FakeTracker& operator=(const FakeTracker&) = delete;
+
+    int port() const;
+    // "http://127.0.0.1:<port>", without a trailing "/".
+    std::string url() const;
+
+    // Registers a route. `pattern` is a raw path (no query) in which a segment
+    // written "{name}" matches any one non-empty segment; the decoded segment
+    // reaches the handler in `params["name"]`. Earlier routes win. Requests
+    // matching no route get 404.
+    void on(std::string method, std::string pattern, Handler handler);
+
+    // Faults, checked before the routes. `script` answers the next matching
+    // requests with `replies`, one each, in order; once they are used up the
+    // routes answer again. `always` answers every matching request with `reply`
+    // until clear_faults(). Patterns as for `on`.
+    void script(std::string method, std::string pattern, std::vector<Reply> replies);
+    void always(std::string method, std::string pattern, Reply reply);
+    void clear_faults();
+
+    // Everything received so far, in order of arrival.
+    std::vector<Request> requests() const;
+    std::size_t request_count() const;
+    void clear_requests();
+    // TCP connections accepted so far.
+    std::size_t connection_count() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Percent-decodes `text` (no "+" handling); malformed escapes stay as they are.
+std::string percent_decode(std::string_view text);
+
+}  // namespace vorn::testing

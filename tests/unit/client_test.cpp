@@ -1,0 +1,580 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fake_tracker.hpp"
+#include "util/log.hpp"
+#include "vorn/client.hpp"
+
+using namespace std::chrono_literals;
+using vorn::Client;
+using vorn::ClientError;
+using vorn::MultipartForm;
+using vorn::testing::FakeTracker;
+using vorn::testing::Reply;
+
+namespace {
+// A stand-in record: any JSON document. The real records bring their own codec.
+struct Doc {
+    nlohmann::ordered_json value;
+};
+}  // namespace
+
+namespace vorn::json {
+template <>
+Doc decode<Doc>(std::string_view body) {
+    try {
+        return Doc{nlohmann::ordered_json::parse(body)};
+    } catch (const nlohmann::json::exception& e) {
+        throw DecodeError(e.what());
+    }
+}
+template <>
+std::string encode<Doc>(const Doc& doc) {
+    return doc.value.dump();
+}
+}  // namespace vorn::json
+
+namespace {
+
+constexpr const char* kToken = "perm:c2VjcmV0LXRva2Vu.T1";
+
+using Clock = std::chrono::steady_clock;
+
+long long millis_since(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+template <class F>
+ClientError client_error_of(F&& step) {
+    try {
+        step();
+    } catch (const ClientError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "expected a ClientError";
+    return ClientError(ClientError::Transport{"", ""});
+}
+
+void expect_no_token(const ClientError& e) {
+    for (const auto& level : e.chain()) EXPECT_EQ(level.find(kToken), std::string::npos) << level;
+    EXPECT_EQ(e.debug().find(kToken), std::string::npos);
+}
+
+// Captures log events for the life of the object.
+struct LogCapture {
+    struct Seen {
+        std::string message;
+        std::string url;
+        std::int64_t attempt = -1;
+        long long at_ms = 0;
+        std::string all_text;
+    };
+    std::mutex mutex;
+    std::vector<Seen> events;
+    Clock::time_point start = Clock::now();
+
+    LogCapture() {
+        vorn::log::install(
+            [this](const vorn::log::Event& ev) {
+                Seen s;
+                s.message = std::string(ev.message);
+                s.at_ms = millis_since(start);
+                s.all_text = std::string(ev.target) + " " + s.message;
+                for (const auto& f : ev.fields) {
+                    s.all_text += " " + f.name;
+                    if (const auto* text = std::get_if<std::string>(&f.value)) {
+                        s.all_text += "=" + *text;
+                        if (f.name == "url") s.url = *text;
+                    }
+                    if (const auto* n = std::get_if<std::int64_t>(&f.value); n && f.name == "attempt") s.attempt = *n;
+                    if (const auto* n = std::get_if<std::uint64_t>(&f.value); n && f.name == "attempt")
+                        s.attempt = static_cast<std::int64_t>(*n);
+                }
+                std::lock_guard lock(mutex);
+                events.push_back(std::move(s));
+            },
+            nullptr);
+    }
+    ~LogCapture() { vorn::log::reset(); }
+};
+
+// The operations of the client, run against `path`, for tables over all of them.
+struct Operation {
+    const char* name;
+    const char* method;
+    std::function<void(const Client&, const std::string& path)> run;
+};
+
+const std::vector<Operation>& operations() {
+    static const std::vector<Operation> ops = {
+        {"get_json", "GET", [](const Client& c, const std::string& p) { c.get_json<Doc>(p); }},
+        {"get_bytes", "GET", [](const Client& c, const std::string& p) { c.get_bytes(p); }},
+        {"post_json", "POST",
+         [](const Client& c, const std::string& p) { c.post_json<Doc>(p, Doc{{{"summary", "x"}}}); }},
+        {"post_ignore", "POST", [](const Client& c, const std::string& p) { c.post_ignore(p, Doc{{{"a", 1}}}); }},
+        {"delete_ignore", "DELETE", [](const Client& c, const std::string& p) { c.delete_ignore(p); }},
+        {"post_multipart_json", "POST",
+         [](const Client& c, const std::string& p) { c.post_multipart_json<Doc>(p, MultipartForm{"a.txt", "hello"}); }},
+    };
+    return ops;
+}
+
+// ---- headers and addresses ---------------------------------------------------
+
+TEST(Client, SendsExactlyTheProgramHeadersInOrder) {
+    struct Case {
+        const char* op;
+        std::string accept;
+        std::optional<std::string> content_type_prefix;
+        std::string body_prefix;
+    };
+    const std::vector<Case> cases = {
+        {"get_json", "application/json", std::nullopt, ""},
+        {"get_bytes", "*/*", std::nullopt, ""},
+        {"post_json", "application/json", "application/json", R"({"summary":"x"})"},
+        {"post_ignore", "application/json", "application/json", R"({"a":1})"},
+        {"delete_ignore", "application/json", std::nullopt, ""},
+        {"post_multipart_json", "application/json", "multipart/form-data; boundary=", "--"},
+    };
+    // Encoded segments, dot segments and the query go out exactly as formed.
+    const std::string path = "/api/users/a%2Fb/../x?fields=id,name&query=%23Unresolved%20for%3Ame";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        FakeTracker tracker;
+        tracker.always("GET", "/api/users/a%2Fb/../x", Reply::json("{}"));
+        tracker.always("POST", "/api/users/a%2Fb/../x", Reply::json("{}"));
+        tracker.always("DELETE", "/api/users/a%2Fb/../x", Reply::json(""));
+        Client client(tracker.url(), kToken);
+        for (const auto& op : operations())
+            if (std::string(op.name) == c.op) op.run(client, path);
+
+        const auto reqs = tracker.requests();
+        ASSERT_EQ(reqs.size(), 1u);
+        const auto& r = reqs[0];
+        EXPECT_EQ(r.target, path);
+        std::vector<std::string> program_headers;
+        for (const auto& name : r.header_names())
+            if (name != "Host" && name != "Content-Length") program_headers.push_back(name);
+        std::vector<std::string> want = {"Authorization", "Accept"};
+        if (c.content_type_prefix) want.push_back("Content-Type");
+        EXPECT_EQ(program_headers, want);
+        EXPECT_EQ(r.header("Authorization"), std::string("Bearer ") + kToken);
+        EXPECT_EQ(r.header("Accept"), c.accept);
+        if (c.content_type_prefix) {
+            EXPECT_EQ(r.header("Content-Type")->rfind(*c.content_type_prefix, 0), 0u);
+            EXPECT_EQ(r.body.rfind(c.body_prefix, 0), 0u) << r.body;
+        } else {
+            EXPECT_EQ(r.body, "");
+        }
+    }
+}
+
+TEST(Client, TrailingSlashesOfTheBaseUrlAreDropped) {
+    FakeTracker tracker;
+    tracker.always("GET", "/api/admin/projects", Reply::json("[]"));
+    for (const std::string suffix : {"", "/", "///"}) {
+        Client client(tracker.url() + suffix, kToken);
+        EXPECT_EQ(client.base_url(), tracker.url());
+        EXPECT_EQ(client.get_bytes("/api/admin/projects?fields=id"), "[]");
+    }
+    for (const auto& r : tracker.requests()) EXPECT_EQ(r.target, "/api/admin/projects?fields=id");
+}
+
+TEST(Client, MultipartFormHasOneFilePartWithEscapedNameAndNoContentType) {
+    FakeTracker tracker;
+    tracker.always("POST", "/api/issues/A-1/attachments", Reply::json(R"([{"id":"1"}])"));
+    Client client(tracker.url(), kToken);
+    const std::string data("bin\0ary\r\n--x", 12);
+    const Doc got = client.post_multipart_json<Doc>("/api/issues/A-1/attachments?fields=id",
+                                                    MultipartForm{R"(we"ird\name.txt)", data});
+    EXPECT_EQ(got.value[0]["id"], "1");
+
+    const auto r = tracker.requests().at(0);
+    const std::string type = *r.header("Content-Type");
+    const std::string boundary = type.substr(type.find("boundary=") + 9);
+    EXPECT_EQ(r.body, "--" + boundary + "\r\n" +
+                          "Content-Disposition: form-data; name=\"file\"; filename=\"we\\\"ird\\\\name.txt\"\r\n\r\n" +
+                          data + "\r\n--" + boundary + "--\r\n");
+
+    // Large bodies go out at once too: libcurl would otherwise ask the server
+    // with "Expect: 100-continue" and wait for its go-ahead.
+    const std::string big(3 * 1024 * 1024, 'b');
+    client.post_multipart_json<Doc>("/api/issues/A-1/attachments", MultipartForm{"big.bin", big});
+    const auto big_req = tracker.requests().at(1);
+    EXPECT_FALSE(big_req.header("Expect").has_value());
+    EXPECT_NE(big_req.body.find(big), std::string::npos);
+
+    // A line break in the name would let it write part headers: refused unsent.
+    for (const std::string bad : {"a\r\nContent-Type: text/html", "a\nb", "a\rb"}) {
+        const auto e = client_error_of([&] { client.post_multipart_json<Doc>("/api/x", MultipartForm{bad, "d"}); });
+        EXPECT_TRUE(e.is_transport()) << e.debug();
+    }
+    EXPECT_EQ(tracker.request_count(), 2u);
+}
+
+// ---- retries -----------------------------------------------------------------
+
+TEST(Client, GetRetriesAfter200And800MillisecondsAndLogsEachRetry) {
+    FakeTracker tracker;
+    tracker.script("GET", "/api/issues",
+                   {Reply::text(503, "first"), Reply::text(503, "second"), Reply::json(R"({"ok":true})")});
+    Client client(tracker.url() + "/", kToken);
+    LogCapture log;
+    const auto start = Clock::now();
+    const Doc doc = client.get_json<Doc>("/api/issues?$top=100");
+    const auto elapsed = millis_since(start);
+
+    EXPECT_EQ(doc.value["ok"], true);
+    EXPECT_EQ(tracker.request_count(), 3u);
+    EXPECT_GE(elapsed, 1000);
+    EXPECT_LT(elapsed, 1600);
+    const std::string url = tracker.url() + "/api/issues?$top=100";
+    ASSERT_EQ(log.events.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(log.events[i].message, "retrying GET");
+        EXPECT_EQ(log.events[i].url, url);
+        EXPECT_EQ(log.events[i].attempt, i + 1);
+        EXPECT_EQ(log.events[i].all_text.find(kToken), std::string::npos);
+    }
+    // Each event comes after its pause: 200 ms, then 800 ms more.
+    EXPECT_GE(log.events[0].at_ms, 200);
+    EXPECT_LT(log.events[0].at_ms, 600);
+    EXPECT_GE(log.events[1].at_ms, 1000);
+}
+
+TEST(Client, GetRetryRuleByAnswer) {
+    struct Case {
+        const char* name;
+        std::vector<Reply> replies;
+        std::optional<std::string> body;        // success
+        std::optional<std::uint16_t> status;    // else a Status error with this status...
+        std::string error_body;                 // ...and body; otherwise Transport
+        size_t requests;
+        long long min_ms, max_ms;
+    };
+    const std::vector<Case> cases = {
+        {"503 three times: the third body", {Reply::text(503, "a"), Reply::text(503, "b"), Reply::text(503, "c")},
+         std::nullopt, 503, "c", 3, 1000, 1700},
+        {"404 at once", {Reply::text(404, "gone")}, std::nullopt, 404, "gone", 1, 0, 150},
+        {"500 then 404", {Reply::text(500, "x"), Reply::text(404, "nope")}, std::nullopt, 404, "nope", 2, 200, 700},
+        {"redirect not followed", {Reply::text(304, "")}, std::nullopt, 304, "", 1, 0, 150},
+        {"dropped, then answered", {Reply::drop(), Reply::json("[1]")}, "[1]", std::nullopt, "", 2, 200, 700},
+        {"dropped three times", {Reply::drop(), Reply::drop(), Reply::drop()}, std::nullopt, std::nullopt, "", 3, 1000,
+         1700},
+        {"truncated 2xx body: no retry", {Reply::truncated("[1,", 10), Reply::json("[1]")}, std::nullopt,
+         std::nullopt, "", 1, 0, 150},
+        {"truncated 503 body: status with empty body, retried",
+         {Reply::truncated("partial", 10, 503), Reply::truncated("partial", 10, 503), Reply::truncated("p", 5, 503)},
+         std::nullopt, 503, "", 3, 1000, 1700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTracker tracker;
+        tracker.script("GET", "/api/x", c.replies);
+        Client client(tracker.url(), kToken);
+        const auto start = Clock::now();
+        std::optional<std::string> body;
+        std::optional<ClientError> error;
+        try {
+            body = client.get_bytes("/api/x");
+        } catch (const ClientError& e) {
+            error = e;
+        }
+        const auto elapsed = millis_since(start);
+        EXPECT_EQ(tracker.request_count(), c.requests);
+        EXPECT_GE(elapsed, c.min_ms);
+        EXPECT_LT(elapsed, c.max_ms);
+        if (c.body) {
+            EXPECT_EQ(body, c.body);
+            continue;
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->url(), tracker.url() + "/api/x");
+        expect_no_token(*error);
+        if (c.status) {
+            EXPECT_EQ(error->status(), c.status) << error->debug();
+            EXPECT_EQ(error->message(), fmt::format("HTTP {} from {}/api/x: {}", *c.status, tracker.url(), c.error_body));
+            EXPECT_EQ(error->chain().size(), 1u);
+        } else {
+            EXPECT_TRUE(error->is_transport()) << error->debug();
+            ASSERT_EQ(error->chain().size(), 2u);
+            EXPECT_EQ(error->message(), "transport error to " + tracker.url() + "/api/x: " + error->chain()[1]);
+        }
+    }
+}
+
+TEST(Client, WritesAreSentOnceWhateverTheFailure) {
+    struct Fault {
+        const char* name;
+        Reply reply;
+        std::optional<std::uint16_t> status;  // none: Transport
+    };
+    const std::vector<Fault> faults = {
+        {"503", Reply::text(503, "busy"), 503},
+        {"dropped", Reply::drop(), std::nullopt},
+        {"truncated 2xx", Reply::truncated("{", 20), std::nullopt},
+    };
+    for (const auto& op : operations()) {
+        if (std::string(op.method) == "GET") continue;
+        for (const auto& f : faults) {
+            SCOPED_TRACE(std::string(op.name) + ": " + f.name);
+            FakeTracker tracker;
+            tracker.always(op.method, "/api/w", f.reply);
+            tracker.always("GET", "/api/warm", Reply::json("{}"));
+            Client client(tracker.url(), kToken);
+            // Warm the connection first: libcurl would otherwise send a request
+            // again by itself when a reused connection closes without answering.
+            client.get_bytes("/api/warm");
+            const auto e = client_error_of([&] { op.run(client, "/api/w"); });
+            EXPECT_EQ(e.status(), f.status) << e.debug();
+            EXPECT_EQ(e.is_transport(), !f.status.has_value());
+            EXPECT_EQ(tracker.request_count(), 2u);
+        }
+    }
+}
+
+// ---- bodies ------------------------------------------------------------------
+
+TEST(Client, EmptyTwoHundredBodyFailsOnlyWhereJsonIsRead) {
+    FakeTracker tracker;
+    tracker.always("GET", "/api/e", Reply::json(""));
+    tracker.always("POST", "/api/e", Reply::json(""));
+    tracker.always("DELETE", "/api/e", Reply::json(""));
+    Client client(tracker.url(), kToken);
+    for (const auto& op : operations()) {
+        SCOPED_TRACE(op.name);
+        const std::string name = op.name;
+        const bool reads_json = name == "get_json" || name == "post_json" || name == "post_multipart_json";
+        if (!reads_json) {
+            EXPECT_NO_THROW(op.run(client, "/api/e"));
+            continue;
+        }
+        const auto e = client_error_of([&] { op.run(client, "/api/e"); });
+        ASSERT_TRUE(e.is_decode()) << e.debug();
+        EXPECT_EQ(e.url(), tracker.url() + "/api/e");
+        ASSERT_EQ(e.chain().size(), 2u);
+        EXPECT_EQ(e.message(), "decode response from " + tracker.url() + "/api/e: " + e.chain()[1]);
+    }
+}
+
+TEST(Client, ErrorBodyIsShownWholeWithInvalidUtf8Replaced) {
+    FakeTracker tracker;
+    const std::string long_tail(5000, 'z');
+    tracker.always("GET", "/api/bad", Reply::text(400, "caf\xC3\xA9 \xFF\xFE ok \xE2\x82 end" + long_tail));
+    Client client(tracker.url(), kToken);
+    const auto e = client_error_of([&] { client.get_bytes("/api/bad"); });
+    const std::string want_body = "caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD ok \xEF\xBF\xBD end" + long_tail;
+    EXPECT_EQ(e.message(), "HTTP 400 from " + tracker.url() + "/api/bad: " + want_body);
+    EXPECT_EQ(std::get<ClientError::Status>(e.detail()).body, want_body);
+}
+
+TEST(Utf8Lossy, ReplacesEachMaximalInvalidSequence) {
+    const std::string r = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain ascii", "plain ascii"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},  // 2, 3, 4 bytes
+        {"a\x80" "b", "a" + r + "b"},                        // lone continuation
+        {"\xC0\xAF", r + r},                                 // overlong: each byte
+        {"\xE2\x82" "x", r + "x"},                           // truncated 3-byte: one U+FFFD
+        {"\xF0\x9F\x98", r},                                 // truncated at the end
+        {"\xED\xA0\x80", r + r + r},                         // surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},                 // past U+10FFFF
+        {"\xFF", r},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(vorn::detail::utf8_lossy(in), want);
+}
+
+// ---- transport ---------------------------------------------------------------
+
+TEST(Client, UnreachableServerIsTransportAfterThreeGetAttemptsAndOneWrite) {
+    int port = 0;
+    {
+        FakeTracker gone;
+        port = gone.port();
+    }
+    Client client(fmt::format("http://127.0.0.1:{}", port), kToken);
+    LogCapture log;
+    const auto start = Clock::now();
+    const auto get = client_error_of([&] { client.get_json<Doc>("/api/x"); });
+    EXPECT_GE(millis_since(start), 1000);
+    EXPECT_TRUE(get.is_transport());
+    EXPECT_EQ(log.events.size(), 2u);
+
+    const auto post_start = Clock::now();
+    const auto post = client_error_of([&] { client.post_ignore("/api/x", Doc{}); });
+    EXPECT_LT(millis_since(post_start), 150);
+    EXPECT_TRUE(post.is_transport());
+    EXPECT_EQ(post.url(), fmt::format("http://127.0.0.1:{}/api/x", port));
+    expect_no_token(post);
+}
+
+TEST(Client, RequestTimesOutAfterTenSeconds) {
+    FakeTracker tracker;
+    tracker.always("POST", "/api/slow", Reply::json("{}").after(12s));
+    Client client(tracker.url(), kToken);
+    const auto start = Clock::now();
+    const auto e = client_error_of([&] { client.post_ignore("/api/slow", Doc{}); });
+    const auto elapsed = millis_since(start);
+    EXPECT_TRUE(e.is_transport()) << e.debug();
+    EXPECT_GE(elapsed, 9900);
+    EXPECT_LT(elapsed, 11500);
+}
+
+// A base URL without an http(s) scheme would let libcurl guess one and send
+// the token in clear text; such requests fail before anything is sent.
+TEST(Client, BaseUrlWithoutHttpSchemeIsRefusedUnsent) {
+    FakeTracker tracker;
+    tracker.always("GET", "/api/x", Reply::json("{}"));
+    const std::string host = tracker.url().substr(7);  // "127.0.0.1:port"
+    for (const std::string& base : {host, "ftp://" + host, "//" + host}) {
+        SCOPED_TRACE(base);
+        Client client(base, kToken);
+        const auto e = client_error_of([&] { client.post_ignore("/api/x", Doc{}); });
+        EXPECT_TRUE(e.is_transport());
+        EXPECT_EQ(e.url(), base + "/api/x");
+    }
+    EXPECT_EQ(tracker.request_count(), 0u);
+
+    // Letter case of the scheme does not matter.
+    Client upper("HTTP://" + host, kToken);
+    EXPECT_EQ(upper.get_bytes("/api/x"), "{}");
+}
+
+TEST(Client, BaseUrlOfOnlySlashesFailsGetAfterItsPausesWithTheBarePath) {
+    Client client("///", kToken);
+    EXPECT_EQ(client.base_url(), "");
+    const auto start = Clock::now();
+    const auto e = client_error_of([&] { client.get_bytes("/api/issues"); });
+    EXPECT_GE(millis_since(start), 1000);
+    EXPECT_TRUE(e.is_transport());
+    EXPECT_EQ(e.url(), "/api/issues");
+}
+
+// A control character in the token would end the Authorization header early
+// and let the token text write headers of its own.
+TEST(Client, TokenWithControlCharactersIsRefusedUnsentAndNeverShown) {
+    FakeTracker tracker;
+    tracker.always("POST", "/api/x", Reply::json("{}"));
+    for (const std::string& token : std::vector<std::string>{"abc\r\nX-Injected: 1", "abc\ndef", "abc\tdef", "abc\x7f", std::string("a\0b", 3)}) {
+        Client client(tracker.url(), token);
+        const auto e = client_error_of([&] { client.post_ignore("/api/x", Doc{}); });
+        EXPECT_TRUE(e.is_transport());
+        for (const auto& level : e.chain()) EXPECT_EQ(level.find(token), std::string::npos);
+        EXPECT_EQ(e.debug().find(token), std::string::npos);
+    }
+    EXPECT_EQ(tracker.request_count(), 0u);
+}
+
+// ---- redirects ---------------------------------------------------------------
+
+TEST(Client, RedirectKeepsTheTokenOnlyOnTheSameOrigin) {
+    FakeTracker first;
+    FakeTracker second;
+    first.always("GET", "/api/same", Reply::redirect("/api/moved"));
+    first.always("GET", "/api/moved", Reply::json(R"("here")"));
+    first.always("GET", "/api/away", Reply::redirect(second.url() + "/api/there"));
+    second.always("GET", "/api/there", Reply::json(R"("there")"));
+    Client client(first.url(), kToken);
+
+    EXPECT_EQ(client.get_bytes("/api/same"), R"("here")");
+    EXPECT_EQ(first.requests().back().header("Authorization"), std::string("Bearer ") + kToken);
+
+    EXPECT_EQ(client.get_bytes("/api/away"), R"("there")");
+    const auto there = second.requests();
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_FALSE(there[0].header("Authorization").has_value());
+    EXPECT_EQ(there[0].header("Accept"), "*/*");
+}
+
+TEST(Client, FollowsAtMostTenRedirects) {
+    FakeTracker tracker;
+    tracker.on("DELETE", "/api/hop/{n}", [](const vorn::testing::Request& r) {
+        const int n = std::stoi(r.params.at("n"));
+        return n == 0 ? Reply::json("") : Reply::redirect(fmt::format("/api/hop/{}", n - 1), 307);
+    });
+    Client client(tracker.url(), kToken);
+    EXPECT_NO_THROW(client.delete_ignore("/api/hop/10"));
+    EXPECT_EQ(tracker.request_count(), 11u);
+
+    tracker.clear_requests();
+    const auto e = client_error_of([&] { client.delete_ignore("/api/hop/11"); });
+    EXPECT_TRUE(e.is_transport()) << e.debug();
+    EXPECT_EQ(e.url(), tracker.url() + "/api/hop/11");
+    EXPECT_EQ(tracker.request_count(), 11u);
+}
+
+// ---- connection reuse --------------------------------------------------------
+
+TEST(Client, AllRequestsOfOneClientShareOneConnection) {
+    FakeTracker tracker;
+    tracker.script("GET", "/api/flaky", {Reply::text(502, "")});
+    tracker.always("GET", "/api/flaky", Reply::json("{}"));
+    tracker.always("GET", "/api/r", Reply::json(R"({"a":1})"));
+    tracker.always("GET", "/api/missing", Reply::text(404, "no"));
+    tracker.always("POST", "/api/r", Reply::json(R"({"id":"2"})"));
+    tracker.always("DELETE", "/api/r", Reply::json(""));
+    Client client(tracker.url(), kToken);
+    for (int i = 0; i < 3; ++i)
+        for (const auto& op : operations()) op.run(client, "/api/r");
+    client_error_of([&] { client.get_bytes("/api/missing"); });
+    client.get_bytes("/api/flaky");
+    EXPECT_EQ(tracker.request_count(), 18u + 1u + 2u);
+    EXPECT_EQ(tracker.connection_count(), 1u);
+}
+
+// ---- the fake tracker's routes -------------------------------------------------
+
+TEST(FakeTrackerRoutes, PlaceholdersAndQueryArriveDecodedAndFaultsComeFirst) {
+    FakeTracker tracker;
+    tracker.on("GET", "/api/users/{login}/issues", [](const vorn::testing::Request& r) {
+        return Reply::json(nlohmann::json{{"login", r.params.at("login")},
+                                          {"query", r.query_param("query").value_or("-")},
+                                          {"top", r.query_param("$top").value_or("-")}}
+                               .dump());
+    });
+    tracker.script("GET", "/api/users/{login}/issues", {Reply::text(503, "busy")});
+    Client client(tracker.url(), kToken);
+    const Doc got = client.get_json<Doc>("/api/users/a%2Fb/issues?query=%23U%20for%3Ame&$top=5");
+    EXPECT_EQ(got.value["login"], "a/b");
+    EXPECT_EQ(got.value["query"], "#U for:me");
+    EXPECT_EQ(got.value["top"], "5");
+    EXPECT_EQ(tracker.request_count(), 2u);  // the scripted 503, then the route
+    const auto e = client_error_of([&] { client.get_bytes("/api/users//issues"); });
+    EXPECT_EQ(e.status(), 404);  // an empty segment matches no placeholder
+}
+
+// ---- error values ------------------------------------------------------------
+
+TEST(ClientError, TextsChainsAndDebugForms) {
+    struct Case {
+        ClientError::Variant detail;
+        std::vector<std::string> chain;
+        std::string debug;
+    };
+    const std::vector<Case> cases = {
+        {ClientError::Status{404, "http://t/api/x", "{\"error\":\"no\"}"},
+         {"HTTP 404 from http://t/api/x: {\"error\":\"no\"}"},
+         R"(Status { status: 404, url: "http://t/api/x", body: "{\"error\":\"no\"}" })"},
+        {ClientError::Decode{"http://t/api/y", "missing member 'id'"},
+         {"decode response from http://t/api/y: missing member 'id'", "missing member 'id'"},
+         R"(Decode { url: "http://t/api/y", source: "missing member 'id'" })"},
+        {ClientError::Transport{"http://t/{z}", "Couldn't connect\n"},
+         {"transport error to http://t/{z}: Couldn't connect\n", "Couldn't connect\n"},
+         R"(Transport { url: "http://t/{z}", source: "Couldn't connect\n" })"},
+    };
+    for (const auto& c : cases) {
+        const ClientError e(c.detail);
+        EXPECT_EQ(e.chain(), c.chain);
+        EXPECT_EQ(e.debug(), c.debug);
+    }
+}
+
+}  // namespace
