@@ -3,23 +3,23 @@
 
 #include <curl/curl.h>
 
-#include "build_info.hpp"
+#include "cli/cli.hpp"
 #include "util/error.hpp"
 
 int main(int argc, char** argv) {
+    // Help, version and usage errors end the process inside the parse, before
+    // anything is set up.
+    const vorn::cli::Cli cli = vorn::cli::Cli::parse(argc, argv);
+
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         std::fputs("HTTP client cannot be initialised: curl_global_init failed\n", stderr);
         return 101;
     }
-    // The command-line grammar and dispatcher take over here once they exist.
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        if (a == "--version" || a == "-V") {
-            std::printf("vorn %s (%s built %s)\n", vorn::build::release, vorn::build::build_id,
-                        vorn::build::build_time);
-            return 0;
-        }
+    // The dispatcher takes over here once it exists; completions need nothing else.
+    if (const auto* c = std::get_if<vorn::cli::Commands::Completions>(&cli.commands.value)) {
+        vorn::cli::write_completions(c->args.shell, std::cout);
+        std::cout.flush();
+        return std::cout ? 0 : 1;
     }
-    std::fputs("usage: vorn [OPTIONS] <COMMAND>\n", stderr);
-    return 2;
+    return 0;
 }
