@@ -54,5 +54,7 @@ std::string version_text();
 
 // Writes the completion script of the whole tree for `shell`.
 void write_completions(Shell shell, std::ostream& out);
+// The same for any tree (the program name is the root's name).
+void write_completions(const Command& root, Shell shell, std::ostream& out);
 
 }  // namespace vorn::cli
