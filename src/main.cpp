@@ -3,12 +3,14 @@
 
 #include <curl/curl.h>
 
+#include "build_info.hpp"
 #include "cli/cli.hpp"
 #include "util/error.hpp"
 
 int main(int argc, char** argv) {
     // Help, version and usage errors end the process inside the parse, before
     // anything is set up.
+    vorn::cli::set_build_identity(vorn::build::release, vorn::build::build_id, vorn::build::build_time);
     const vorn::cli::Cli cli = vorn::cli::Cli::parse(argc, argv);
 
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

@@ -2,7 +2,6 @@
 // fallback variable, value list, conflict and help text, in help order.
 #include <cctype>
 
-#include "build_info.hpp"
 #include "cli/cli.hpp"
 
 namespace vorn::cli {
@@ -381,9 +380,20 @@ Command version_tree() {
 
 }  // namespace
 
-std::string version_text() {
-    return std::string(build::release) + " (" + build::build_id + ", built " + build::build_time + ")";
+namespace {
+// Set once by the program's entry before parsing; the build identity is
+// linked into the executable only.
+std::string& stored_version_text() {
+    static std::string text = "0.0.0 (000000000000, built 1970-01-01T00:00:00Z)";
+    return text;
 }
+}  // namespace
+
+void set_build_identity(const std::string& release, const std::string& build_id, const std::string& build_time) {
+    stored_version_text() = release + " (" + build_id + ", built " + build_time + ")";
+}
+
+std::string version_text() { return stored_version_text(); }
 
 Command Cli::command(const EnvLookup& env) {
     Command root;
