@@ -116,8 +116,9 @@ TEST_F(CliBinary, StatusAndStreamOfHelpVersionBareGroupsAndUsageErrors) {
             continue;
         }
         EXPECT_EQ(written.rfind(c.starts, 0), 0u) << written;
-        if (c.status == 2 && c.stream == Err && c.starts.rfind("vorn:", 0) == 0)
+        if (c.status == 2 && c.stream == Err && c.starts.rfind("vorn:", 0) == 0) {
             EXPECT_NE(written.find("\nUsage: vorn"), std::string::npos) << written;
+        }
     }
 }
 

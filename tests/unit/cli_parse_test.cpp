@@ -382,7 +382,9 @@ TEST(CliParse, HelpVersionAndBareGroups) {
         EXPECT_EQ(exit->status, c.status);
         EXPECT_EQ(exit->to_stderr, c.to_stderr);
         EXPECT_NE(exit->text.find(c.contains), std::string::npos) << exit->text;
-        if (!c.absent.empty()) EXPECT_EQ(exit->text.find(c.absent), std::string::npos) << exit->text;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(exit->text.find(c.absent), std::string::npos) << exit->text;
+        }
     }
 }
 
