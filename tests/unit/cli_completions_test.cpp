@@ -193,8 +193,21 @@ TEST(CliCompletions, HelpTextsStayInertAndVerbatim) {
               0)
         << out;
     EXPECT_EQ(out, "fast\nslow\n");
-    // zsh: loading the script must not run anything either.
-    ASSERT_EQ(tmp.run("zsh -fc 'compdef() { :; }; source h.zsh'", &out), 0) << out;
+    // zsh, with the completion system's functions standing in as printers.
+    tmp.write("z.zsh",
+              "compdef() { :; }\n"
+              "_describe() { local arr=${@[-1]}; print -rl -- ${(P)arr}; }\n"
+              "_files() { print -r -- FILES; }\n"
+              "_message() { print -r -- MESSAGE; }\n"
+              "source h.zsh\n"
+              "words=(vorn ''); CURRENT=2; _vorn\n"
+              "words=(vorn run --mode ''); CURRENT=4; _vorn\n"
+              "words=(vorn run -); CURRENT=3; _vorn\n");
+    ASSERT_EQ(tmp.run("zsh -f z.zsh", &out), 0) << out;
+    EXPECT_NE(out.find("run:" + kHostile + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("slow:it's slow\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("--mode:" + kHostile + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("--secret"), std::string::npos) << out;
 
     EXPECT_FALSE(tmp.exists("pwned"));
 }
