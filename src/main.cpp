@@ -21,7 +21,12 @@ int main(int argc, char** argv) {
     if (const auto* c = std::get_if<vorn::cli::Commands::Completions>(&cli.commands.value)) {
         vorn::cli::write_completions(c->args.shell, std::cout);
         std::cout.flush();
-        return std::cout ? 0 : 1;
+        if (!std::cout) {
+            std::fputs(vorn::render_report(vorn::Error("write the completion script to standard output")).c_str(),
+                       stderr);
+            return 1;
+        }
+        return 0;
     }
     return 0;
 }
