@@ -1,0 +1,66 @@
+#include "cli/cli.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace vorn::cli {
+
+EnvLookup process_env() {
+    return [](const std::string& name) -> std::optional<std::string> {
+        if (const char* v = std::getenv(name.c_str())) return std::string(v);
+        return std::nullopt;
+    };
+}
+
+std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& args, const EnvLookup& env) {
+    const Command root = command(env);
+    auto outcome = match(root, args);
+    if (auto* exit = std::get_if<ParseExit>(&outcome)) return std::move(*exit);
+    auto& m = std::get<Matches>(outcome);
+    try {
+        Cli cli;
+        auto take = [&](const char* id) -> Value& {
+            auto it = m.values.find(id);
+            if (it == m.values.end() || it->second.empty())
+                throw ReadError(std::string("the following required argument was not provided: ") + id);
+            return it->second.back();
+        };
+        if (m.values.count("config") && !m.values["config"].empty())
+            cli.config = Path(std::get<std::string>(take("config")));
+        if (m.values.count("instance") && !m.values["instance"].empty())
+            cli.instance = std::get<std::string>(take("instance"));
+        cli.quiet = std::get<bool>(take("quiet"));
+        cli.dry_run = std::get<bool>(take("dry_run"));
+        cli.verbose = static_cast<std::uint8_t>(
+            std::min<std::uint64_t>(std::get<std::uint64_t>(take("verbose")), std::numeric_limits<std::uint8_t>::max()));
+        cli.commands = read_commands(m);
+        return cli;
+    } catch (const ReadError& e) {
+        const Command fresh = command(env);
+        return usage_error({&fresh}, e.what());
+    }
+}
+
+std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& args,
+                                             const std::map<std::string, std::string>& env) {
+    return parse_from(args, [&env](const std::string& name) -> std::optional<std::string> {
+        auto it = env.find(name);
+        if (it == env.end()) return std::nullopt;
+        return it->second;
+    });
+}
+
+Cli Cli::parse(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    auto result = parse_from(args, process_env());
+    if (auto* cli = std::get_if<Cli>(&result)) return std::move(*cli);
+    const auto& exit = std::get<ParseExit>(result);
+    std::FILE* stream = exit.to_stderr ? stderr : stdout;
+    std::fwrite(exit.text.data(), 1, exit.text.size(), stream);
+    std::fflush(stream);
+    std::exit(exit.status);
+}
+
+}  // namespace vorn::cli

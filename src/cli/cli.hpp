@@ -1,0 +1,65 @@
+#pragma once
+// The parsed command line and the entry into the grammar.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/grammar.hpp"
+#include "cli/records.hpp"
+
+namespace vorn::cli {
+
+// Looks up an environment variable; none when it is not set.
+using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
+// The process's own environment.
+EnvLookup process_env();
+
+struct Cli {
+    std::optional<Path> config;
+    std::optional<std::string> instance;
+    bool quiet = false;
+    bool dry_run = false;
+    std::uint8_t verbose = 0;
+    Commands commands;
+
+    // The declared tree rooted at "vorn", fresh at every call. The fallback
+    // variables are read from `env` now (set but empty counts as unset).
+    static Command command(const EnvLookup& env = process_env());
+
+    // Parses `args` (without the program name) with `env`, runs nothing.
+    // Yields the parsed line, or how the process ends: help or version text
+    // for standard output with status 0, a bare group's help or a usage error
+    // for standard error with status 2.
+    static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args,
+                                                   const EnvLookup& env);
+    static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args,
+                                                   const std::map<std::string, std::string>& env = {});
+
+    // The process's single entry: parses argv with the process environment;
+    // on help, version or a usage error prints the text and exits.
+    static Cli parse(int argc, const char* const* argv);
+};
+
+// Reads the matches of the root (below it) into the chosen command; throws
+// ReadError when the matches disagree with the records.
+Commands read_commands(Matches& root);
+
+// The version text: release, then build id and build time in parentheses,
+// "0.1.0 (0123456789ab, built 2026-01-31T09:05:07Z)". `--version` and
+// `version show` print "vorn " and this text.
+std::string version_text();
+// Sets the build identity that the version text is made of; the program's
+// entry calls it with the values fixed at build time, before parsing.
+void set_build_identity(const std::string& release, const std::string& build_id, const std::string& build_time);
+
+// Writes the completion script of the whole tree for `shell`.
+void write_completions(Shell shell, std::ostream& out);
+// The same for any tree (the program name is the root's name).
+void write_completions(const Command& root, Shell shell, std::ostream& out);
+
+}  // namespace vorn::cli

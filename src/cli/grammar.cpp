@@ -1,0 +1,461 @@
+#include "cli/grammar.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <set>
+
+namespace vorn::cli {
+
+const Command* Command::find_subcommand(std::string_view word) const {
+    for (const auto& c : subcommands)
+        if (c.name == word) return &c;
+    return nullptr;
+}
+
+const Arg* Command::find_arg(std::string_view id) const {
+    for (const auto& a : args)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+std::string display_arg(const Arg& arg) {
+    switch (arg.kind) {
+        case ArgKind::Positional:
+            return "<" + arg.value_name + ">" + (arg.multiple ? "..." : "");
+        case ArgKind::Option:
+            return "--" + arg.long_name + " <" + arg.value_name + ">";
+        default:
+            return "--" + arg.long_name;
+    }
+}
+
+std::vector<VisibleOption> options_in_scope(const std::vector<const Command*>& path) {
+    std::vector<VisibleOption> out;
+    const Command& cur = *path.back();
+    for (const auto& a : cur.args)
+        if (a.kind != ArgKind::Positional) out.push_back({&a, true, a.short_name != 0});
+    // Globals of the ancestors, nearest first; a name already taken hides them.
+    for (std::size_t i = path.size() - 1; i-- > 0;) {
+        for (const auto& g : path[i]->args) {
+            if (!g.global) continue;
+            bool shadowed = false;
+            bool short_usable = g.short_name != 0;
+            for (const auto& v : out) {
+                if (v.arg->id == g.id || v.arg->long_name == g.long_name) shadowed = true;
+                if (g.short_name && v.arg->short_name == g.short_name && v.short_usable) short_usable = false;
+            }
+            if (!shadowed) out.push_back({&g, false, short_usable});
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n >= s.size()) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        const std::uint32_t min[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// Shows a user's word in a message without passing invalid bytes through.
+std::string printable(std::string_view s) {
+    if (valid_utf8(s)) return std::string(s);
+    std::string out;
+    for (unsigned char c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+// Converts one value to the argument's type, or returns the reason it is refused.
+std::variant<Value, std::string> convert(const Arg& arg, const std::string& text) {
+    switch (arg.type) {
+        case ValueType::Text:
+            if (!valid_utf8(text)) return std::string("invalid UTF-8");
+            return Value{text};
+        case ValueType::Path:
+            if (text.empty()) return std::string("a path must not be empty");
+            return Value{text};
+        case ValueType::U32:
+        case ValueType::USize: {
+            const std::uint64_t max = arg.type == ValueType::U32
+                                          ? std::uint64_t{std::numeric_limits<std::uint32_t>::max()}
+                                          : std::uint64_t{std::numeric_limits<std::size_t>::max()};
+            if (text.empty()) return std::string("a number is required");
+            std::uint64_t v = 0;
+            for (char c : text) {
+                if (c < '0' || c > '9') return std::string("not a plain decimal number");
+                const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+                if (v > (max - d) / 10) return "number is out of range 0.." + std::to_string(max);
+                v = v * 10 + d;
+            }
+            return Value{v};
+        }
+        case ValueType::Choice: {
+            for (const auto& pv : arg.choices)
+                if (pv.name == text) return Value{text};
+            std::string names;
+            for (const auto& pv : arg.choices) names += (names.empty() ? "" : ", ") + pv.name;
+            return "possible values: " + names;
+        }
+    }
+    return std::string("unsupported value");
+}
+
+struct Level {
+    const Command* cmd;
+    Matches* m;
+    std::set<std::string> seen;            // ids given at this level
+    std::map<std::string, std::size_t> order;  // first position of each id given here
+    std::size_t next_positional = 0;
+    bool any_tokens = false;
+};
+
+class Matcher {
+public:
+    Matcher(const Command& root, const std::vector<std::string>& args) : args_(args) {
+        levels_.push_back(Level{&root, &root_, {}, {}, 0, false});
+    }
+
+    MatchOutcome run() {
+        bool options_done = false;
+        for (pos_ = 0; pos_ < args_.size(); ++pos_) {
+            const std::string& tok = args_[pos_];
+            Level& lv = levels_.back();
+            lv.any_tokens = true;
+            if (!options_done && tok == "--") {
+                options_done = true;
+                continue;
+            }
+            if (!options_done && tok.size() > 2 && tok.compare(0, 2, "--") == 0) {
+                if (auto exit = long_option(tok)) return std::move(*exit);
+                continue;
+            }
+            if (!options_done && tok.size() > 1 && tok[0] == '-') {
+                if (auto exit = short_cluster(tok)) return std::move(*exit);
+                continue;
+            }
+            if (auto exit = word(tok, options_done)) return std::move(*exit);
+        }
+        return finish();
+    }
+
+private:
+    std::vector<const Command*> path() const {
+        std::vector<const Command*> p;
+        for (const auto& l : levels_) p.push_back(l.cmd);
+        return p;
+    }
+
+    ParseExit error(const std::string& message) const { return usage_error(path(), message); }
+
+    ParseExit help_exit() const { return ParseExit{0, false, render_help(path())}; }
+
+    // Finds an option by long name (or short char) in scope of the current level.
+    const VisibleOption* lookup(std::string_view long_name, char short_name) {
+        scope_ = options_in_scope(path());
+        for (const auto& v : scope_) {
+            if (!long_name.empty() && v.arg->long_name == long_name) return &v;
+            if (short_name && v.short_usable && v.arg->short_name == short_name) return &v;
+        }
+        return nullptr;
+    }
+
+    // The matches that receive a value: the level itself for its own
+    // arguments, the declaring ancestor for globals.
+    Matches& target_of(const VisibleOption& v) {
+        if (v.own) return *levels_.back().m;
+        for (auto& l : levels_)
+            for (const auto& a : l.cmd->args)
+                if (&a == v.arg) return *l.m;
+        return *levels_.back().m;
+    }
+
+    bool is_value_word(std::size_t at) const {
+        if (at >= args_.size()) return false;
+        const std::string& t = args_[at];
+        return t == "-" || t.empty() || t[0] != '-';
+    }
+
+    std::optional<ParseExit> store(const VisibleOption& v, std::optional<std::string> value) {
+        const Arg& a = *v.arg;
+        Level& lv = levels_.back();
+        Matches& m = target_of(v);
+        const bool repeat = lv.seen.count(a.id) > 0;
+        if (repeat && !(a.kind == ArgKind::Count || a.multiple))
+            return error("the argument '" + display_arg(a) + "' cannot be used more than once");
+        lv.seen.insert(a.id);
+        lv.order.emplace(a.id, pos_);
+        auto& slot = m.values[a.id];
+        m.explicit_ids[a.id] = true;
+        switch (a.kind) {
+            case ArgKind::Flag:
+                slot = {Value{true}};
+                break;
+            case ArgKind::Count: {
+                std::uint64_t n = slot.empty() ? 0 : std::get<std::uint64_t>(slot.front());
+                slot = {Value{std::min<std::uint64_t>(n + 1, 255)}};
+                break;
+            }
+            default: {
+                auto conv = convert(a, *value);
+                if (auto* why = std::get_if<std::string>(&conv))
+                    return error("invalid value '" + printable(*value) + "' for '" + display_arg(a) + "': " + *why);
+                // An option given again at another level replaces the earlier
+                // value; a repeatable one appends.
+                if (!a.multiple) slot.clear();
+                slot.push_back(std::get<Value>(std::move(conv)));
+                break;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<ParseExit> long_option(const std::string& tok) {
+        std::string name = tok.substr(2);
+        std::optional<std::string> inline_value;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            inline_value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const VisibleOption* v = lookup(name, 0);
+        if (!v) {
+            if (name == "help") return help_exit();
+            if (name == "version" && levels_.size() == 1 && !levels_.front().cmd->version.empty())
+                return version_exit();
+            return error("unexpected argument '" + printable(tok) + "'");
+        }
+        if (!v->arg->takes_value()) {
+            if (inline_value)
+                return error("unexpected value '" + printable(*inline_value) + "' for '" + display_arg(*v->arg) +
+                             "': it takes no value");
+            return store(*v, std::nullopt);
+        }
+        if (!inline_value) {
+            if (!is_value_word(pos_ + 1))
+                return error("a value is required for '" + display_arg(*v->arg) + "' but none was supplied");
+            inline_value = args_[++pos_];
+        }
+        return store(*v, inline_value);
+    }
+
+    std::optional<ParseExit> short_cluster(const std::string& tok) {
+        for (std::size_t j = 1; j < tok.size(); ++j) {
+            const char c = tok[j];
+            const VisibleOption* v = lookup({}, c);
+            if (!v) {
+                if (c == 'h') return help_exit();
+                if (c == 'V' && levels_.size() == 1 && !levels_.front().cmd->version.empty())
+                    return version_exit();
+                return error("unexpected argument '-" + printable(std::string(1, c)) + "'" +
+                             (j > 1 ? " in '" + printable(tok) + "'" : ""));
+            }
+            if (!v->arg->takes_value()) {
+                if (auto exit = store(*v, std::nullopt)) return exit;
+                continue;
+            }
+            std::string rest = tok.substr(j + 1);
+            if (!rest.empty() && rest[0] == '=') rest.erase(0, 1);
+            if (j + 1 < tok.size()) return store(*v, rest);
+            if (!is_value_word(pos_ + 1))
+                return error("a value is required for '" + display_arg(*v->arg) + "' but none was supplied");
+            const std::string value = args_[++pos_];
+            return store(*v, value);
+        }
+        return std::nullopt;
+    }
+
+    ParseExit version_exit() const {
+        const Command& root = *levels_.front().cmd;
+        return ParseExit{0, false, root.name + " " + root.version + "\n"};
+    }
+
+    std::optional<ParseExit> word(const std::string& tok, bool options_done) {
+        Level& lv = levels_.back();
+        const Command& cmd = *lv.cmd;
+        if (!cmd.subcommands.empty() && !options_done) {
+            if (tok == "help") return help_subcommand();
+            const Command* sub = cmd.find_subcommand(tok);
+            if (!sub) return error("unrecognized subcommand '" + printable(tok) + "'");
+            lv.m->subcommand = tok;
+            lv.m->sub = std::make_unique<Matches>();
+            levels_.push_back(Level{sub, lv.m->sub.get(), {}, {}, 0, false});
+            return std::nullopt;
+        }
+        // The next positional of this level takes the word; a list takes every one left.
+        std::size_t index = 0;
+        for (const auto& a : cmd.args) {
+            if (a.kind != ArgKind::Positional) continue;
+            if (index++ < lv.next_positional) continue;
+            if (!a.multiple) ++lv.next_positional;
+            auto conv = convert(a, tok);
+            if (auto* why = std::get_if<std::string>(&conv))
+                return error("invalid value '" + printable(tok) + "' for '" + display_arg(a) + "': " + *why);
+            lv.m->values[a.id].push_back(std::get<Value>(std::move(conv)));
+            lv.m->explicit_ids[a.id] = true;
+            lv.seen.insert(a.id);
+            lv.order.emplace(a.id, pos_);
+            return std::nullopt;
+        }
+        return error("unexpected argument '" + printable(tok) + "'");
+    }
+
+    // "help [COMMAND]...": the help of the named command, on standard output.
+    std::optional<ParseExit> help_subcommand() {
+        auto p = path();
+        for (std::size_t i = pos_ + 1; i < args_.size(); ++i) {
+            const Command* sub = p.back()->find_subcommand(args_[i]);
+            if (!sub) return usage_error(p, "unrecognized subcommand '" + printable(args_[i]) + "'");
+            p.push_back(sub);
+        }
+        return ParseExit{0, false, render_help(p)};
+    }
+
+    MatchOutcome finish() {
+        const Level& leaf = levels_.back();
+        if (leaf.cmd->subcommand_required && leaf.m->subcommand.empty()) {
+            if (!leaf.any_tokens) return ParseExit{2, true, render_help(path())};
+            return error("'" + command_words() + "' requires a subcommand");
+        }
+        share_same_ids();
+        for (auto& l : levels_)
+            if (auto exit = complete_level(l)) return std::move(*exit);
+        return std::move(root_);
+    }
+
+    std::string command_words() const {
+        std::string s;
+        for (const auto& l : levels_) s += (s.empty() ? "" : " ") + l.cmd->name;
+        return s;
+    }
+
+    // A subcommand argument with the id of an inherited global is one value
+    // with it: whichever was written on the command line sets both.
+    void share_same_ids() {
+        for (std::size_t i = 1; i < levels_.size(); ++i) {
+            for (const auto& a : levels_[i].cmd->args) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    const Arg* g = levels_[j].cmd->find_arg(a.id);
+                    if (!g || !g->global) continue;
+                    Matches& own = *levels_[i].m;
+                    Matches& anc = *levels_[j].m;
+                    if (own.explicit_ids.count(a.id)) {
+                        anc.values[a.id] = own.values[a.id];
+                        anc.explicit_ids[a.id] = true;
+                    } else if (anc.explicit_ids.count(a.id)) {
+                        own.values[a.id] = anc.values[a.id];
+                        own.explicit_ids[a.id] = true;
+                    }
+                }
+            }
+        }
+    }
+
+    // Conflicts, environment fallbacks, defaults and required arguments of one level.
+    std::optional<ParseExit> complete_level(Level& l) {
+        Matches& m = *l.m;
+        auto given_at_level = [&](const std::string& id) { return l.order.count(id) > 0; };
+        // Conflicts: report the later of the two against the earlier.
+        for (const auto& a : l.cmd->args) {
+            if (!given_at_level(a.id)) continue;
+            for (const auto& other_id : a.conflicts) {
+                if (!given_at_level(other_id)) continue;
+                const Arg* other = l.cmd->find_arg(other_id);
+                if (!other) continue;
+                const bool a_first = l.order[a.id] < l.order[other_id];
+                const Arg& later = a_first ? *other : a;
+                const Arg& earlier = a_first ? a : *other;
+                return usage_error(path_to(l), "the argument '" + display_arg(later) + "' cannot be used with '" +
+                                                   display_arg(earlier) + "'");
+            }
+        }
+        std::vector<std::string> missing;
+        for (const auto& a : l.cmd->args) {
+            auto& slot = m.values[a.id];
+            if (m.explicit_ids.count(a.id)) continue;
+            if (a.env_value) {
+                auto conv = convert(a, *a.env_value);
+                if (auto* why = std::get_if<std::string>(&conv))
+                    return usage_error(path_to(l), "invalid value '" + printable(*a.env_value) + "' for '" +
+                                                       display_arg(a) + "' from " + a.env + ": " + *why);
+                slot = {std::get<Value>(std::move(conv))};
+                continue;
+            }
+            if (a.default_text) {
+                auto conv = convert(a, *a.default_text);
+                if (auto* why = std::get_if<std::string>(&conv))
+                    throw std::logic_error("default of " + a.id + " does not parse: " + *why);
+                slot = {std::get<Value>(std::move(conv))};
+                continue;
+            }
+            if (a.kind == ArgKind::Flag) {
+                slot = {Value{false}};
+                continue;
+            }
+            if (a.kind == ArgKind::Count) {
+                slot = {Value{std::uint64_t{0}}};
+                continue;
+            }
+            m.values.erase(a.id);
+            if (a.required) missing.push_back(display_arg(a));
+        }
+        if (!missing.empty()) {
+            std::string msg = missing.size() == 1 ? "the following required argument was not provided:"
+                                                  : "the following required arguments were not provided:";
+            for (const auto& s : missing) msg += "\n  " + s;
+            return usage_error(path_to(l), msg);
+        }
+        return std::nullopt;
+    }
+
+    std::vector<const Command*> path_to(const Level& l) const {
+        std::vector<const Command*> p;
+        for (const auto& x : levels_) {
+            p.push_back(x.cmd);
+            if (&x == &l) break;
+        }
+        return p;
+    }
+
+    const std::vector<std::string>& args_;
+    std::size_t pos_ = 0;
+    Matches root_;
+    std::vector<Level> levels_;
+    std::vector<VisibleOption> scope_;
+};
+
+}  // namespace
+
+MatchOutcome match(const Command& root, const std::vector<std::string>& args) {
+    return Matcher(root, args).run();
+}
+
+}  // namespace vorn::cli

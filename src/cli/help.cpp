@@ -1,0 +1,169 @@
+// Help, usage and usage-error texts, all derived from the declared tree.
+#include <algorithm>
+
+#include "cli/grammar.hpp"
+
+namespace vorn::cli {
+
+namespace {
+
+constexpr std::size_t kWidth = 100;     // wrap descriptions before this column
+constexpr std::size_t kMaxLeft = 30;    // longer left cells put the text on the next line
+
+std::string command_words(const std::vector<const Command*>& path) {
+    std::string s;
+    for (const auto* c : path) s += (s.empty() ? "" : " ") + c->name;
+    return s;
+}
+
+// Splits `text` into lines of at most `width` characters at blanks.
+std::vector<std::string> wrap(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = text.find(' ', i);
+        if (j == std::string::npos) j = text.size();
+        const std::string w = text.substr(i, j - i);
+        if (!line.empty() && line.size() + 1 + w.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + w;
+        i = j + 1;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
+struct Row {
+    std::string left;
+    std::string text;
+};
+
+void write_rows(std::string& out, const std::vector<Row>& rows) {
+    std::size_t left = 0;
+    for (const auto& r : rows)
+        if (r.left.size() <= kMaxLeft) left = std::max(left, r.left.size());
+    const std::size_t indent = 2 + left + 2;
+    const std::size_t width = kWidth > indent + 20 ? kWidth - indent : 20;
+    for (const auto& r : rows) {
+        out += "  " + r.left;
+        if (r.text.empty()) {
+            out += "\n";
+            continue;
+        }
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start <= r.text.size()) {  // each paragraph wraps on its own
+            std::size_t nl = r.text.find('\n', start);
+            if (nl == std::string::npos) nl = r.text.size();
+            for (auto& l : wrap(r.text.substr(start, nl - start), width)) lines.push_back(std::move(l));
+            start = nl + 1;
+        }
+        if (r.left.size() > left) {
+            out += "\n";
+        } else {
+            out += std::string(left - r.left.size() + 2, ' ');
+            out += lines.front() + "\n";
+            lines.erase(lines.begin());
+        }
+        for (const auto& l : lines) out += std::string(indent, ' ') + l + "\n";
+    }
+}
+
+std::string option_left(const VisibleOption& v) {
+    const Arg& a = *v.arg;
+    std::string s = v.short_usable ? std::string("-") + a.short_name + ", " : "    ";
+    s += "--" + a.long_name;
+    if (a.kind == ArgKind::Option) s += " <" + a.value_name + ">" + (a.multiple ? "..." : "");
+    return s;
+}
+
+std::string arg_text(const Arg& a) {
+    std::string t = a.help;
+    auto add = [&](const std::string& s) { t += (t.empty() ? "" : " ") + s; };
+    if (a.default_text) add("[default: " + *a.default_text + "]");
+    if (!a.env.empty()) add("[env: " + a.env + "]");
+    if (a.multiple && a.kind == ArgKind::Option) add("[repeatable]");
+    if (!a.choices.empty()) {
+        const bool described = std::any_of(a.choices.begin(), a.choices.end(),
+                                           [](const PossibleValue& pv) { return !pv.help.empty(); });
+        std::string names;
+        for (const auto& pv : a.choices) names += (names.empty() ? "" : ", ") + pv.name;
+        if (!described) {
+            add("[possible values: " + names + "]");
+        } else {
+            t += "\nPossible values:";
+            for (const auto& pv : a.choices) t += "\n- " + pv.name + (pv.help.empty() ? "" : ": " + pv.help);
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+std::string render_usage(const std::vector<const Command*>& path) {
+    const Command& cmd = *path.back();
+    std::string s = "Usage: " + command_words(path) + " [OPTIONS]";
+    for (const auto& a : cmd.args) {
+        if (a.hidden || !a.required) continue;
+        if (a.kind == ArgKind::Option) s += " " + display_arg(a);
+    }
+    for (const auto& a : cmd.args) {
+        if (a.kind != ArgKind::Positional) continue;
+        const std::string name = "<" + a.value_name + ">";
+        s += " " + (a.required ? name : "[" + a.value_name + "]") + (a.multiple ? "..." : "");
+    }
+    if (!cmd.subcommands.empty()) s += cmd.subcommand_required ? " <COMMAND>" : " [COMMAND]";
+    return s;
+}
+
+std::string render_help(const std::vector<const Command*>& path) {
+    const Command& cmd = *path.back();
+    std::string out;
+    if (!cmd.about.empty()) out += cmd.about + "\n\n";
+    out += render_usage(path) + "\n";
+
+    if (!cmd.subcommands.empty()) {
+        std::vector<Row> rows;
+        for (const auto& c : cmd.subcommands) rows.push_back({c.name, c.about});
+        rows.push_back({"help", "Print this message or the help of the given subcommand(s)"});
+        out += "\nCommands:\n";
+        write_rows(out, rows);
+    }
+
+    std::vector<Row> positionals;
+    for (const auto& a : cmd.args)
+        if (a.kind == ArgKind::Positional && !a.hidden)
+            positionals.push_back({(a.required ? "<" + a.value_name + ">" : "[" + a.value_name + "]") +
+                                       (a.multiple ? "..." : ""),
+                                   arg_text(a)});
+    if (!positionals.empty()) {
+        out += "\nArguments:\n";
+        write_rows(out, positionals);
+    }
+
+    std::vector<Row> own, globals;
+    for (const auto& v : options_in_scope(path)) {
+        if (v.arg->hidden) continue;
+        (v.own ? own : globals).push_back({option_left(v), arg_text(*v.arg)});
+    }
+    own.push_back({"-h, --help", "Print help"});
+    if (path.size() == 1 && !cmd.version.empty()) own.push_back({"-V, --version", "Print version"});
+    out += "\nOptions:\n";
+    write_rows(out, own);
+    if (!globals.empty()) {
+        out += "\nGlobal options:\n";
+        write_rows(out, globals);
+    }
+    return out;
+}
+
+ParseExit usage_error(const std::vector<const Command*>& path, const std::string& message) {
+    std::string text = path.front()->name + ": " + message + "\n\n" + render_usage(path) + "\n\n" +
+                       "For more information, try '" + command_words(path) + " --help'.\n";
+    return ParseExit{2, true, std::move(text)};
+}
+
+}  // namespace vorn::cli
