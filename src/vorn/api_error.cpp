@@ -3,29 +3,6 @@
 #include <fmt/core.h>
 
 namespace vorn {
-namespace {
-
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                else
-                    out += c;
-        }
-    }
-    out += '"';
-    return out;
-}
-
-}  // namespace
 
 ApiError::ApiError(Variant detail) : detail_(std::move(detail)) {
     chain_ = std::visit(
@@ -57,11 +34,11 @@ std::string ApiError::debug() const {
             if constexpr (std::is_same_v<D, Client>) {
                 return fmt::format("Client({})", d.error.debug());
             } else if constexpr (std::is_same_v<D, BoardNotFound>) {
-                return fmt::format("BoardNotFound({})", quoted(d.board));
+                return fmt::format("BoardNotFound({})", detail::debug_quoted(d.board));
             } else if constexpr (std::is_same_v<D, SprintNotFound>) {
-                return fmt::format("SprintNotFound({}, {})", quoted(d.sprint), quoted(d.board));
+                return fmt::format("SprintNotFound({}, {})", detail::debug_quoted(d.sprint), detail::debug_quoted(d.board));
             } else {
-                return fmt::format("Invalid({})", quoted(d.message));
+                return fmt::format("Invalid({})", detail::debug_quoted(d.message));
             }
         },
         detail_);

@@ -36,27 +36,6 @@ std::vector<std::string> chain_of(const ClientError::Variant& detail) {
         detail);
 }
 
-// A quoted text for the debug forms, with quotes, backslashes and control
-// characters escaped.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                else
-                    out += c;
-        }
-    }
-    out += '"';
-    return out;
-}
 
 }  // namespace
 
@@ -76,18 +55,40 @@ std::string ClientError::debug() const {
         [](const auto& d) -> std::string {
             using D = std::decay_t<decltype(d)>;
             if constexpr (std::is_same_v<D, Status>) {
-                return fmt::format("Status {{ status: {}, url: {}, body: {} }}", d.status, quoted(d.url),
-                                   quoted(d.body));
+                return fmt::format("Status {{ status: {}, url: {}, body: {} }}", d.status, detail::debug_quoted(d.url),
+                                   detail::debug_quoted(d.body));
             } else if constexpr (std::is_same_v<D, Decode>) {
-                return fmt::format("Decode {{ url: {}, source: {} }}", quoted(d.url), quoted(d.source));
+                return fmt::format("Decode {{ url: {}, source: {} }}", detail::debug_quoted(d.url), detail::debug_quoted(d.source));
             } else {
-                return fmt::format("Transport {{ url: {}, source: {} }}", quoted(d.url), quoted(d.source));
+                return fmt::format("Transport {{ url: {}, source: {} }}", detail::debug_quoted(d.url), detail::debug_quoted(d.source));
             }
         },
         detail_);
 }
 
 namespace detail {
+
+// A quoted text for the debug forms, with quotes, backslashes and control
+// characters escaped.
+std::string debug_quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
+                else
+                    out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
 
 std::string utf8_lossy(std::string_view bytes) {
     static constexpr std::string_view replacement = "\xEF\xBF\xBD";
