@@ -1,39 +1,58 @@
 // Standalone fake tracker for end-to-end tests, the demo and the benchmarks.
 //
-//   fake-tracker [--port N]
+//   fake-tracker [--port N] [--issues N] [--token T]
 //
 // Listens on 127.0.0.1:N (0, the default, picks a free port), prints the port
 // as the first line of standard output and serves until it is killed.
+//   --issues N  serve N generated open issues (each in one or two sprints)
+//               instead of the small sample data set
+//   --token T   answer 401 to requests without "Authorization: Bearer T"
+// GET /__stats reports the connections and requests received so far.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include <memory>
+#include <optional>
+
 #include "fake_tracker.hpp"
+#include "tracker_data.hpp"
+#include "tracker_routes.hpp"
 
 namespace {
 
 int usage(const char* why) {
-    std::fprintf(stderr, "fake-tracker: %s\nusage: fake-tracker [--port N]\n", why);
+    std::fprintf(stderr, "fake-tracker: %s\nusage: fake-tracker [--port N] [--issues N] [--token T]\n", why);
     return 2;
 }
 
-// The in-memory tracker data routes (issues, projects, boards, ...) are
-// registered here once they exist.
-void install_data_routes(vorn::testing::FakeTracker& /*tracker*/) {}
+bool read_number(const char* text, long max, long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text, &end, 10);
+    return *text != '\0' && *end == '\0' && errno == 0 && value >= 0 && value <= max;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int port = 0;
+    std::optional<long> issues;
+    vorn::testing::RouteOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        long value = 0;
         if (arg == "--port" && i + 1 < argc) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || value < 0 || value > 65535) return usage("--port needs a number from 0 to 65535");
+            if (!read_number(argv[++i], 65535, value)) return usage("--port needs a number from 0 to 65535");
             port = static_cast<int>(value);
+        } else if (arg == "--issues" && i + 1 < argc) {
+            if (!read_number(argv[++i], 10000000, value)) return usage("--issues needs a number up to 10000000");
+            issues = value;
+        } else if (arg == "--token" && i + 1 < argc) {
+            options.token = argv[++i];
         } else {
             return usage("unexpected argument");
         }
@@ -49,7 +68,11 @@ int main(int argc, char** argv) {
 
     try {
         vorn::testing::FakeTracker tracker(port);
-        install_data_routes(tracker);
+        auto store = std::make_shared<vorn::testing::TrackerStore>();
+        store->data = issues ? vorn::testing::generated_data(static_cast<std::size_t>(*issues))
+                             : vorn::testing::sample_data();
+        vorn::testing::install_stats_route(tracker);
+        vorn::testing::install_tracker_routes(tracker, store, options);
         std::printf("%d\n", tracker.port());
         std::fflush(stdout);
         int signal = 0;

@@ -1,0 +1,173 @@
+#include "tracker_routes.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <utility>
+
+#include <fmt/core.h>
+
+namespace vorn::testing {
+namespace {
+
+Reply error_reply(int status, std::string_view error, std::string_view description) {
+    return Reply::json(Json{{"error", error}, {"error_description", description}}.dump(), status);
+}
+
+// Wraps a handler with the token check.
+Handler guarded(const RouteOptions& options, Handler handler) {
+    if (!options.token) return handler;
+    const std::string expected = "Bearer " + *options.token;
+    return [expected, handler = std::move(handler)](const Request& req) {
+        if (req.header("Authorization") != expected)
+            return error_reply(401, "Unauthorized", "The token is missing or not valid.");
+        return handler(req);
+    };
+}
+
+struct Page {
+    std::size_t skip = 0;
+    std::optional<std::size_t> top;
+};
+
+// $top and $skip; a value that is not a non-negative number is a 400.
+std::optional<Page> read_page(const Request& req) {
+    Page page;
+    auto number = [](const std::string& text) -> std::optional<std::size_t> {
+        std::size_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+        return value;
+    };
+    if (auto skip = req.query_param("$skip")) {
+        auto n = number(*skip);
+        if (!n) return std::nullopt;
+        page.skip = *n;
+    }
+    if (auto top = req.query_param("$top")) {
+        auto n = number(*top);
+        if (!n) return std::nullopt;
+        page.top = *n;
+    }
+    return page;
+}
+
+// Applies the page to a list of JSON records and the projection to each.
+template <class Items, class ToJson>
+Reply paged_list(const Request& req, const Items& items, ToJson to_json) {
+    const auto page = read_page(req);
+    if (!page) return error_reply(400, "bad_request", "$top and $skip must be non-negative numbers");
+    const std::string fields = req.query_param("fields").value_or("");
+    Json out = Json::array();
+    std::size_t index = 0;
+    for (const auto* item : items) {
+        if (page->top && out.size() >= *page->top) break;
+        if (index++ < page->skip) continue;
+        out.push_back(project_fields(to_json(*item), fields));
+    }
+    return Reply::json(out.dump());
+}
+
+Reply not_found(std::string_view what, std::string_view id) {
+    return error_reply(404, "Not Found", fmt::format("{} with id {} not found", what, id));
+}
+
+}  // namespace
+
+void install_issue_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options) {
+    tracker.on("GET", "/api/issues", guarded(options, [store](const Request& req) {
+                   const std::string query = req.query_param("query").value_or("");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   std::vector<const TrackerIssue*> found;
+                   for (const auto& issue : data.issues())
+                       if (matches_query(data, issue, query)) found.push_back(&issue);
+                   return paged_list(req, found, [&](const TrackerIssue& i) { return data.issue_json(i); });
+               }));
+    tracker.on("GET", "/api/issues/{id}/sprints", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* issue = data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   std::vector<const TrackerSprint*> sprints;
+                   for (const auto& sprint_id : issue->sprints)
+                       if (const auto* s = data.sprint(sprint_id)) sprints.push_back(s);
+                   return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); });
+               }));
+}
+
+void install_board_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options) {
+    tracker.on("GET", "/api/agiles", guarded(options, [store](const Request& req) {
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   std::vector<const TrackerBoard*> boards;
+                   for (const auto& b : data.boards) boards.push_back(&b);
+                   return paged_list(req, boards, [&](const TrackerBoard& b) { return data.board_json(b); });
+               }));
+}
+
+void install_user_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options) {
+    // Registered before /api/users/{login}, which would otherwise take "me".
+    tracker.on("GET", "/api/users/me", guarded(options, [store](const Request& req) {
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* me = data.user(data.me);
+                   if (!me) return not_found("User", data.me);
+                   return Reply::json(
+                       project_fields(data.user_json(*me), req.query_param("fields").value_or("")).dump());
+               }));
+    tracker.on("GET", "/api/users", guarded(options, [store](const Request& req) {
+                   const std::string query = req.query_param("query").value_or("");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   // The user search matches words in the login, the full name or the e-mail.
+                   auto lower = [](std::string s) {
+                       for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                       return s;
+                   };
+                   const std::string needle = lower(query);
+                   std::vector<const TrackerUser*> users;
+                   for (const auto& u : data.users)
+                       if (needle.empty() || lower(u.login).find(needle) != std::string::npos ||
+                           lower(u.fullName).find(needle) != std::string::npos ||
+                           lower(u.email).find(needle) != std::string::npos)
+                           users.push_back(&u);
+                   return paged_list(req, users, [&](const TrackerUser& u) { return data.user_json(u); });
+               }));
+    tracker.on("GET", "/api/users/{login}", guarded(options, [store](const Request& req) {
+                   const std::string& login = req.params.at("login");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* user = data.user(login);
+                   if (!user) return not_found("User", login);
+                   return Reply::json(
+                       project_fields(data.user_json(*user), req.query_param("fields").value_or("")).dump());
+               }));
+}
+
+void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options) {
+    tracker.on("GET", "/api/admin/projects", guarded(options, [store](const Request& req) {
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   std::vector<const TrackerProject*> projects;
+                   for (const auto& p : data.projects) projects.push_back(&p);
+                   return paged_list(req, projects, [&](const TrackerProject& p) { return data.project_json(p); });
+               }));
+}
+
+void install_tracker_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, RouteOptions options) {
+    install_issue_routes(tracker, store, options);
+    install_board_routes(tracker, store, options);
+    install_user_routes(tracker, store, options);
+    install_project_routes(tracker, store, options);
+}
+
+void install_stats_route(FakeTracker& tracker) {
+    tracker.on("GET", "/__stats", [&tracker](const Request&) {
+        return Reply::json(
+            Json{{"connections", tracker.connection_count()}, {"requests", tracker.request_count()}}.dump());
+    });
+}
+
+}  // namespace vorn::testing

@@ -1,0 +1,38 @@
+#pragma once
+// Serves the in-memory tracker data (tracker_data.hpp) on a FakeTracker: the
+// REST paths the client uses, with `$top`/`$skip` paging, the `fields=`
+// projection, the search text of `query=` and an optional token check.
+//
+// Each family registers its own paths, so a new family of requests is a new
+// install_* function here and one line in install_tracker_routes.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "fake_tracker.hpp"
+#include "tracker_data.hpp"
+
+namespace vorn::testing {
+
+struct RouteOptions {
+    // When set, a request whose Authorization is not "Bearer <token>" gets 401.
+    std::optional<std::string> token;
+};
+
+// Every family below.
+void install_tracker_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, RouteOptions options = {});
+
+// GET /api/issues (query, $top, $skip), GET /api/issues/{id}/sprints.
+void install_issue_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
+// GET /api/agiles.
+void install_board_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
+// GET /api/users/me, /api/users (query, $top, $skip), /api/users/{login}.
+void install_user_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
+// GET /api/admin/projects.
+void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
+
+// GET /__stats: {"connections": N, "requests": M} counted since the start,
+// this request and its connection included. For the benchmarks.
+void install_stats_route(FakeTracker& tracker);
+
+}  // namespace vorn::testing
