@@ -1,0 +1,160 @@
+// The pure parts of `vorn list`: id keys, ordering, the table with its count
+// line and the flattened JSON objects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/list.hpp"
+#include "vorn/json_codec.hpp"
+
+using namespace vorn;
+namespace list = vorn::commands::list;
+
+namespace {
+
+std::vector<models::Issue> issues_from(std::string_view json_text) {
+    return json::decode<std::vector<models::Issue>>(json_text);
+}
+
+std::vector<models::Issue> with_ids(const std::vector<std::string>& ids) {
+    std::vector<models::Issue> out;
+    for (const auto& id : ids) {
+        out.emplace_back();
+        out.back().idReadable = id;
+    }
+    return out;
+}
+
+std::vector<std::string> ids_of(const std::vector<models::Issue>& issues) {
+    std::vector<std::string> out;
+    for (const auto& i : issues) out.push_back(i.idReadable);
+    return out;
+}
+
+}  // namespace
+
+TEST(ListKeys, PrefixAndNumberOfAnId) {
+    struct Case {
+        std::string id;
+        std::string prefix;
+        std::uint64_t number;
+    };
+    const std::vector<Case> cases = {
+        {"ABC-12", "ABC", 12},
+        {"A-B-7", "A-B", 7},             // the last "-" splits
+        {"NODASH", "NODASH", 0},
+        {"X-", "X", 0},                  // empty number part
+        {"X-+", "X", 0},                 // a lone "+"
+        {"X-+42", "X", 42},              // one leading "+" is allowed
+        {"X-++42", "X", 0},
+        {"X--5", "X-", 5},
+        {"X-07", "X", 7},
+        {"X-4a", "X", 0},
+        {"X- 4", "X", 0},
+        {"X-18446744073709551615", "X", 18446744073709551615ull},
+        {"X-18446744073709551616", "X", 0},  // beyond 64 bits
+        {"", "", 0},
+        {"-3", "", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(list::project_prefix(c.id), c.prefix);
+        EXPECT_EQ(list::issue_number(c.id), c.number);
+    }
+}
+
+TEST(ListOrdering, GroupsByPrefixThenNumberStably) {
+    struct Case {
+        std::vector<std::string> server_order;
+        cli::ListGroupBy group_by;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {{"X-10", "X-9", "A-1"}, cli::ListGroupBy::Project, {"A-1", "X-9", "X-10"}},
+        {{"X-10", "X-9", "A-1"}, cli::ListGroupBy::None, {"X-10", "X-9", "A-1"}},
+        // a shorter prefix that begins the longer one comes first
+        {{"ABC-1", "AB-9", "ABC-10", "ABC-2"}, cli::ListGroupBy::Project, {"AB-9", "ABC-1", "ABC-2", "ABC-10"}},
+        // equal keys keep the server's order
+        {{"ABC-07", "ABC-7", "ABC-x", "ABC-y", "ABC-1"}, cli::ListGroupBy::Project,
+         {"ABC-x", "ABC-y", "ABC-1", "ABC-07", "ABC-7"}},
+        // bytes compare unsigned: a non-ASCII prefix sorts after ASCII ones
+        {{"\xC3\x89T-1", "ZED-1", "NODASH"}, cli::ListGroupBy::Project, {"NODASH", "ZED-1", "\xC3\x89T-1"}},
+        {{}, cli::ListGroupBy::Project, {}},
+        {{"Q-1"}, cli::ListGroupBy::Project, {"Q-1"}},
+    };
+    for (const auto& c : cases) {
+        auto issues = with_ids(c.server_order);
+        list::apply_grouping(issues, c.group_by);
+        EXPECT_EQ(ids_of(issues), c.shown);
+    }
+}
+
+TEST(ListTable, CellsFallBackAndTheCountLineFollows) {
+    const auto issues = issues_from(R"J([
+      {"idReadable":"DEMO-1","summary":"Fix login","customFields":[
+        {"name":"Type","value":{"name":"Bug","$type":"EnumBundleElement"}},
+        {"name":"State","value":{"name":"Open"}},
+        {"name":"Estimation","value":{"presentation":"1d","$type":"PeriodValue"}},
+        {"name":"Spent time","value":{"presentation":"2h"}},
+        {"name":"Assignee","value":{"login":"jane","fullName":"Jane Doe"}}],
+       "sprints":[{"id":"1","name":"S1"},{"id":"2","name":"S2"}]},
+      {"idReadable":"DEMO-2","summary":"Crash","customFields":[
+        {"name":"Type","value":null},
+        {"name":"Spent Time","value":{"presentation":"9h"}},
+        {"name":"Assignee","value":null},
+        {"name":"Assignee(s)","value":[{"login":"sam","fullName":"Sam"}]}]},
+      {"idReadable":"DEMO-3","summary":"Team task","customFields":[
+        {"name":"Assignee(s)","value":[{"login":"a","fullName":"Ann"},{"login":"b","fullName":"Bo"}]}]}
+    ])J");
+    EXPECT_EQ(list::issues_table_text(issues, std::nullopt),
+              "+---+--------+------+--------+------------+------------+--------+------------+-----------+\n"
+              "| # | ID     | Type | Status | Estimation | Spent Time | Sprint | Assignee   | Title     |\n"
+              "+========================================================================================+\n"
+              "| 1 | DEMO-1 | Bug  | Open   | 1d         | 2h         | S1, S2 | Jane Doe   | Fix login |\n"
+              "|---+--------+------+--------+------------+------------+--------+------------+-----------|\n"
+              "| 2 | DEMO-2 | N/A  | N/A    | N/A        | N/A        | N/A    | unassigned | Crash     |\n"
+              "|---+--------+------+--------+------------+------------+--------+------------+-----------|\n"
+              "| 3 | DEMO-3 | N/A  | N/A    | N/A        | N/A        | N/A    | Ann, Bo    | Team task |\n"
+              "+---+--------+------+--------+------------+------------+--------+------------+-----------+\n"
+              "3 issues\n");
+}
+
+TEST(ListTable, CountLineForOneAndNone) {
+    const std::string one = list::issues_table_text(with_ids({"A-1"}), std::nullopt);
+    EXPECT_TRUE(one.ends_with("+\n1 issue\n")) << one;
+    const std::string none = list::issues_table_text({}, std::nullopt);
+    EXPECT_EQ(none,
+              "+---+----+------+--------+------------+------------+--------+----------+-------+\n"
+              "| # | ID | Type | Status | Estimation | Spent Time | Sprint | Assignee | Title |\n"
+              "+==============================================================================+\n"
+              "+---+----+------+--------+------------+------------+--------+----------+-------+\n"
+              "0 issues\n");
+}
+
+TEST(ListJson, FlattenedObjectsKeepFieldOrderAndSkipReservedNames) {
+    const auto issues = issues_from(R"([
+      {"idReadable":"DEMO-1","summary":"Fix login","customFields":[
+        {"name":"Priority","value":{"name":"Major"}},
+        {"name":"State","value":{"name":"Open"}},
+        {"name":"summary","value":"sneaky"},
+        {"name":"","value":"nameless"},
+        {"name":"Priority","value":{"name":"Minor"}},
+        {"name":"Assignee","value":{"login":"jane","fullName":"Jane Doe"}}],
+       "sprints":[{"id":"7","name":"S7"}]}
+    ])");
+    const auto plain = list::flatten_issues_for_json(issues, false);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].dump(),
+              R"({"idReadable":"DEMO-1","summary":"Fix login","Priority":"Minor","State":"Open",)"
+              R"("Assignee":"Jane Doe","sprints":[{"id":"7","name":"S7","isCurrent":false,"start":null,)"
+              R"("finish":null,"archived":false}]})");
+
+    const auto full = list::flatten_issues_for_json(issues, true);
+    const auto& raw = full[0].at("customFields");
+    ASSERT_EQ(raw.size(), 6u);
+    EXPECT_EQ(raw[0].dump(), R"({"name":"Priority","value":{"name":"Major"}})");
+    EXPECT_EQ(raw[3].dump(), R"({"name":"","value":"nameless"})");
+    EXPECT_EQ(std::prev(full[0].end()).key(), "customFields");
+    EXPECT_TRUE(list::flatten_issues_for_json({}, true).empty());
+}
