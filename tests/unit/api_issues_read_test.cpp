@@ -310,4 +310,276 @@ TEST(IssuesReadAllPages, FailingPageOrZeroPageSizeGivesNoPartialResult) {
     }
 }
 
+// ---- one issue: sprints, custom fields ------------------------------------
+
+TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
+    const std::string sprints_target = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived";
+    const std::string fields_target =
+        "/api/issues/ABC-12?fields=customFields(name,value($type,name,presentation,fullName,login,minutes,text))";
+    struct Case {
+        std::string target;
+        std::string answer;
+        std::function<std::string(const Client&)> run;  // the result as JSON text
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {sprints_target,
+         R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},{"id":"1-3","name":"S"}])",
+         [](const Client& c) { return vorn::json::encode(api::list_issue_sprints(c, "ABC-12")); },
+         R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},)"
+         R"({"id":"1-3","name":"S","isCurrent":false,"start":null,"finish":null,"archived":false}])"},
+        {fields_target,
+         R"({"$type":"Issue","customFields":[{"name":"Estimation","value":{"$type":"PeriodValue","minutes":90}},)"
+         R"({"name":"Assignee","value":null}]})",
+         [](const Client& c) { return vorn::json::encode(api::list_issue_custom_fields(c, "ABC-12")); },
+         R"([{"name":"Estimation","value":{"$type":"PeriodValue","minutes":90}},{"name":"Assignee","value":null}])"},
+        {fields_target, R"({"$type":"Issue"})",
+         [](const Client& c) { return vorn::json::encode(api::list_issue_custom_fields(c, "ABC-12")); }, "[]"},
+    };
+    for (const auto& c : cases) {
+        tracker.clear_requests();
+        tracker.script("GET", c.target.substr(0, c.target.find('?')), {Reply::json(c.answer)});
+        EXPECT_EQ(c.run(client), c.want);
+        EXPECT_EQ(sent(), std::vector<std::string>{"GET " + c.target});
+    }
+}
+
+TEST_F(IssuesRead, SingleReadErrors) {
+    using Run = std::function<void(const Client&, const std::string& id)>;
+    const std::vector<Run> runs = {
+        [](const Client& c, const std::string& id) { api::list_issue_sprints(c, id); },
+        [](const Client& c, const std::string& id) { api::list_issue_custom_fields(c, id); },
+        [](const Client& c, const std::string& id) { api::inspect_issue(c, id); },
+        [](const Client& c, const std::string& id) { api::list_issue_activities(c, id, {}, {}, {}, 10); },
+    };
+    for (const auto& run : runs) {
+        tracker.clear_requests();
+        // Unknown routes answer 404: the request error passes through unchanged.
+        const ApiError missing = api_error_of([&] { run(client, "NOPE-1"); });
+        ASSERT_NE(missing.client_error(), nullptr);
+        EXPECT_EQ(missing.client_error()->status(), 404);
+        EXPECT_EQ(tracker.request_count(), 1u);
+        // An id that would address another resource is refused before sending.
+        tracker.clear_requests();
+        const ApiError refused = api_error_of([&] { run(client, ".."); });
+        EXPECT_EQ(refused.debug(), R"(Invalid("invalid id: '..'"))");
+        EXPECT_EQ(tracker.request_count(), 0u);
+    }
+}
+
+// ---- inspection ------------------------------------------------------------
+
+const std::string kInspectIssue =
+    "/api/issues/ABC-12?fields=idReadable,summary,description,customFields(name,value(login,fullName,presentation,"
+    "name,minutes))";
+const std::string kInspectComments = "/api/issues/ABC-12/comments?fields=id,created,updated,text,author(login,fullName)";
+const std::string kInspectWork =
+    "/api/issues/ABC-12/timeTracking/workItems?fields=date,duration(minutes,presentation),author(login,fullName),text";
+const std::string kInspectSprints = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived";
+const std::string kInspectLinks =
+    "/api/issues/ABC-12/links?fields=linkType(name,localizedName,sourceToTarget,targetToSource,directed),"
+    "issues(idReadable,summary,resolved)";
+const std::string kLink =
+    R"({"linkType":{"name":"Relates","sourceToTarget":"relates to","directed":false},"issues":[{"idReadable":"B-1","summary":"b"}]})";
+
+// A tracker where every part of issue ABC-12 reads; the answer's own id differs
+// from the one asked for, so the side requests show which id they use.
+void serve_inspection(FakeTracker& tracker) {
+    tracker.on("GET", "/api/issues/ABC-12", [](const Request&) {
+        return Reply::json(R"({"idReadable":"ABC-99","summary":"S","description":"D","customFields":[]})");
+    });
+    tracker.on("GET", "/api/issues/ABC-12/comments", [](const Request&) {
+        return Reply::json(R"([{"id":"c1","created":5,"text":"hi","author":{"login":"jo","fullName":null}}])");
+    });
+    tracker.on("GET", "/api/issues/ABC-12/timeTracking/workItems", [](const Request&) {
+        return Reply::json(R"([{"date":7,"duration":{"minutes":30,"presentation":"30m"},"text":"w"}])");
+    });
+    tracker.on("GET", "/api/issues/ABC-12/sprints",
+               [](const Request&) { return Reply::json(R"([{"id":"1-1","name":"Sprint 1"}])"); });
+    tracker.on("GET", "/api/issues/ABC-12/links", [](const Request&) { return Reply::json("[" + kLink + "]"); });
+}
+
+TEST_F(IssuesRead, InspectionGathersEveryPartInOrder) {
+    serve_inspection(tracker);
+    const auto got = api::inspect_issue(client, "ABC-12");
+    EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + kInspectIssue, "GET " + kInspectComments, "GET " + kInspectWork,
+                                                "GET " + kInspectSprints, "GET " + kInspectLinks}));
+    EXPECT_EQ(vorn::json::encode(got),
+              R"({"issue":{"idReadable":"ABC-99","summary":"S","description":"D","customFields":[]},)"
+              R"("comments":[{"id":"c1","created":5,"updated":null,"text":"hi","author":{"login":"jo","fullName":""}}],)"
+              R"("workItems":[{"date":7,"duration":{"minutes":30,"presentation":"30m"},"author":{"login":"","fullName":""},"text":"w"}],)"
+              R"("sprints":[{"id":"1-1","name":"Sprint 1","isCurrent":false,"start":null,"finish":null,"archived":false}],)"
+              R"("links":[{"linkType":{"name":"Relates","sourceToTarget":"relates to","directed":false},)"
+              R"("issues":[{"idReadable":"B-1","summary":"b","description":"","customFields":[]}]}],"warnings":[]})");
+}
+
+TEST(IssuesReadInspect, SideFailuresBecomeWarnings) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, Reply>> faults;  // path -> reply
+        std::vector<std::string> warning_prefixes;          // "{url}" stands for the tracker's address
+        std::vector<std::string> exact_warnings;            // checked when not empty
+        std::size_t comments, work_items, sprints, links;
+    };
+    const auto path_of = [](const std::string& target) { return target.substr(0, target.find('?')); };
+    const std::vector<Case> cases = {
+        {"comments refused",
+         {{path_of(kInspectComments), Reply::text(403, "no access")}},
+         {},
+         {"comments: HTTP 403 from {url}" + kInspectComments + ": no access"},
+         0, 1, 1, 1},
+        {"work items and sprints missing, in step order",
+         {{path_of(kInspectWork), Reply::text(404, "w")}, {path_of(kInspectSprints), Reply::text(404, "s")}},
+         {},
+         {"work items: HTTP 404 from {url}" + kInspectWork + ": w", "sprints: HTTP 404 from {url}" + kInspectSprints + ": s"},
+         1, 0, 0, 1},
+        {"comments not a list",
+         {{path_of(kInspectComments), Reply::json(R"({"id":"c1"})")}},
+         {"comments: decode response from {url}" + kInspectComments + ": "},
+         {},
+         0, 1, 1, 1},
+        {"links an object",
+         {{path_of(kInspectLinks), Reply::json("{" + std::string(R"("linkType":{})") + "}")}},
+         {"links: decode response from {url}" + kInspectLinks + ": "},
+         {},
+         1, 1, 1, 0},
+        {"one unreadable link among three",
+         {{path_of(kInspectLinks), Reply::json("[" + kLink + ",5," + kLink + "]")}},
+         {"links: skipped entry 1: "},
+         {},
+         1, 1, 1, 2},
+        {"two unreadable links",
+         {{path_of(kInspectLinks), Reply::json(R"([{"issues":[{"summary":"no id"}]},)" + kLink + R"(,"x"])")}},
+         {"links: skipped entry 0: ", "links: skipped entry 2: "},
+         {},
+         1, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTracker tracker;
+        for (const auto& [path, reply] : c.faults) tracker.always("GET", path, reply);
+        serve_inspection(tracker);
+        Client client{tracker.url(), "perm:token"};
+
+        const auto got = api::inspect_issue(client, "ABC-12");
+
+        EXPECT_EQ(tracker.request_count(), 5u);  // every step runs whatever failed before
+        EXPECT_EQ(got.issue.idReadable, "ABC-99");
+        EXPECT_EQ(got.comments.size(), c.comments);
+        EXPECT_EQ(got.workItems.size(), c.work_items);
+        EXPECT_EQ(got.sprints.size(), c.sprints);
+        EXPECT_EQ(got.links.size(), c.links);
+        const auto fill = [&](std::string text) {
+            const auto at = text.find("{url}");
+            if (at != std::string::npos) text.replace(at, 5, tracker.url());
+            return text;
+        };
+        if (!c.exact_warnings.empty()) {
+            std::vector<std::string> want;
+            for (const auto& w : c.exact_warnings) want.push_back(fill(w));
+            EXPECT_EQ(got.warnings, want);
+        } else {
+            ASSERT_EQ(got.warnings.size(), c.warning_prefixes.size());
+            for (std::size_t i = 0; i < got.warnings.size(); ++i) {
+                const std::string prefix = fill(c.warning_prefixes[i]);
+                EXPECT_EQ(got.warnings[i].rfind(prefix, 0), 0u) << got.warnings[i];
+                EXPECT_GT(got.warnings[i].size(), prefix.size()) << "reader's message missing";
+            }
+        }
+    }
+}
+
+TEST_F(IssuesRead, InspectionFailsOnlyOnTheIssueItself) {
+    tracker.always("GET", "/api/issues/ABC-12", Reply::text(404, "Issue not found"));
+    serve_inspection(tracker);
+    const ApiError e = api_error_of([&] { api::inspect_issue(client, "ABC-12"); });
+    EXPECT_EQ(e.chain(), std::vector<std::string>{status_text(url(kInspectIssue), 404, "Issue not found")});
+    EXPECT_EQ(sent(), std::vector<std::string>{"GET " + kInspectIssue});
+}
+
+// ---- activity history --------------------------------------------------------
+
+// Activities whose pages hold `sizes[n]` entries at skip n*100 ("a<skip>-<i>");
+// `fail_at_skip` answers 404.
+void serve_activities(FakeTracker& tracker, std::vector<std::size_t> sizes,
+                      std::optional<std::size_t> fail_at_skip = std::nullopt) {
+    tracker.on("GET", "/api/issues/{id}/activities", [=](const Request& r) {
+        const std::size_t skip = std::stoul(r.query_param("$skip").value_or("0"));
+        if (fail_at_skip == skip) return Reply::text(404, "gone");
+        Json page = Json::array();
+        const std::size_t n = skip / 100 < sizes.size() ? sizes[skip / 100] : 0;
+        for (std::size_t i = 0; i < n; ++i)
+            page.push_back({{"id", fmt::format("a{}-{}", skip, i)}, {"category", {{"id", "CommentsCategory"}}}});
+        return Reply::json(page.dump());
+    });
+}
+
+TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
+    struct Case {
+        std::size_t limit;
+        std::vector<std::size_t> pages;  // entries per page
+        std::vector<std::size_t> skips;
+        std::size_t returned;
+        std::string last_id;
+    };
+    const std::vector<Case> cases = {
+        {100, {100, 100}, {0}, 100, "a0-99"},
+        {250, {100, 100, 100, 100}, {0, 100, 200}, 250, "a200-49"},
+        {1, {100, 100}, {0}, 1, "a0-0"},
+        {1000, {99, 100}, {0}, 99, "a0-98"},
+        {1000, {100, 100, 0}, {0, 100, 200}, 200, "a100-99"},
+        {0, {100}, {0}, 0, ""},  // the first page is read whatever the limit
+        {150, {120, 100}, {0, 100}, 150, "a100-29"},  // an over-full page: the next still starts at +100
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "limit " << c.limit);
+        FakeTracker tracker;
+        serve_activities(tracker, c.pages);
+        Client client{tracker.url(), "perm:token"};
+
+        const auto got = api::list_issue_activities(client, "ABC-12", {}, std::nullopt, std::nullopt, c.limit);
+
+        std::vector<std::string> want;
+        for (std::size_t skip : c.skips) want.push_back(fmt::format("GET {}&$top=100&$skip={}", kActivities, skip));
+        EXPECT_EQ(targets(tracker), want);
+        ASSERT_EQ(got.size(), c.returned);
+        if (!got.empty()) {
+            EXPECT_EQ(got.front().id, "a0-0");
+            EXPECT_EQ(got.back().id, c.last_id);
+            EXPECT_EQ(got.front().category.id, "CommentsCategory");
+        }
+    }
+}
+
+TEST(IssuesReadActivities, FilterParametersInFixedOrder) {
+    struct Case {
+        std::vector<std::string> categories;
+        std::optional<models::Millis> start, end;
+        std::string filter;
+    };
+    const std::vector<Case> cases = {
+        {{}, std::nullopt, std::nullopt, ""},
+        {{"A", "B"}, std::nullopt, std::nullopt, "&categories=A%2CB"},
+        {{"CustomFieldCategory"}, 1700000000000, std::nullopt, "&categories=CustomFieldCategory&start=1700000000000"},
+        {{}, std::nullopt, 42, "&end=42"},
+        {{"A B"}, -5, 9, "&categories=A%20B&start=-5&end=9"},
+    };
+    for (const auto& c : cases) {
+        FakeTracker tracker;
+        serve_activities(tracker, {1});
+        Client client{tracker.url(), "perm:token"};
+        api::list_issue_activities(client, "ABC-12", c.categories, c.start, c.end, 50);
+        EXPECT_EQ(targets(tracker), std::vector<std::string>{"GET " + kActivities + c.filter + "&$top=100&$skip=0"});
+    }
+}
+
+TEST(IssuesReadActivities, FailingLaterPageDiscardsEarlierOnes) {
+    FakeTracker tracker;
+    serve_activities(tracker, {100, 100}, 100);
+    Client client{tracker.url(), "perm:token"};
+    const ApiError e = api_error_of([&] { api::list_issue_activities(client, "ABC-12", {}, {}, {}, 500); });
+    ASSERT_NE(e.client_error(), nullptr);
+    EXPECT_EQ(e.client_error()->url(), tracker.url() + kActivities + "&$top=100&$skip=100");
+}
+
 }  // namespace
