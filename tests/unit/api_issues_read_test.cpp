@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/core.h>
@@ -418,7 +419,8 @@ TEST(IssuesReadInspect, SideFailuresBecomeWarnings) {
         const char* what;
         std::vector<std::pair<std::string, Reply>> faults;  // path -> reply
         std::vector<std::string> warning_prefixes;          // "{url}" stands for the tracker's address
-        std::vector<std::string> exact_warnings;            // checked when not empty
+        // Warnings checked exactly (when not empty): label, target, status, body.
+        std::vector<std::tuple<std::string, std::string, int, std::string>> status_warnings;
         std::size_t comments, work_items, sprints, links;
     };
     const auto path_of = [](const std::string& target) { return target.substr(0, target.find('?')); };
@@ -426,12 +428,12 @@ TEST(IssuesReadInspect, SideFailuresBecomeWarnings) {
         {"comments refused",
          {{path_of(kInspectComments), Reply::text(403, "no access")}},
          {},
-         {"comments: HTTP 403 from {url}" + kInspectComments + ": no access"},
+         {{"comments", kInspectComments, 403, "no access"}},
          0, 1, 1, 1},
         {"work items and sprints missing, in step order",
          {{path_of(kInspectWork), Reply::text(404, "w")}, {path_of(kInspectSprints), Reply::text(404, "s")}},
          {},
-         {"work items: HTTP 404 from {url}" + kInspectWork + ": w", "sprints: HTTP 404 from {url}" + kInspectSprints + ": s"},
+         {{"work items", kInspectWork, 404, "w"}, {"sprints", kInspectSprints, 404, "s"}},
          1, 0, 0, 1},
         {"comments not a list",
          {{path_of(kInspectComments), Reply::json(R"({"id":"c1"})")}},
@@ -474,9 +476,10 @@ TEST(IssuesReadInspect, SideFailuresBecomeWarnings) {
             if (at != std::string::npos) text.replace(at, 5, tracker.url());
             return text;
         };
-        if (!c.exact_warnings.empty()) {
+        if (!c.status_warnings.empty()) {
             std::vector<std::string> want;
-            for (const auto& w : c.exact_warnings) want.push_back(fill(w));
+            for (const auto& [label, target, status, body] : c.status_warnings)
+                want.push_back(label + ": " + status_text(tracker.url() + target, status, body));
             EXPECT_EQ(got.warnings, want);
         } else {
             ASSERT_EQ(got.warnings.size(), c.warning_prefixes.size());
