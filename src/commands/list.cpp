@@ -5,9 +5,14 @@
 
 #include <fmt/core.h>
 
+#include "config/text.hpp"
+#include "util/error.hpp"
+#include "util/log.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
+#include "vorn/api/issues_read.hpp"
 #include "vorn/output.hpp"
+#include "vorn/query.hpp"
 
 namespace vorn::commands::list {
 
@@ -132,6 +137,40 @@ std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<mo
         out.push_back(std::move(object));
     }
     return out;
+}
+
+std::string search_text(const cli::ListArgs& args, const ::vorn::config::Config& cfg) {
+    if (args.query) {
+        const std::string_view trimmed = ::vorn::config::trim_space(*args.query);
+        if (!trimmed.empty()) return std::string(trimmed);
+    }
+    std::optional<std::string> board;
+    if (!cfg.board_name.empty()) board = cfg.board_name;
+    return query::build_query(args.sprint, args.assignee, args.issue_type, board, args.include_resolved);
+}
+
+void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const Client& client, std::ostream& out) {
+    const std::string query = search_text(args, cfg);
+    log::debug("vorn::commands::list", "issue query", {{"query", query}});
+
+    std::vector<models::Issue> issues;
+    if (args.top || args.skip) {
+        issues = with_context("fetch issues page",
+                              [&] { return api::fetch_issues_page(client, query, args.top, args.skip); });
+    } else {
+        issues = with_context("fetch issues", [&] { return api::fetch_issues_all(client, query, 100); });
+    }
+    apply_grouping(issues, args.group_by);
+
+    if (!args.json) {
+        render_issues_table(issues, out);
+        return;
+    }
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (auto& object : flatten_issues_for_json(issues, args.custom_fields)) array.push_back(std::move(object));
+    // The whole document is built before anything is printed.
+    const std::string text = with_context("serialize issues as JSON", [&] { return array.dump(2); });
+    out << text << '\n';
 }
 
 }  // namespace vorn::commands::list

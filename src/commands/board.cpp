@@ -1,0 +1,33 @@
+#include "commands/board.hpp"
+
+#include "util/error.hpp"
+#include "util/table.hpp"
+#include "util/terminal.hpp"
+#include "vorn/json_codec.hpp"
+
+namespace vorn::commands::board {
+
+std::string boards_table_text(const std::vector<models::AgileBoard>& boards,
+                              std::optional<std::size_t> terminal_width) {
+    table::Table t({"BOARD NAME", "ID"});
+    for (const auto& b : boards) t.add_row({b.name, b.id});
+    return t.render(terminal_width);
+}
+
+void render_boards_table(const std::vector<models::AgileBoard>& boards, std::ostream& out) {
+    out << boards_table_text(boards, terminal::stdout_width());
+}
+
+void list(const cli::BoardListArgs& args, const Client& client, std::ostream& out) {
+    const auto boards = with_context("fetch agile boards", [&] {
+        return client.get_json<std::vector<models::AgileBoard>>("/api/agiles?fields=id,name");
+    });
+    if (!args.json) {
+        render_boards_table(boards, out);
+        return;
+    }
+    const std::string text = with_context("serialize boards as JSON", [&] { return json::to_pretty_json(boards); });
+    out << text << '\n';
+}
+
+}  // namespace vorn::commands::board

@@ -1,0 +1,28 @@
+#pragma once
+// `vorn board list`: the tracker's agile boards as a table or JSON.
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/records.hpp"
+#include "config/config.hpp"
+#include "vorn/client.hpp"
+#include "vorn/models.hpp"
+
+namespace vorn::commands::board {
+
+// The table "BOARD NAME" | "ID", one row per board in the given order.
+std::string boards_table_text(const std::vector<models::AgileBoard>& boards,
+                              std::optional<std::size_t> terminal_width);
+// Prints boards_table_text fitted to the terminal on standard output.
+void render_boards_table(const std::vector<models::AgileBoard>& boards, std::ostream& out);
+
+// `board list` against a ready client.
+void list(const cli::BoardListArgs& args, const Client& client, std::ostream& out);
+
+// The client rule, then the subcommand.
+void run(const cli::BoardCommands& command, const ::vorn::config::Config& cfg, std::ostream& out);
+
+}  // namespace vorn::commands::board

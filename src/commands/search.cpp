@@ -1,0 +1,43 @@
+#include "commands/search.hpp"
+
+#include <fmt/core.h>
+
+#include "util/error.hpp"
+#include "vorn/api/issues_read.hpp"
+#include "vorn/json_codec.hpp"
+
+namespace vorn::commands::search {
+
+std::string search_text(const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += ' ';
+        text += words[i];
+    }
+    return text;
+}
+
+void search(const cli::SearchArgs& args, const Client& client, std::ostream& out) {
+    const std::string text = search_text(args.query);
+    const auto issues = with_context("search", [&] {
+        return args.top ? api::fetch_issues_page(client, text, args.top, std::nullopt)
+                        : api::fetch_issues(client, text);
+    });
+    if (args.json) {
+        std::string document;
+        try {
+            document = json::to_pretty_json(issues);
+        } catch (const nlohmann::ordered_json::exception& e) {
+            throw Error(e.what());
+        }
+        out << document << '\n';
+        return;
+    }
+    if (issues.empty()) {
+        out << fmt::format("No issues match `{}`.\n", text);
+        return;
+    }
+    for (const auto& issue : issues) out << issue.idReadable << '\t' << issue.summary << '\n';
+}
+
+}  // namespace vorn::commands::search

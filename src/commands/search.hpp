@@ -1,0 +1,23 @@
+#pragma once
+// `vorn search`: a raw tracker search in the server's order, one line per
+// issue ("ID<tab>summary") or the issue records as JSON.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/records.hpp"
+#include "config/config.hpp"
+#include "vorn/client.hpp"
+
+namespace vorn::commands::search {
+
+// The words joined by one blank, each unchanged; no words give "".
+std::string search_text(const std::vector<std::string>& words);
+
+// The command body against a ready client.
+void search(const cli::SearchArgs& args, const Client& client, std::ostream& out);
+
+// The client rule, then the body.
+void run(const cli::SearchArgs& args, const ::vorn::config::Config& cfg, std::ostream& out);
+
+}  // namespace vorn::commands::search

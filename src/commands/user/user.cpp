@@ -1,0 +1,68 @@
+#include "commands/user/user.hpp"
+
+#include <fmt/core.h>
+
+#include "util/error.hpp"
+#include "util/table.hpp"
+#include "util/terminal.hpp"
+#include "vorn/api/projects_users.hpp"
+#include "vorn/json_codec.hpp"
+
+namespace vorn::commands::user {
+
+namespace {
+
+// A user or a list of users as pretty JSON; a failure is reported as it is,
+// without a context of its own.
+template <class T>
+void print_json(const T& value, std::ostream& out) {
+    std::string text;
+    try {
+        text = json::to_pretty_json(value);
+    } catch (const nlohmann::ordered_json::exception& e) {
+        throw Error(e.what());
+    }
+    out << text << '\n';
+}
+
+}  // namespace
+
+void print_user_line(const models::User& user, std::ostream& out) {
+    if (user.fullName.empty()) out << user.login << '\n';
+    else out << fmt::format("{} ({})\n", user.login, user.fullName);
+}
+
+std::string users_table_text(const std::vector<models::User>& users, std::optional<std::size_t> terminal_width) {
+    table::Table t({"LOGIN", "FULL NAME", "EMAIL"});
+    for (const auto& u : users) t.add_row({u.login, u.fullName, u.email});
+    return t.render(terminal_width);
+}
+
+std::string user_details_text(const models::User& user) {
+    return fmt::format("login:     {}\nfull name: {}\nemail:     {}\nbanned:    {}\nid:        {}\n", user.login,
+                       user.fullName, user.email, user.banned ? "true" : "false", user.id);
+}
+
+void me(const cli::UserMeArgs& args, const Client& client, std::ostream& out) {
+    const auto user = with_context("fetch /users/me", [&] { return api::get_user_me(client); });
+    if (args.json) print_json(user, out);
+    else print_user_line(user, out);
+}
+
+void list(const cli::UserListArgs& args, const Client& client, std::ostream& out) {
+    std::optional<std::string_view> query;
+    if (args.query) query = *args.query;
+    const auto users = with_context("list users", [&] { return api::list_users(client, query, args.top); });
+    if (args.json) print_json(users, out);
+    else if (users.empty()) out << "No users matched.\n";
+    else out << users_table_text(users, terminal::stdout_width());
+}
+
+void show(const cli::UserShowArgs& args, const Client& client, std::ostream& out) {
+    const auto user =
+        with_context(fmt::format("get user {}", args.login), [&] { return api::get_user(client, args.login); });
+    if (args.json) print_json(user, out);
+    else out << user_details_text(user);
+}
+
+}  // namespace vorn::commands::user
