@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libyaml-dev libfmt-dev libssl-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   zsh fish elvish
-  util-linux python3 time
+  util-linux python3 time hyperfine
 )
 
 missing=()

@@ -168,6 +168,15 @@ void install_stats_route(FakeTracker& tracker) {
         return Reply::json(
             Json{{"connections", tracker.connection_count()}, {"requests", tracker.request_count()}}.dump());
     });
+    tracker.on("GET", "/__requests", [&tracker](const Request& req) {
+        std::size_t from = 0;
+        if (auto text = req.query_param("from")) std::from_chars(text->data(), text->data() + text->size(), from);
+        Json targets = Json::array();
+        const auto all = tracker.requests();
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (!all[i].path.starts_with("/__")) targets.push_back(all[i].target);
+        return Reply::json(targets.dump());
+    });
 }
 
 }  // namespace vorn::testing

@@ -31,8 +31,12 @@ void install_user_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> sto
 // GET /api/admin/projects.
 void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
 
+// For the benchmarks:
 // GET /__stats: {"connections": N, "requests": M} counted since the start,
-// this request and its connection included. For the benchmarks.
+// this request and its connection included.
+// GET /__requests?from=K: the targets (path and query, as sent) of the
+// requests received from the K-th on (counted from 0), in order, leaving out
+// these /__ requests.
 void install_stats_route(FakeTracker& tracker);
 
 }  // namespace vorn::testing

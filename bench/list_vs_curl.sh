@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# `vorn list` and `vorn list --json` against the fake tracker serving N open
+# issues (each in one or two sprints), compared with curl fetching exactly the
+# same URLs, in the same order and with the same headers, in one process over
+# one connection. Prints the medians, the ratios vorn/curl, the connections
+# vorn opened per command and vorn's peak memory. Figures only: nothing fails
+# on timing.
+#
+#   bench/list_vs_curl.sh [N issues (1000)] [runs (7)]
+set -euo pipefail
+ISSUES="${1:-1000}"
+RUNS="${2:-7}"
+source "$(dirname "$0")/common.sh"
+
+start_tracker --issues "$ISSUES"
+echo "fake tracker on $BASE_URL with $ISSUES issues; $RUNS runs each (median)"
+
+# One run of vorn list, to learn the URLs it asks for and count its connections.
+before_requests="$(tracker_stat requests)"
+before_connections="$(tracker_stat connections)"
+"$VORN" list >"$WORK/list.txt"
+after_connections="$(tracker_stat connections)"
+# Both /__stats requests came on connections of their own.
+connections=$((after_connections - before_connections - 1))
+curl -s "$BASE_URL/__requests?from=$before_requests" >"$WORK/targets.json"
+python3 - "$WORK/targets.json" "$BASE_URL" "$TOKEN" >"$WORK/curl.cfg" <<'PY'
+import json, sys
+targets = json.load(open(sys.argv[1]))
+base, token = sys.argv[2], sys.argv[3]
+# The headers vorn sends: Authorization and Accept, no User-Agent.
+print('silent\nhttp1.1\ngloboff')
+print(f'header = "Authorization: Bearer {token}"')
+print('header = "Accept: application/json"')
+print('user-agent = ""')
+for t in targets:
+    print(f'url = "{base}{t}"')
+PY
+requests="$(grep -c '^url' "$WORK/curl.cfg")"
+tail -n 1 "$WORK/list.txt" | sed 's/^/vorn list printed: /'
+echo "requests per command: $requests"
+
+# curl must also use one connection for all of them.
+c0="$(tracker_stat connections)"
+curl -K "$WORK/curl.cfg" >/dev/null
+c1="$(tracker_stat connections)"
+echo "connections: vorn $connections, curl $((c1 - c0 - 1))"
+
+time_runs() {  # prints one duration (ms) per run of the command
+  local i start end
+  for i in $(seq 1 "$RUNS"); do
+    start="$(now_ns)"
+    "$@" >/dev/null
+    end="$(now_ns)"
+    echo $(((end - start) / 1000))
+  done
+}
+# A warm-up of each, then the measured runs, interleaved by kind.
+"$VORN" list >/dev/null; "$VORN" list --json >/dev/null; curl -K "$WORK/curl.cfg" >/dev/null
+curl_us="$(median $(time_runs curl -K "$WORK/curl.cfg"))"
+list_us="$(median $(time_runs "$VORN" list))"
+json_us="$(median $(time_runs "$VORN" list --json))"
+
+peak_kb() {  # maximum resident set size in KiB
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
+}
+awk -v c="$curl_us" -v l="$list_us" -v j="$json_us" 'BEGIN {
+  printf "curl (same URLs, one process)  %9.1f ms\n", c / 1000
+  printf "vorn list                      %9.1f ms   ratio %.3f\n", l / 1000, l / c
+  printf "vorn list --json               %9.1f ms   ratio %.3f\n", j / 1000, j / c
+}'
+if [ -x /usr/bin/time ]; then
+  echo "peak memory: vorn list $(peak_kb "$VORN" list) KiB, vorn list --json $(peak_kb "$VORN" list --json) KiB, curl $(peak_kb curl -K "$WORK/curl.cfg") KiB"
+else
+  echo "peak memory: /usr/bin/time not installed (package 'time')"
+fi
