@@ -38,6 +38,12 @@ void write_all(const fs::path& path, const std::string& text) {
 
 }  // namespace
 
+RunOptions with_env(std::map<std::string, std::optional<std::string>> env) {
+    RunOptions options;
+    options.env = std::move(env);
+    return options;
+}
+
 TempHome::TempHome() {
     std::string tmpl = (fs::temp_directory_path() / "vorn-e2e-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");

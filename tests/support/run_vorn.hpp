@@ -35,6 +35,9 @@ struct RunOptions {
     std::chrono::milliseconds timeout{20000};
 };
 
+// Options that only change the environment.
+RunOptions with_env(std::map<std::string, std::optional<std::string>> env);
+
 struct RunResult {
     int status = -1;          // exit status; -1 when killed by a signal or the time limit
     std::string out;
