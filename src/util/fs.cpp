@@ -23,36 +23,7 @@ namespace {
 
 [[noreturn]] void throw_errno() { throw os_error(errno); }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and reports a failure (a delayed write error shows up here).
-    void close() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) throw_errno();
-    }
 
-private:
-    int fd_;
-};
-
-void write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw_errno();
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-}
 
 // Follows a chain of symbolic links to the path that is finally written.
 stdfs::path final_target(stdfs::path path) {
@@ -92,7 +63,7 @@ private:
 };
 
 void sync_folder(const stdfs::path& folder) {
-    Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) throw_errno();
     // Some file systems cannot flush a folder; the rename itself has happened.
     if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != ENOTSUP) throw_errno();
@@ -124,7 +95,7 @@ void write_atomic(const stdfs::path& path, std::string_view contents, Access acc
         if (fd < 0 && (errno != EEXIST || attempt >= 16)) throw_errno();
     }
     TempFile temp(temp_path);
-    Fd file(fd);
+    UniqueFd file(fd);
     // The umask narrows the mode given to open; an owner-only file is exactly
     // 0600 and a replaced file keeps exactly the bits it had.
     if ((access == Access::OwnerOnly || keep_existing_mode) && ::fchmod(file.get(), mode) != 0) throw_errno();
@@ -153,7 +124,7 @@ void create_folders_owner_only(const stdfs::path& folder) {
 }
 
 std::string read_file(const stdfs::path& path) {
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) throw_errno();
     std::string out;
     struct stat st {};
@@ -180,6 +151,29 @@ std::string read_file(const stdfs::path& path) {
 bool exists(const stdfs::path& path) noexcept {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+
+void UniqueFd::reset(int fd) noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+void UniqueFd::close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw os_error(errno);
+}
+
+void write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw os_error(errno);
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
 }
 
 }  // namespace vorn::fs

@@ -13,6 +13,27 @@ namespace vorn::fs {
 // An operating-system error as a message error: "No such file or directory (os error 2)".
 Error os_error(int errnum);
 
+// An owned file descriptor, closed when it goes out of scope.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+    int get() const { return fd_; }
+    // Closes the descriptor held (if any) and takes `fd` instead.
+    void reset(int fd = -1) noexcept;
+    // Closes now and reports a failure as os_error (a delayed write error shows up here).
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+// Writes all of `data` to `fd`, going on after interruptions; throws os_error.
+void write_all(int fd, std::string_view data);
+
 // How the new file is protected.
 enum class Access {
     // Readable and writable by the owner only (0600) from the moment it exists,

@@ -1,5 +1,7 @@
 #include "util/process.hpp"
 
+#include "util/fs.hpp"
+
 #include <cerrno>
 #include <cstring>
 
@@ -20,26 +22,14 @@ namespace vorn::util {
 
 namespace {
 
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-};
 
 Error sys_error(int err) { return Error(std::strerror(err)); }
 
-void make_pipe(Fd& read_end, Fd& write_end) {
+void make_pipe(fs::UniqueFd& read_end, fs::UniqueFd& write_end) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw sys_error(errno);
-    read_end.fd = fds[0];
-    write_end.fd = fds[1];
+    read_end.reset(fds[0]);
+    write_end.reset(fds[1]);
 }
 
 struct SpawnActions {
@@ -62,14 +52,14 @@ std::string ProcessResult::status_text() const {
 
 ProcessResult run_capture(const std::string& program, const std::vector<std::string>& args,
                           const RunOptions& options) {
-    Fd out_r, out_w, err_r, err_w;
+    fs::UniqueFd out_r, out_w, err_r, err_w;
     make_pipe(out_r, out_w);
     make_pipe(err_r, err_w);
 
     SpawnActions actions;
     posix_spawn_file_actions_addopen(&actions.a, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions.a, out_w.fd, 1);
-    posix_spawn_file_actions_adddup2(&actions.a, err_w.fd, 2);
+    posix_spawn_file_actions_adddup2(&actions.a, out_w.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions.a, err_w.get(), 2);
 
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
@@ -92,8 +82,8 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
     while (out_open || err_open) {
         pollfd fds[2];
         nfds_t n = 0;
-        if (out_open) fds[n++] = {out_r.fd, POLLIN, 0};
-        if (err_open) fds[n++] = {err_r.fd, POLLIN, 0};
+        if (out_open) fds[n++] = {out_r.get(), POLLIN, 0};
+        if (err_open) fds[n++] = {err_r.get(), POLLIN, 0};
         int wait_ms = -1;
         if (deadline) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -112,7 +102,7 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
         }
         for (nfds_t i = 0; i < n; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const bool is_out = fds[i].fd == out_r.fd;
+            const bool is_out = fds[i].fd == out_r.get();
             ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {

@@ -66,42 +66,19 @@ private:
     struct termios saved_ {};
 };
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
 
-private:
-    int fd_;
-};
-
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw fs::os_error(errno);
-        }
-        text.remove_prefix(static_cast<size_t>(n));
-    }
-}
 
 }  // namespace
 
 Secret read_hidden_line(std::string_view question, const char* tty_path) {
-    Fd tty(::open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    fs::UniqueFd tty(::open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (tty.get() < 0) throw fs::os_error(errno);
     if (!::isatty(tty.get())) throw fs::os_error(ENOTTY);
 
     Secret line;
     {
         EchoOff echo_off(tty.get());
-        write_all(tty.get(), question);
+        fs::write_all(tty.get(), question);
         for (;;) {
             char c = 0;
             const ssize_t n = ::read(tty.get(), &c, 1);
@@ -115,7 +92,7 @@ Secret read_hidden_line(std::string_view question, const char* tty_path) {
         }
     }
     // The typed line end was not echoed; end the prompt's line for the user.
-    write_all(tty.get(), "\n");
+    fs::write_all(tty.get(), "\n");
     std::string_view text = line.expose();
     if (text.ends_with('\r')) line.assign(text.substr(0, text.size() - 1));
     return line;

@@ -1,5 +1,7 @@
 #include "util/self_exe.hpp"
 
+#include "util/fs.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -36,31 +38,17 @@ mode_t permission_bits(const std::string& path) {
 }
 
 void write_new_file(const std::string& path, std::string_view bytes, mode_t mode) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
-    if (fd < 0) throw sys_error(errno);
-    auto fail = [&](int err) {
-        ::close(fd);
+    fs::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
+    if (file.get() < 0) throw sys_error(errno);
+    try {
+        // The umask may have narrowed the bits given to open.
+        if (::fchmod(file.get(), mode & 0777) != 0) throw sys_error(errno);
+        fs::write_all(file.get(), bytes);
+        if (::fsync(file.get()) != 0) throw sys_error(errno);
+        file.close();
+    } catch (...) {
         ::unlink(path.c_str());
-        return sys_error(err);
-    };
-    // The umask may have narrowed the bits given to open.
-    if (::fchmod(fd, mode & 0777) != 0) throw fail(errno);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw fail(errno);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) throw fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(path.c_str());
-        throw sys_error(err);
+        throw;
     }
 }
 
