@@ -5,6 +5,7 @@
 #include "runtime/flags.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
+#include "vorn/api/projects_users.hpp"
 #include "vorn/json_codec.hpp"
 #include "vorn/models.hpp"
 
@@ -26,8 +27,7 @@ nlohmann::ordered_json fetch_current_user(const std::string& url, std::string_vi
     config.url = url;
     config.token.assign(token);
     const Client client = client_from_cfg(config);
-    const auto user = client.get_json<models::User>("/api/users/me?fields=id,login,fullName,email,banned");
-    return json::to_json_value(user);
+    return json::to_json_value(api::get_user_me(client));
 }
 
 }  // namespace
