@@ -198,3 +198,53 @@ TEST(AppFrame, ClientRuleRefusesAnInstanceWithoutUrlOrTokenBeforeAnyRequest) {
     EXPECT_EQ(show.status, 0) << show.err;
     EXPECT_EQ(show.out, "YouTrack URL: " + tracker.url() + "\nAPI Token: \nDefault Board: \nDefault Sprint: \n");
 }
+
+TEST(AppFrame, InstanceNamesThatWouldLeaveTheStoreAreRefusedWhenLoading) {
+    TempHome home;
+    home.write_file("config/x.yml", "url: https://x\ntoken: t\n");
+    home.write_instance("work", "https://w", "t");
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> env_instance;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"config", "show", "--instance", "../x"}, std::nullopt,
+         "Error: invalid instance name '../x': it must not contain '/' or NUL\n"},
+        {{"config", "view"}, "../x", "Error: invalid instance name '../x': it must not contain '/' or NUL\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        RunOptions options;
+        if (c.env_instance) options.env["VORNCTL_INSTANCE"] = *c.env_instance;
+        const RunResult r = home.run(c.args, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(AppFrame, GlobalDryRunReachesVersionUpdate) {
+    FakeTracker packages;  // serves nothing: a real update would fail to download
+    TempHome home;
+    // A copy of the program, so that no outcome can touch the built one.
+    const std::filesystem::path exe = home.home() / "bin" / "vorn";
+    std::filesystem::create_directories(exe.parent_path());
+    std::filesystem::copy_file(VORN_BINARY, exe);
+    const std::string before = vorn::testing::read_text(exe);
+
+    for (const auto& args : {std::vector<std::string>{"--dry-run", "version", "update", "--url"},
+                                                std::vector<std::string>{"version", "update", "--dry-run", "--url"}}) {
+        std::vector<std::string> full = args;
+        full.push_back(packages.url() + "/");
+        const RunResult r = home.run(full, {}, exe.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("Updating from " + packages.url() + "/latest/vorn-linux-", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("(dry-run) would download and replace the running binary\n"), std::string::npos);
+    }
+    EXPECT_EQ(packages.request_count(), 0u);
+
+    const RunResult real = home.run({"version", "update", "--url", packages.url()}, {}, exe.string());
+    EXPECT_EQ(real.status, 1);
+    EXPECT_EQ(vorn::testing::read_text(exe), before);
+}
