@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,4 +95,46 @@ TEST(AppConfig, SetRefusesUnknownKeysAndNeverCreatesAFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("Error: config file not found at " + missing.string(), 0), 0u) << r.err;
     EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST(AppConfig, ActiveConfigurationIsChosenByConfigThenInstanceThenTheDefault) {
+    TempHome home;
+    for (const std::string name : {"a", "b", "c"}) home.write_instance(name, "https://" + name, "t");
+    home.set_default("c");
+    const fs::path file = home.write_file("single.yml", "url: https://file\ntoken: t\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::optional<std::string>> env;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, "https://c"},
+        {{}, {{"VORNCTL_INSTANCE", "b"}}, "https://b"},
+        {{"--instance", "a"}, {{"VORNCTL_INSTANCE", "b"}}, "https://a"},
+        {{"--instance", "a"}, {{"VORNCTL_CONFIG", file.string()}}, "https://file"},
+        {{"--config", file.string(), "--instance", "a"}, {}, "https://file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::vector<std::string> args{"config", "show"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = home.run(args, vorn::testing::with_env(c.env));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("YouTrack URL: " + c.url + "\n", 0), 0u) << r.out;
+    }
+}
+
+TEST(AppConfig, SetThroughASymlinkKeepsTheLinkAndReplacesItsTarget) {
+    TempHome home;
+    const fs::path target = home.write_file("dotfiles/work.yml", "url: https://w\ntoken: t\n");
+    fs::create_directories(home.store());
+    fs::create_symlink(target, home.instance_file("work"));
+    const RunResult r = home.run({"config", "set", "board", "B", "--instance", "work"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(home.instance_file("work")));
+    EXPECT_EQ(read_text(target), "url: https://w\ntoken: t\nboard_name: B\n");
+    // Only the target remains beside it: no temporary file is left behind.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(target.parent_path())) ++entries;
+    EXPECT_EQ(entries, 1u);
 }
