@@ -147,6 +147,16 @@ TEST(AppLogin, UnexpectedStatusAndNoTerminal) {
     EXPECT_EQ(r.err, "Error: unexpected response from " + fake.url() + " (HTTP 500 Internal Server Error): broken\n");
     EXPECT_EQ(fake.request_count(), 1u) << "never retried";
 
+    // No answer at all, or an address that does not parse: the request is named.
+    for (const std::string& base : {std::string("http://127.0.0.1:1"), std::string("")}) {
+        SCOPED_TRACE(base);
+        r = home.run({"auth", "login", "--base-url", base, "--instance", "w"}, typing("tok\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("Error: GET " + base + "/api/users/me?fields=login,fullName\n\nCaused by:\n    ", 0), 0u)
+            << r.err;
+        EXPECT_FALSE(fs::exists(home.store()));
+    }
+
     // Standard input is not where the token comes from.
     RunOptions piped;
     piped.stdin_text = "tok\n";
