@@ -86,7 +86,9 @@ void run_completions(const cli::CompletionsArgs& args, const Context& ctx) {
 }
 
 // One overload per command word. A family that is not built yet ends with a
-// plain error; connecting one is a single line here.
+// plain error; connecting one replaces its line here. A command run here that
+// talks to the tracker loads the active configuration first (ctx.load_active()),
+// then builds its client with client_from_cfg, before its first request.
 struct Router {
     const cli::Cli& cli;
     const Context& ctx;
