@@ -1,5 +1,8 @@
 #include "vorn/api/custom_fields.hpp"
 
+#include "vorn/api/projects_users.hpp"
+#include "vorn/json_codec.hpp"
+
 #include <utility>
 #include <vector>
 
@@ -52,21 +55,10 @@ std::string field_path(std::string_view issue_id, std::string_view projection) {
 
 namespace detail {
 
-models::Project find_project(const Client& client, std::string_view short_name) {
-    auto projects = call([&] {
-        return client.get_json<std::vector<models::Project>>(
-            "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)");
-    });
-    for (auto& project : projects) {
-        if (project.shortName == short_name) return std::move(project);
-    }
-    throw ApiError::invalid(fmt::format("project '{}' not found", short_name));
-}
-
 std::string json_body(const nlohmann::ordered_json& body) {
     try {
-        return body.dump();
-    } catch (const nlohmann::json::type_error&) {
+        return json::dump_text(body);
+    } catch (const Error&) {
         throw ApiError::invalid("the request holds text that is not valid UTF-8");
     }
 }
@@ -85,7 +77,7 @@ std::optional<std::string> discover_issue_field_type(const Client& client, std::
     if (!short_name) return std::nullopt;
     std::vector<Json> fields;
     try {
-        const models::Project project = detail::find_project(client, *short_name);
+        const models::Project project = get_project(client, *short_name);
         fields = client.get_json<std::vector<Json>>(
             fmt::format("/api/admin/projects/{}/customFields?fields=$type,field(name)", segment(project.id)));
     } catch (const Error&) {

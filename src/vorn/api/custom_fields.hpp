@@ -47,12 +47,6 @@ std::optional<std::string> discover_issue_field_type(const Client& client, std::
 std::optional<std::string> project_short_from_issue_id(std::string_view issue_id);
 
 namespace detail {
-// The project with exactly this short name (first in the tracker's order), from
-// the admin project list; ApiError::Invalid "project '{}' not found" when none.
-// Serves the creation and the type lookup until the shared project operations
-// take its place.
-models::Project find_project(const Client& client, std::string_view short_name);
-
 // `body` as JSON text; a text that is not valid UTF-8 cannot travel in JSON and
 // fails with ApiError::Invalid instead of escaping as a library exception.
 std::string json_body(const nlohmann::ordered_json& body);

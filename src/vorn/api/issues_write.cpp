@@ -1,5 +1,8 @@
 #include "vorn/api/issues_write.hpp"
 
+#include "vorn/api/projects_users.hpp"
+#include "vorn/query.hpp"
+
 #include <utility>
 
 #include <fmt/core.h>
@@ -24,12 +27,6 @@ std::string_view trim(std::string_view text) {
 }
 
 bool blank(std::string_view text) { return trim(text).empty(); }
-
-// The command that puts issues into a board's sprint; the braces are part of
-// the command language and the names go in as given.
-std::string apply_sprint_command(std::string_view board, std::string_view sprint) {
-    return fmt::format("Board {{{}}} {{{}}}", board, sprint);
-}
 
 Json single(std::string_view name, std::string_view value) {
     Json object = Json::object();
@@ -63,7 +60,7 @@ Json build_create_custom_fields(const CreateIssueRequest& request) {
 models::Issue create_issue(const Client& client, const CreateIssueRequest& request) {
     if (blank(request.summary)) throw ApiError::invalid("summary is required");
     if (blank(request.project)) throw ApiError::invalid("project short name is required");
-    const models::Project project = detail::find_project(client, request.project);
+    const models::Project project = get_project(client, request.project);
 
     Json body = Json::object();
     body["project"] = single("id", project.id);
@@ -119,7 +116,7 @@ void set_issues_sprint(const Client& client, const std::vector<std::string>& iss
     if (blank(board)) throw ApiError::invalid("board name is required");
     if (blank(sprint)) throw ApiError::invalid("sprint name is required");
     if (issue_ids.empty()) throw ApiError::invalid("at least one issue id is required");
-    apply_command(client, apply_sprint_command(board, sprint), issue_ids);
+    apply_command(client, query::build_apply_sprint_command(board, sprint), issue_ids);
 }
 
 DailySyncError::DailySyncError(std::vector<std::string> done, ApiError error)
