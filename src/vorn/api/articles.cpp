@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "config/text.hpp"
+#include "util/text.hpp"
 #include "vorn/api/projects_users.hpp"
 #include "vorn/api_path.hpp"
 
@@ -17,7 +17,7 @@ constexpr std::string_view kArticleFields =
 constexpr std::string_view kArticleListFields =
     "id,idReadable,summary,updated,parentArticle(id,idReadable,summary),project(id,shortName,name)";
 
-bool is_blank(std::string_view text) { return config::trim_space(text).empty(); }
+bool is_blank(std::string_view text) { return text::trim_space(text).empty(); }
 
 models::Article post_article(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
     return call([&] { return client.post_json_text<models::Article>(path, body.dump()); });

@@ -9,6 +9,7 @@
 
 #include "vorn/api/attachments_work.hpp"
 #include "vorn/api/custom_fields.hpp"
+#include "util/text.hpp"
 #include "vorn/api_path.hpp"
 
 namespace vorn::api {
@@ -19,14 +20,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kIssueProjection = "idReadable,summary,customFields(name,value(login,fullName,presentation,name))";
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-bool blank(std::string_view text) { return trim(text).empty(); }
+bool blank(std::string_view text) { return text::trim_space(text).empty(); }
 
 Json single(std::string_view name, std::string_view value) {
     Json object = Json::object();
@@ -48,11 +42,11 @@ Json build_create_custom_fields(const CreateIssueRequest& request) {
     Json fields = Json::array();
     if (request.issue_type && !blank(*request.issue_type)) {
         fields.push_back(custom_field_entry("Type", "SingleEnumIssueCustomField",
-                                            single("name", trim(*request.issue_type))));
+                                            single("name", text::trim_space(*request.issue_type))));
     }
     if (request.assignee && !blank(*request.assignee)) {
         fields.push_back(custom_field_entry("Assignee", "SingleUserIssueCustomField",
-                                            single("login", trim(*request.assignee))));
+                                            single("login", text::trim_space(*request.assignee))));
     }
     return fields;
 }
