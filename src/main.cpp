@@ -1,32 +1,60 @@
 #include <cstdio>
-#include <iostream>
+#include <exception>
+#include <string>
 
 #include <curl/curl.h>
 
-#include "build_info.hpp"
 #include "cli/cli.hpp"
+#include "commands/dispatch.hpp"
+#include "runtime/flags.hpp"
+#include "runtime/logging.hpp"
 #include "util/error.hpp"
 
-int main(int argc, char** argv) {
-    // Help, version and usage errors end the process inside the parse, before
-    // anything is set up.
-    vorn::cli::set_build_identity(vorn::build::release, vorn::build::build_id, vorn::build::build_time);
-    const vorn::cli::Cli cli = vorn::cli::Cli::parse(argc, argv);
+namespace {
 
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        std::fputs("HTTP client cannot be initialised: curl_global_init failed\n", stderr);
-        return 101;
+// A set-up failure that leaves the program unable to work at all.
+[[noreturn]] void fatal_stop(const char* what, const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", what, why.c_str());
+    std::fflush(stderr);
+    std::exit(101);
+}
+
+void report(const vorn::Error& error) {
+    const std::string text = vorn::render_report(error);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
+        fatal_stop("cannot initialise the HTTP client", curl_easy_strerror(rc));
+
+    // Help, version and usage errors end the process here, before logging
+    // and the flags are set up.
+    vorn::cli::Cli cli = vorn::cli::Cli::parse(argc, argv);
+
+    try {
+        vorn::runtime::init_logging(cli.verbose);
+    } catch (const std::exception& e) {
+        fatal_stop("Unable to install global subscriber", e.what());
     }
-    // The dispatcher takes over here once it exists; completions need nothing else.
-    if (const auto* c = std::get_if<vorn::cli::Commands::Completions>(&cli.commands.value)) {
-        vorn::cli::write_completions(c->args.shell, std::cout);
-        std::cout.flush();
-        if (!std::cout) {
-            std::fputs(vorn::render_report(vorn::Error("write the completion script to standard output")).c_str(),
-                       stderr);
-            return 1;
-        }
-        return 0;
+    vorn::runtime::install(cli.quiet, cli.dry_run);
+
+    int status = 0;
+    try {
+        vorn::commands::dispatch(std::move(cli));
+    } catch (const vorn::Error& e) {
+        report(e);
+        status = 1;
+    } catch (const std::exception& e) {
+        // Anything else that escapes a command (out of memory, a library's own
+        // exception) is still reported as one error, never as a crash.
+        report(vorn::Error(e.what()));
+        status = 1;
     }
-    return 0;
+    std::fflush(stdout);
+    curl_global_cleanup();
+    return status;
 }

@@ -50,12 +50,10 @@ struct Cli {
 Commands read_commands(Matches& root);
 
 // The version text: release, then build id and build time in parentheses,
-// "0.1.0 (0123456789ab, built 2026-01-31T09:05:07Z)". `--version` and
-// `version show` print "vorn " and this text.
+// "0.1.0 (0123456789ab, built 2026-01-31T09:05:07Z)", made of the build
+// identity fixed when the binary was built. `--version` and `version show`
+// both print "vorn " and this text.
 std::string version_text();
-// Sets the build identity that the version text is made of; the program's
-// entry calls it with the values fixed at build time, before parsing.
-void set_build_identity(const std::string& release, const std::string& build_id, const std::string& build_time);
 
 // Writes the completion script of the whole tree for `shell`.
 void write_completions(Shell shell, std::ostream& out);

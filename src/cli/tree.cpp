@@ -4,6 +4,10 @@
 
 #include "cli/cli.hpp"
 
+#include <fmt/core.h>
+
+#include "build_info.hpp"
+
 namespace vorn::cli {
 
 namespace {
@@ -380,20 +384,9 @@ Command version_tree() {
 
 }  // namespace
 
-namespace {
-// Set once by the program's entry before parsing; the build identity is
-// linked into the executable only.
-std::string& stored_version_text() {
-    static std::string text = "0.0.0 (000000000000, built 1970-01-01T00:00:00Z)";
-    return text;
+std::string version_text() {
+    return fmt::format("{} ({}, built {})", build::release, build::build_id, build::build_time);
 }
-}  // namespace
-
-void set_build_identity(const std::string& release, const std::string& build_id, const std::string& build_time) {
-    stored_version_text() = release + " (" + build_id + ", built " + build_time + ")";
-}
-
-std::string version_text() { return stored_version_text(); }
 
 Command Cli::command(const EnvLookup& env) {
     Command root;

@@ -5,7 +5,7 @@
 #include <fmt/core.h>
 
 #include "config/instances.hpp"
-#include "config/text.hpp"
+#include "util/text.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
 #include "util/yaml.hpp"
@@ -54,7 +54,7 @@ std::string ConfigSource::label() const {
 
 std::string read_utf8_file(const stdfs::path& path) {
     std::string text = fs::read_file(path);
-    if (!is_valid_utf8(text)) {
+    if (!text::is_valid_utf8(text)) {
         vorn::wipe(text);
         throw Error("stream did not contain valid UTF-8");
     }
@@ -125,7 +125,7 @@ void Config::save_to(const ConfigSource& source, const Env& env) const {
 
 std::string mask_token(std::string_view token) {
     std::vector<std::size_t> starts;  // byte offset of each character
-    for (std::size_t pos = 0; pos < token.size(); pos += char_length(token, pos)) starts.push_back(pos);
+    for (std::size_t pos = 0; pos < token.size(); pos += text::char_length(token, pos)) starts.push_back(pos);
     if (starts.empty()) return {};
     if (starts.size() <= 8) return "********";
     const std::size_t head_end = starts[4];

@@ -12,7 +12,7 @@
 
 #include <fmt/core.h>
 
-#include "config/text.hpp"
+#include "util/text.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
 #include "util/yaml.hpp"
@@ -49,10 +49,10 @@ std::optional<std::string> Instances::read_default_pointer() const {
     if (!fs::exists(path)) return std::nullopt;
     const std::string text =
         with_context(fmt::format("read {}", path.string()), [&] { return read_utf8_file(path); });
-    if (trim_space(text).empty()) return std::nullopt;
+    if (text::trim_space(text).empty()) return std::nullopt;
     const DefaultPointer pointer =
         with_context(fmt::format("parse {}", path.string()), [&] { return DefaultPointer::parse(text); });
-    const std::string_view name = trim_space(pointer.name);
+    const std::string_view name = text::trim_space(pointer.name);
     if (name.empty()) return std::nullopt;
     return std::string(name);
 }
@@ -80,7 +80,7 @@ std::vector<std::string> Instances::list() const {
         }
         const std::string_view file = entry->d_name;
         if (file.size() <= prefix.size() + suffix.size() || !file.starts_with(prefix) || !file.ends_with(suffix) ||
-            !is_valid_utf8(file))
+            !text::is_valid_utf8(file))
             continue;
         names.emplace_back(file.substr(prefix.size(), file.size() - prefix.size() - suffix.size()));
     }
@@ -114,10 +114,10 @@ std::string reject_path_characters(std::string_view name) {
 std::string Instances::resolve(const std::optional<std::string>& instance, const Env& env) const {
     std::optional<std::string> pointer = read_default_pointer();
     if (instance) {
-        if (const auto name = trim_space(*instance); !name.empty()) return reject_path_characters(name);
+        if (const auto name = text::trim_space(*instance); !name.empty()) return reject_path_characters(name);
     }
-    if (const auto from_env = env("VORNCTL_INSTANCE"); from_env && is_valid_utf8(*from_env)) {
-        if (const auto name = trim_space(*from_env); !name.empty()) return reject_path_characters(name);
+    if (const auto from_env = env("VORNCTL_INSTANCE"); from_env && text::is_valid_utf8(*from_env)) {
+        if (const auto name = text::trim_space(*from_env); !name.empty()) return reject_path_characters(name);
     }
     if (pointer) return std::move(*pointer);
     throw Error("no instance configured. Run `vorn auth login --base-url <url>` to create one.");
@@ -127,11 +127,11 @@ void validate_instance_name(std::string_view name) {
     if (name.empty()) throw Error("instance name cannot be empty");
     if (name[0] < 'a' || name[0] > 'z')
         throw make_error("instance name must start with a lowercase letter: '{}'", name);
-    for (std::size_t pos = 1; pos < name.size(); pos += char_length(name, pos)) {
+    for (std::size_t pos = 1; pos < name.size(); pos += text::char_length(name, pos)) {
         const char c = name[pos];
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') continue;
         throw make_error("instance name contains invalid character '{}': only lowercase letters, digits, and '-' allowed",
-                         name.substr(pos, char_length(name, pos)));
+                         name.substr(pos, text::char_length(name, pos)));
     }
 }
 
@@ -209,7 +209,7 @@ bool ends_in_number(std::string_view host) {
 
 std::string derive_instance_from_url(std::string_view url) {
     const std::string parse_context = fmt::format("parse URL {}", url);
-    const std::string_view text = trim_space(url);
+    const std::string_view text = text::trim_space(url);
 
     const std::size_t colon = text.find(':');
     const bool has_scheme = colon != std::string_view::npos && colon > 0 &&

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/error.hpp"
 #include "vorn/json_error.hpp"
 #include "vorn/json_reader.hpp"
 #include "vorn/record.hpp"
@@ -57,16 +58,26 @@ nlohmann::ordered_json to_json_value(const T& value) {
     return record::serialize(value);
 }
 
+// JSON text of `value`; a text member that is not valid UTF-8 cannot be
+// written as JSON and fails as a program error rather than a library exception.
+inline std::string dump_text(const nlohmann::ordered_json& value, int indent = -1) {
+    try {
+        return value.dump(indent);
+    } catch (const nlohmann::json::type_error&) {
+        throw Error("text that is not valid UTF-8 cannot be written as JSON");
+    }
+}
+
 template <class T>
 std::string encode(const T& value) {
-    return record::serialize(value).dump();
+    return dump_text(record::serialize(value));
 }
 
 // The text the commands print for --json: two-space indent, members in
 // insertion order (no trailing newline).
 template <class T>
 std::string to_pretty_json(const T& value) {
-    return record::serialize(value).dump(2);
+    return dump_text(record::serialize(value), 2);
 }
 
 }  // namespace vorn::json

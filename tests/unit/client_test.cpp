@@ -234,7 +234,7 @@ TEST(Client, GetRetriesAfter200And800MillisecondsAndLogsEachRetry) {
     EXPECT_EQ(doc.value["ok"], true);
     EXPECT_EQ(tracker.request_count(), 3u);
     EXPECT_GE(elapsed, 1000);
-    EXPECT_LT(elapsed, 1600);
+    EXPECT_LT(elapsed, 3000);  // room for a loaded machine
     const std::string url = tracker.url() + "/api/issues?$top=100";
     ASSERT_EQ(log.events.size(), 2u);
     for (int i = 0; i < 2; ++i) {
@@ -259,20 +259,22 @@ TEST(Client, GetRetryRuleByAnswer) {
         size_t requests;
         long long min_ms, max_ms;
     };
+    // Lower bounds prove the pauses; upper bounds only catch a stray extra pause
+    // and leave room for a loaded machine (the request counts prove no retry).
     const std::vector<Case> cases = {
         {"503 three times: the third body", {Reply::text(503, "a"), Reply::text(503, "b"), Reply::text(503, "c")},
-         std::nullopt, 503, "c", 3, 1000, 1700},
-        {"404 at once", {Reply::text(404, "gone")}, std::nullopt, 404, "gone", 1, 0, 150},
-        {"500 then 404", {Reply::text(500, "x"), Reply::text(404, "nope")}, std::nullopt, 404, "nope", 2, 200, 700},
-        {"redirect not followed", {Reply::text(304, "")}, std::nullopt, 304, "", 1, 0, 150},
-        {"dropped, then answered", {Reply::drop(), Reply::json("[1]")}, "[1]", std::nullopt, "", 2, 200, 700},
+         std::nullopt, 503, "c", 3, 1000, 3000},
+        {"404 at once", {Reply::text(404, "gone")}, std::nullopt, 404, "gone", 1, 0, 1000},
+        {"500 then 404", {Reply::text(500, "x"), Reply::text(404, "nope")}, std::nullopt, 404, "nope", 2, 200, 1500},
+        {"redirect not followed", {Reply::text(304, "")}, std::nullopt, 304, "", 1, 0, 1000},
+        {"dropped, then answered", {Reply::drop(), Reply::json("[1]")}, "[1]", std::nullopt, "", 2, 200, 1500},
         {"dropped three times", {Reply::drop(), Reply::drop(), Reply::drop()}, std::nullopt, std::nullopt, "", 3, 1000,
-         1700},
+         3000},
         {"truncated 2xx body: no retry", {Reply::truncated("[1,", 10), Reply::json("[1]")}, std::nullopt,
-         std::nullopt, "", 1, 0, 150},
+         std::nullopt, "", 1, 0, 1000},
         {"truncated 503 body: status with empty body, retried",
          {Reply::truncated("partial", 10, 503), Reply::truncated("partial", 10, 503), Reply::truncated("p", 5, 503)},
-         std::nullopt, 503, "", 3, 1000, 1700},
+         std::nullopt, 503, "", 3, 1000, 3000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/records.hpp"
 #include "config/config.hpp"
 #include "util/secret.hpp"
 
@@ -68,6 +69,14 @@ using TokenChecker = std::function<Me(const std::string& base_url, const Secret&
 // The hidden "API token: " prompt on the terminal.
 Secret prompt_token();
 
+// The token check itself: one GET of "{base}/api/users/me?fields=login,fullName"
+// on a fresh HTTP client, never retried, with the token in Authorization and
+// Accept "application/json". A request without an answer fails with the
+// context "GET {url}"; the answer is read by interpret_check_response.
+Me check_token(const std::string& base_url, const Secret& token);
+// "404 Not Found": the status and its standard reason phrase.
+std::string status_with_reason(long status);
+
 // The login: token asked, checked, saved, then the default pointer written
 // when none exists; prints its lines whatever the quiet and dry-run flags say.
 void run(std::string_view base_url, const std::optional<std::filesystem::path>& config_path,
@@ -99,5 +108,12 @@ void run(bool json, bool quiet, const std::optional<std::filesystem::path>& conf
          const std::optional<std::string>& instance, const UserFetcher& fetch_user, std::ostream& out,
          const vorn::config::Env& env);
 }  // namespace verify
+
+// The family's entry: runs the chosen subcommand with the global --config and
+// --instance (list, use and logout ignore both), the real prompt, token check,
+// tracker client and table renderer, and the process-wide quiet and dry-run
+// flags.
+void run(const cli::AuthCommands& command, const std::optional<std::filesystem::path>& config_path,
+         const std::optional<std::string>& instance, std::ostream& out, const vorn::config::Env& env);
 
 }  // namespace vorn::commands::auth

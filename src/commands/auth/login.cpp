@@ -2,7 +2,7 @@
 
 #include "commands/auth/auth.hpp"
 #include "config/instances.hpp"
-#include "config/text.hpp"
+#include "util/text.hpp"
 #include "util/error.hpp"
 #include "util/prompt.hpp"
 
@@ -19,7 +19,7 @@ std::string display_name(std::string_view login, const std::optional<std::string
 namespace login {
 
 std::string normalize_base_url(std::string_view text) {
-    std::string_view url = cfg::trim_space(text);
+    std::string_view url = text::trim_space(text);
     while (url.ends_with('/')) url.remove_suffix(1);
     return std::string(url);
 }
@@ -61,7 +61,7 @@ namespace {
 std::optional<std::string> given_instance(const std::optional<std::string>& instance, const cfg::Env& env) {
     const auto text = cfg::instance_or_env(instance, env);
     if (!text) return std::nullopt;
-    const std::string_view name = cfg::trim_space(*text);
+    const std::string_view name = text::trim_space(*text);
     if (name.empty()) return std::nullopt;
     return std::string(name);
 }
@@ -102,7 +102,7 @@ void run(std::string_view base_url_arg, const std::optional<std::filesystem::pat
     Secret token;
     {
         Secret line = with_context("read token from stdin", [&] { return read_token(); });
-        token.assign(cfg::trim_space(line.expose()));
+        token.assign(text::trim_space(line.expose()));
     }
     if (token.empty()) throw Error("token is empty");
 

@@ -1,6 +1,7 @@
 #include <fmt/core.h>
 
 #include "commands/auth/auth.hpp"
+#include "commands/dispatch.hpp"
 #include "util/error.hpp"
 
 namespace vorn::commands::auth::verify {
@@ -10,8 +11,7 @@ void run(bool json, bool quiet, const std::optional<std::filesystem::path>& conf
          const vorn::config::Env& env) {
     const auto active = vorn::config::Config::load_active(config_path, instance, env);
     const auto& config = active.config;
-    if (config.url.empty() || config.token.empty())
-        throw Error("url and token must be set; run 'vorn auth login --base-url <url>'");
+    require_url_and_token(config);
     const nlohmann::ordered_json user = with_context("verify token against /api/users/me",
                                                      [&] { return fetch_user(config.url, config.token.expose()); });
     if (json) {

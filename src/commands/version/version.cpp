@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "build_info.hpp"
+#include "cli/cli.hpp"
 #include "util/error.hpp"
 #include "util/http_get.hpp"
 
@@ -207,9 +208,7 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-std::string version_text() {
-    return fmt::format("{} ({}, built {})", build::release, build::build_id, build::build_time);
-}
+std::string version_text() { return cli::version_text(); }
 
 std::string banner() { return "vorn " + version_text(); }
 

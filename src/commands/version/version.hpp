@@ -8,7 +8,8 @@
 
 namespace vorn::commands::version {
 
-// "0.1.0 (0123456789ab, built 2026-01-31T09:05:07Z)" for the running build.
+// "0.1.0 (0123456789ab, built 2026-01-31T09:05:07Z)" for the running build:
+// the parser's text, so `--version` and `version show` cannot differ.
 std::string version_text();
 // "vorn " + version_text().
 std::string banner();

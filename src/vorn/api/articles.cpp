@@ -3,7 +3,8 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "config/text.hpp"
+#include "util/text.hpp"
+#include "vorn/api/projects_users.hpp"
 #include "vorn/api_path.hpp"
 
 namespace vorn::api {
@@ -16,21 +17,7 @@ constexpr std::string_view kArticleFields =
 constexpr std::string_view kArticleListFields =
     "id,idReadable,summary,updated,parentArticle(id,idReadable,summary),project(id,shortName,name)";
 
-bool is_blank(std::string_view text) { return config::trim_space(text).empty(); }
-
-// The internal id of the first project in the project list whose short name
-// equals `short_name` byte for byte.
-std::string project_id_of(const Client& client, std::string_view short_name) {
-    const auto projects = call([&] {
-        return client.get_json<std::vector<models::Project>>(
-            "/api/admin/projects?fields=id,shortName,name,description,archived,"
-            "leader(id,login,fullName,email,banned)");
-    });
-    for (const auto& project : projects) {
-        if (project.shortName == short_name) return project.id;
-    }
-    throw ApiError::invalid(fmt::format("project '{}' not found", short_name));
-}
+bool is_blank(std::string_view text) { return text::trim_space(text).empty(); }
 
 models::Article post_article(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
     return call([&] { return client.post_json_text<models::Article>(path, body.dump()); });
@@ -67,7 +54,7 @@ models::Article create_article(const Client& client, std::string_view project_sh
                                std::string_view content, const std::optional<std::string>& parent) {
     if (is_blank(project_short_name)) throw ApiError::invalid("project short name is required");
     if (is_blank(summary)) throw ApiError::invalid("article summary is required");
-    const std::string project_id = project_id_of(client, project_short_name);
+    const std::string project_id = resolve_project_id(client, project_short_name);
 
     auto body = nlohmann::ordered_json::object();
     body["project"] = {{"id", project_id}};

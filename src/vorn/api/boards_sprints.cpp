@@ -5,7 +5,7 @@
 
 #include <fmt/core.h>
 
-#include "config/text.hpp"
+#include "util/text.hpp"
 #include "vorn/api_path.hpp"
 
 namespace vorn::api {
@@ -59,7 +59,7 @@ std::vector<models::Sprint> list_sprints(const Client& client, std::string_view 
 
 models::Sprint create_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,
                              std::optional<models::Millis> start, std::optional<models::Millis> finish) {
-    if (config::trim_space(sprint_name).empty()) throw ApiError::invalid("sprint name is required");
+    if (text::trim_space(sprint_name).empty()) throw ApiError::invalid("sprint name is required");
     const auto board = resolve_board(client, board_name);
     const auto body = build_sprint_body(std::string(sprint_name), start, finish);
     return post_sprint(client, fmt::format("/api/agiles/{}/sprints?fields={}", segment(board.id), kSprintFields),

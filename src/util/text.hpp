@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace vorn::config {
+namespace vorn::text {
 
 // Removes white space (in the Unicode sense) from both ends.
 std::string_view trim_space(std::string_view text);
@@ -14,4 +14,4 @@ bool is_valid_utf8(std::string_view text);
 // does not start a valid sequence).
 std::size_t char_length(std::string_view text, std::size_t pos);
 
-}  // namespace vorn::config
+}  // namespace vorn::text

@@ -1,8 +1,8 @@
-#include "config/text.hpp"
+#include "util/text.hpp"
 
 #include <cstdint>
 
-namespace vorn::config {
+namespace vorn::text {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::string_view trim_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-}  // namespace vorn::config
+}  // namespace vorn::text

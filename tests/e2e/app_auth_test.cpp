@@ -1,0 +1,275 @@
+// The `auth` family through the built binary: login with the hidden prompt on
+// a pseudo-terminal and its token check against the fake tracker, and the
+// instance commands list, use, logout and verify.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/fake_tracker.hpp"
+#include "support/run_vorn.hpp"
+
+namespace fs = std::filesystem;
+using vorn::testing::FakeTracker;
+using vorn::testing::read_text;
+using vorn::testing::Reply;
+using vorn::testing::Request;
+using vorn::testing::RunOptions;
+using vorn::testing::RunResult;
+using vorn::testing::TempHome;
+
+namespace {
+
+fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; }
+constexpr fs::perms kFileMode = fs::perms::owner_read | fs::perms::owner_write;
+constexpr fs::perms kFolderMode = fs::perms::owner_all;
+
+// Login with `keys` typed at the hidden prompt.
+RunOptions typing(std::string keys) {
+    RunOptions options;
+    options.typed = std::move(keys);
+    return options;
+}
+
+// A tracker that accepts exactly one token.
+class Tracker {
+public:
+    explicit Tracker(std::string good_token, std::string me_json = R"({"login":"jane","fullName":"Jane Doe"})")
+        : good_(std::move(good_token)), me_(std::move(me_json)) {
+        fake.on("GET", "/api/users/me", [this](const Request& r) {
+            if (r.header("Authorization") != "Bearer " + good_) return Reply::text(401, "no");
+            return Reply::json(me_);
+        });
+    }
+    FakeTracker fake;
+
+private:
+    std::string good_;
+    std::string me_;
+};
+
+}  // namespace
+
+TEST(AppLogin, ChecksTheTokenOnceSavesOwnerOnlyAndSetsTheFirstDefault) {
+    Tracker tracker("tok-1");
+    TempHome home;
+    const std::string url = tracker.fake.url();
+
+    // Blanks and trailing slashes go; the token is typed with blanks around it.
+    RunResult r = home.run({"auth", "login", "--base-url", "  " + url + "//  ", "--instance", "work"},
+                           typing("  tok-1 \r"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Authenticated as jane (Jane Doe) on " + url +
+                         "\nSaved credentials to instance 'work'\nSet default instance to 'work'\n");
+    EXPECT_EQ(r.err, "");
+    // The prompt is on the terminal, the token is not echoed there.
+    EXPECT_NE(r.terminal.find("API token: "), std::string::npos);
+    EXPECT_EQ(r.terminal.find("tok-1"), std::string::npos) << r.terminal;
+    EXPECT_EQ(r.out.find("API token"), std::string::npos);
+
+    const auto requests = tracker.fake.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/api/users/me?fields=login,fullName");
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer tok-1");
+    EXPECT_EQ(requests[0].header("Accept"), "application/json");
+
+    EXPECT_EQ(read_text(home.instance_file("work")), "url: " + url + "\ntoken: tok-1\n");
+    EXPECT_EQ(read_text(home.store() / "config.yml"), "default: work\n");
+    EXPECT_EQ(mode_of(home.instance_file("work")), kFileMode);
+    EXPECT_EQ(mode_of(home.store() / "config.yml"), kFileMode);
+    EXPECT_EQ(mode_of(home.store()), kFolderMode);
+    EXPECT_EQ(mode_of(home.config_home()), kFolderMode);
+
+    // A second instance leaves the default alone; -q and --dry-run change nothing.
+    r = home.run({"-q", "--dry-run", "auth", "login", "--base-url", url, "--instance", "other"}, typing("tok-1\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Authenticated as jane (Jane Doe) on " + url + "\nSaved credentials to instance 'other'\n");
+    EXPECT_EQ(read_text(home.store() / "config.yml"), "default: work\n");
+    EXPECT_TRUE(fs::exists(home.instance_file("other")));
+
+    // Logging in again keeps the instance's defaults.
+    home.write_instance("work", url, "old", "board_name: B\n");
+    r = home.run({"auth", "login", "--base-url", url, "--instance", "work"}, typing("tok-1\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_text(home.instance_file("work")), "url: " + url + "\ntoken: tok-1\nboard_name: B\n");
+}
+
+TEST(AppLogin, FailuresWriteNothing) {
+    FakeTracker fake;
+    fake.on("GET", "/api/users/me", [](const Request& r) {
+        if (r.header("Authorization") == "Bearer good") return Reply::json(R"({"login":"jane"})");
+        if (r.header("Authorization") == "Bearer nologin") return Reply::json(R"({"fullName":"No Login"})");
+        return Reply::text(403, "no");
+    });
+    TempHome home;
+    const std::string url = fake.url();
+    struct Case {
+        std::string name;
+        std::vector<std::string> extra;
+        std::string typed;
+        std::size_t requests;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"rejected", {"--instance", "work"}, "bad\n", 1,
+         "Error: token rejected by " + url + " (HTTP 403 Forbidden); not saved\n"},
+        {"blank token", {"--instance", "work"}, "   \n", 0, "Error: token is empty\n"},
+        {"answer without login", {"--instance", "work"}, "nologin\n", 1,
+         "Error: parse " + url + "/api/users/me?fields=login,fullName response\n\nCaused by:\n"
+         "    missing field `login`\n"},
+        {"no name from an address", {}, "good\n", 1,
+         "Error: could not derive instance name from --base-url; pass --instance <name> explicitly\n"},
+        {"bad instance name", {"--instance", "a/b"}, "good\n", 0, "Error: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clear_requests();
+        std::vector<std::string> args{"auth", "login", "--base-url", url};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const RunResult r = home.run(args, typing(c.typed));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(fake.request_count(), c.requests);
+        EXPECT_FALSE(fs::exists(home.store())) << "something was written";
+    }
+}
+
+TEST(AppLogin, UnexpectedStatusAndNoTerminal) {
+    FakeTracker fake;
+    fake.on("GET", "/api/users/me", [](const Request&) { return Reply::text(500, "broken"); });
+    TempHome home;
+    RunResult r = home.run({"auth", "login", "--base-url", fake.url(), "--instance", "w"}, typing("tok\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: unexpected response from " + fake.url() + " (HTTP 500 Internal Server Error): broken\n");
+    EXPECT_EQ(fake.request_count(), 1u) << "never retried";
+
+    // No answer at all, or an address that does not parse: the request is named.
+    for (const std::string& base : {std::string("http://127.0.0.1:1"), std::string("")}) {
+        SCOPED_TRACE(base);
+        r = home.run({"auth", "login", "--base-url", base, "--instance", "w"}, typing("tok\n"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("Error: GET " + base + "/api/users/me?fields=login,fullName\n\nCaused by:\n    ", 0), 0u)
+            << r.err;
+        EXPECT_FALSE(fs::exists(home.store()));
+    }
+
+    // Standard input is not where the token comes from.
+    RunOptions piped;
+    piped.stdin_text = "tok\n";
+    r = home.run({"auth", "login", "--base-url", fake.url(), "--instance", "w"}, piped);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Error: read token from stdin\n\nCaused by:\n    ", 0), 0u) << r.err;
+    EXPECT_EQ(fake.request_count(), 1u);
+
+    // A --config file that does not exist yet is created; no pointer.
+    Tracker ok("tok");
+    const fs::path file = home.home() / "cfg" / "single.yml";
+    r = home.run({"auth", "login", "--base-url", ok.fake.url(), "--config", file.string()}, typing("tok\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Authenticated as jane (Jane Doe) on " + ok.fake.url() + "\nSaved credentials to " +
+                         file.string() + "\n");
+    EXPECT_EQ(read_text(file), "url: " + ok.fake.url() + "\ntoken: tok\n");
+    EXPECT_EQ(mode_of(file), kFileMode);
+    EXPECT_FALSE(fs::exists(home.store() / "config.yml"));
+}
+
+TEST(AppInstances, ListUseAndLogout) {
+    TempHome home;
+    RunResult r = home.run({"auth", "list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "No instances. Run `vorn auth login --base-url <url>`.\n");
+    r = home.run({"auth", "list", "--json"});
+    EXPECT_EQ(r.out, "[]\n");
+
+    home.write_instance("work", "https://w", "t");
+    home.write_instance("home", "https://h", "t");
+    home.set_default("work");
+    r = home.run({"auth", "list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "+---------+------+\n"
+              "| DEFAULT | NAME |\n"
+              "+================+\n"
+              "|         | home |\n"
+              "|---------+------|\n"
+              "| *       | work |\n"
+              "+---------+------+\n");
+    r = home.run({"auth", "list", "--json"});
+    EXPECT_EQ(r.out,
+              "[\n  {\n    \"name\": \"home\",\n    \"default\": false\n  },\n"
+              "  {\n    \"name\": \"work\",\n    \"default\": true\n  }\n]\n");
+
+    // Dry run: nothing written; quiet: nothing printed.
+    r = home.run({"--dry-run", "-q", "auth", "use", "home"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_text(home.store() / "config.yml"), "default: work\n");
+    r = home.run({"--dry-run", "auth", "use", "home"});
+    EXPECT_EQ(r.out, "DRY-RUN: would set default instance to 'home' (write " + (home.store() / "config.yml").string() +
+                         ")\n");
+    r = home.run({"auth", "use", "home"});
+    EXPECT_EQ(r.out, "Default instance is now 'home'.\n");
+    EXPECT_EQ(read_text(home.store() / "config.yml"), "default: home\n");
+
+    // The default is refused without --force, under dry-run too.
+    for (const auto& args :
+         {std::vector<std::string>{"auth", "logout"}, std::vector<std::string>{"--dry-run", "auth", "logout", "home"}}) {
+        r = home.run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "Error: 'home' is the default instance; switch the default with `vorn auth use <other>` first or "
+                  "pass `--force`\n");
+    }
+    r = home.run({"auth", "logout", "work"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Removed instance 'work'.\n");
+    EXPECT_FALSE(fs::exists(home.instance_file("work")));
+    r = home.run({"auth", "logout", "--force"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Removed instance 'home'.\n(Was the default; no instance is currently default.)\n");
+    EXPECT_FALSE(fs::exists(home.store() / "config.yml"));
+    r = home.run({"auth", "logout"});
+    EXPECT_EQ(r.err,
+              "Error: no instance name supplied and no default set; pass a name or run `vorn auth list`\n");
+}
+
+TEST(AppInstances, VerifyUsesTheActiveConfiguration) {
+    FakeTracker fake;
+    fake.on("GET", "/api/users/me", [](const Request& r) {
+        if (r.header("Authorization") != "Bearer tok") return Reply::text(401, "no");
+        return Reply::json(R"({"banned":false,"email":"j@x","fullName":"","login":"jane","id":"1-2","extra":1})");
+    });
+    TempHome home;
+    home.write_instance("work", fake.url(), "tok");
+    home.write_instance("stale", fake.url(), "old");
+    home.set_default("work");
+
+    RunResult r = home.run({"auth", "verify"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "OK: authenticated as jane on " + fake.url() + " (instance 'work').\n");
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/api/users/me?fields=id,login,fullName,email,banned");
+
+    r = home.run({"-q", "auth", "verify"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    r = home.run({"-q", "auth", "verify", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\n  \"ok\": true,\n  \"instance\": \"instance 'work'\",\n  \"user\": {\n    \"id\": \"1-2\",\n    \"login\": "
+              "\"jane\",\n    \"fullName\": \"\",\n    \"email\": \"j@x\",\n    \"banned\": false\n  }\n}\n");
+
+    r = home.run({"auth", "verify"}, [] {
+        RunOptions o;
+        o.env["VORNCTL_INSTANCE"] = "stale";
+        return o;
+    }());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Error: verify token against /api/users/me\n\nCaused by:\n    HTTP 401 from ", 0), 0u)
+        << r.err;
+}

@@ -1,0 +1,250 @@
+// The program's frame through the built binary: the final error report and the
+// exit statuses, the log filter and line form, the commands that need no
+// configuration, and the client rule.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/fake_tracker.hpp"
+#include "support/run_vorn.hpp"
+
+using vorn::testing::FakeTracker;
+using vorn::testing::Reply;
+using vorn::testing::Request;
+using vorn::testing::RunOptions;
+using vorn::testing::RunResult;
+using vorn::testing::TempHome;
+using vorn::testing::with_env;
+
+namespace {
+
+const char* const kMeJson = R"({"id":"1-1","login":"jane","fullName":"Jane Doe","email":"j@x","banned":false})";
+
+std::string me_url(const FakeTracker& t) {
+    return t.url() + "/api/users/me?fields=id,login,fullName,email,banned";
+}
+
+}  // namespace
+
+TEST(AppFrame, ErrorReportForNoneOneAndSeveralCausesOnStandardErrorWithStatusOne) {
+    FakeTracker tracker;
+    tracker.on("GET", "/api/users/me", [](const Request&) { return Reply::text(401, "denied\nask an admin"); });
+    TempHome home;
+    home.write_instance("work", tracker.url(), "tok");
+    const std::string store = home.store().string();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        // A message without cause: the one line.
+        {{"auth", "use", "nosuch"},
+         "Error: instance 'nosuch' does not exist; run `vorn auth login --base-url <url>` first or `vorn auth list` "
+         "to see what's available\n"},
+        {{"issue", "inspect", "X-1"}, "Error: 'vorn issue' is not available in this build\n"},
+        // One cause: unnumbered, four blanks; its further lines keep the indent.
+        {{"--instance", "work", "auth", "verify"},
+         "Error: verify token against /api/users/me\n\nCaused by:\n    HTTP 401 from " + me_url(tracker) +
+             ": denied\n    ask an admin\n"},
+        // Several causes: numbered from 0, right-aligned in five.
+        {{"--instance", "nosuch", "config", "show"},
+         "Error: load instance 'nosuch' from " + store + "/config-nosuch.yml\n\nCaused by:\n"
+         "    0: config file not found at " + store + "/config-nosuch.yml, please run 'vorn auth login --base-url <url>'\n"
+         "    1: No such file or directory (os error 2)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const RunResult r = home.run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(AppFrame, UsageErrorsEndWithTwoBeforeAnyCommandOrLogLine) {
+    FakeTracker tracker;
+    TempHome home;
+    home.write_instance("work", tracker.url(), "tok");
+    home.set_default("work");
+    // A wrong value on a command that would talk to the tracker: nothing is
+    // sent and nothing is logged, even with everything switched on.
+    const RunResult r = home.run({"-vvv", "auth", "verify", "--json=maybe"}, with_env({{"VORN_LOG", "trace"}}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("vorn: ", 0), 0u) << r.err;
+    EXPECT_EQ(tracker.request_count(), 0u);
+}
+
+TEST(AppFrame, LogFilterFromVornLogOrTheVerbosityCount) {
+    FakeTracker tracker;
+    tracker.on("GET", "/api/users/me", [](const Request&) { return Reply::json(kMeJson); });
+    TempHome home;
+    home.write_instance("work", tracker.url(), "tok");
+    home.set_default("work");
+
+    struct Case {
+        std::string name;
+        std::vector<std::string> flags;
+        std::optional<std::string> vorn_log;
+        bool shows_retry;  // the client's debug event
+    };
+    const std::vector<Case> cases = {
+        {"no -v: warnings only", {}, std::nullopt, false},
+        {"-v: info", {"-v"}, std::nullopt, false},
+        {"-vv: debug", {"-vv"}, std::nullopt, true},
+        {"-vvvv: trace like -vvv", {"-vvvv"}, std::nullopt, true},
+        {"valid filter wins over the count", {}, "vorn=debug", true},
+        {"valid filter may also narrow", {"-vvv"}, "warn", false},
+        {"longest target prefix wins", {}, "vorn=warn,vorn::vorn::client=debug", true},
+        {"invalid filter: the count decides", {"-vv"}, "vorn=loud", true},
+        {"invalid filter, no count", {}, "vorn=loud", false},
+        {"empty filter shows nothing", {"-vvv"}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tracker.script("GET", "/api/users/me", {Reply::text(503, "busy")});
+        std::vector<std::string> args = c.flags;
+        args.insert(args.end(), {"auth", "verify"});
+        RunOptions options;
+        if (c.vorn_log) options.env["VORN_LOG"] = *c.vorn_log;
+        const RunResult r = home.run(args, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const bool shown = r.out.find("retrying GET") != std::string::npos;
+        EXPECT_EQ(shown, c.shows_retry) << r.out;
+        if (c.vorn_log && c.vorn_log->empty()) {
+            EXPECT_EQ(r.out, "OK: authenticated as jane (Jane Doe) on " + tracker.url() + " (instance 'work').\n");
+        }
+    }
+}
+
+TEST(AppFrame, LogLineFormAndColour) {
+    FakeTracker tracker;
+    tracker.on("GET", "/api/users/me", [](const Request&) { return Reply::json(kMeJson); });
+    TempHome home;
+    home.write_instance("work", tracker.url(), "secret-token-value");
+    home.set_default("work");
+
+    tracker.script("GET", "/api/users/me", {Reply::text(503, "busy")});
+    RunResult r = home.run({"-vv", "auth", "verify"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string first_line = r.out.substr(0, r.out.find('\n'));
+    EXPECT_TRUE(std::regex_match(
+        first_line,
+        std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z DEBUG vorn::vorn::client: retrying GET .*attempt=1.*)")))
+        << first_line;
+    EXPECT_NE(first_line.find("url=\"" + me_url(tracker) + "\""), std::string::npos) << first_line;
+    // Log lines precede the command's own line on the same stream.
+    EXPECT_NE(r.out.find("\nOK: authenticated as jane"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("secret-token-value"), std::string::npos);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+
+    // NO_COLOR set but empty: coloured.
+    tracker.script("GET", "/api/users/me", {Reply::text(503, "busy")});
+    r = home.run({"-vv", "auth", "verify"}, with_env({{"NO_COLOR", ""}}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find('\x1b'), std::string::npos) << r.out;
+}
+
+TEST(AppFrame, VersionAndCompletionsNeedNoConfigurationHome) {
+    TempHome home;
+    const RunOptions no_home = with_env({{"HOME", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}});
+    const RunResult flag = home.run({"--version"}, no_home);
+    const RunResult bare = home.run({"version"}, no_home);
+    const RunResult show = home.run({"--quiet", "version", "show"}, no_home);
+    ASSERT_EQ(flag.status, 0);
+    EXPECT_TRUE(std::regex_match(
+        flag.out, std::regex(R"(vorn \d+\.\d+\.\d+ \([0-9a-f]{12}, built \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\)\n)")))
+        << flag.out;
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(bare.out, flag.out);
+    EXPECT_EQ(show.out, flag.out);
+
+    const RunResult completions = home.run({"completions", "bash"}, no_home);
+    EXPECT_EQ(completions.status, 0) << completions.err;
+    EXPECT_EQ(completions.err, "");
+    EXPECT_NE(completions.out.find("vorn"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home.config_home()));
+}
+
+TEST(AppFrame, VersionCheckWithoutBuiltInLocationSaysWhatIsMissing) {
+    TempHome home;
+    const RunResult r = home.run({"version", "check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("VORNCTL_UPDATE_URL"), std::string::npos) << r.err;
+}
+
+TEST(AppFrame, ClientRuleRefusesAnInstanceWithoutUrlOrTokenBeforeAnyRequest) {
+    FakeTracker tracker;
+    tracker.on("GET", "/api/users/me", [](const Request&) { return Reply::json(kMeJson); });
+    TempHome home;
+    home.write_instance("notoken", tracker.url(), "");
+    home.write_instance("nourl", "", "tok");
+    for (const std::string name : {"notoken", "nourl"}) {
+        SCOPED_TRACE(name);
+        const RunResult r = home.run({"auth", "verify", "--instance", name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error: url and token must be set; run 'vorn auth login --base-url <url>'\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(tracker.request_count(), 0u);
+    // The configuration commands still work on such an instance.
+    const RunResult show = home.run({"config", "show", "--instance", "notoken"});
+    EXPECT_EQ(show.status, 0) << show.err;
+    EXPECT_EQ(show.out, "YouTrack URL: " + tracker.url() + "\nAPI Token: \nDefault Board: \nDefault Sprint: \n");
+}
+
+TEST(AppFrame, InstanceNamesThatWouldLeaveTheStoreAreRefusedWhenLoading) {
+    TempHome home;
+    home.write_file("config/x.yml", "url: https://x\ntoken: t\n");
+    home.write_instance("work", "https://w", "t");
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> env_instance;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"config", "show", "--instance", "../x"}, std::nullopt,
+         "Error: invalid instance name '../x': it must not contain '/' or NUL\n"},
+        {{"config", "view"}, "../x", "Error: invalid instance name '../x': it must not contain '/' or NUL\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        RunOptions options;
+        if (c.env_instance) options.env["VORNCTL_INSTANCE"] = *c.env_instance;
+        const RunResult r = home.run(c.args, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(AppFrame, GlobalDryRunReachesVersionUpdate) {
+    FakeTracker packages;  // serves nothing: a real update would fail to download
+    TempHome home;
+    // A copy of the program, so that no outcome can touch the built one.
+    const std::filesystem::path exe = home.home() / "bin" / "vorn";
+    std::filesystem::create_directories(exe.parent_path());
+    std::filesystem::copy_file(VORN_BINARY, exe);
+    const std::string before = vorn::testing::read_text(exe);
+
+    for (const auto& args : {std::vector<std::string>{"--dry-run", "version", "update", "--url"},
+                                                std::vector<std::string>{"version", "update", "--dry-run", "--url"}}) {
+        std::vector<std::string> full = args;
+        full.push_back(packages.url() + "/");
+        const RunResult r = home.run(full, {}, exe.string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("Updating from " + packages.url() + "/latest/vorn-linux-", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("(dry-run) would download and replace the running binary\n"), std::string::npos);
+    }
+    EXPECT_EQ(packages.request_count(), 0u);
+
+    const RunResult real = home.run({"version", "update", "--url", packages.url()}, {}, exe.string());
+    EXPECT_EQ(real.status, 1);
+    EXPECT_EQ(vorn::testing::read_text(exe), before);
+}

@@ -1,0 +1,194 @@
+#include "support/run_vorn.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+
+namespace fs = std::filesystem;
+
+namespace vorn::testing {
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+namespace {
+
+void write_all(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+RunOptions with_env(std::map<std::string, std::optional<std::string>> env) {
+    RunOptions options;
+    options.env = std::move(env);
+    return options;
+}
+
+TempHome::TempHome() {
+    std::string tmpl = (fs::temp_directory_path() / "vorn-e2e-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    home_ = tmpl;
+}
+
+TempHome::~TempHome() {
+    std::error_code ec;
+    // A test may have taken permissions away; give them back so removal works.
+    for (auto it = fs::recursive_directory_iterator(home_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(home_, ec);
+}
+
+fs::path TempHome::write_instance(const std::string& name, const std::string& url, const std::string& token,
+                                  const std::string& extra_yaml) const {
+    const fs::path path = instance_file(name);
+    write_all(path, "url: \"" + url + "\"\ntoken: \"" + token + "\"\n" + extra_yaml);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    return path;
+}
+
+void TempHome::set_default(const std::string& name) const { write_all(store() / "config.yml", "default: " + name + "\n"); }
+
+fs::path TempHome::write_file(const std::string& relative, const std::string& text) const {
+    const fs::path path = home_ / relative;
+    write_all(path, text);
+    return path;
+}
+
+RunResult TempHome::run(const std::vector<std::string>& args, const RunOptions& options,
+                        const std::string& binary) const {
+    return run_vorn(args, home_, options, binary);
+}
+
+RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, const RunOptions& options,
+                   const std::string& binary) {
+    if (binary.empty()) throw std::runtime_error("run_vorn: no program to run");
+    // Output goes to files so that neither stream can fill a pipe and block.
+    const fs::path dir = home / ".run";
+    fs::create_directories(dir);
+    const fs::path out_file = dir / "stdout";
+    const fs::path err_file = dir / "stderr";
+    const fs::path in_file = dir / "stdin";
+    if (options.stdin_text) write_all(in_file, *options.stdin_text);
+    const std::string in_path = options.stdin_text ? in_file.string() : std::string("/dev/null");
+
+    std::map<std::string, std::string> env;
+    if (const char* path = std::getenv("PATH")) env["PATH"] = path;
+    env["HOME"] = home.string();
+    env["XDG_CONFIG_HOME"] = (home / "config").string();
+    env["NO_COLOR"] = "1";
+    for (const auto& [name, value] : options.env) {
+        if (value)
+            env[name] = *value;
+        else
+            env.erase(name);
+    }
+    // Everything the child needs is built before fork: the test process has
+    // threads (the fake tracker), so the child may only make plain system calls.
+    std::vector<std::string> env_lines;
+    for (const auto& [name, value] : env) env_lines.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& line : env_lines) envp.push_back(line.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arg_texts{binary};
+    arg_texts.insert(arg_texts.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : arg_texts) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int master = -1, slave = -1;
+    if (options.typed && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        // A session of its own: without a pseudo-terminal the program has no
+        // controlling terminal and cannot reach the test runner's.
+        ::setsid();
+        if (slave >= 0) {
+            ::close(master);
+            ::ioctl(slave, TIOCSCTTY, 0);
+        }
+        const int in = ::open(in_path.c_str(), O_RDONLY);
+        const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (slave > 2) ::close(slave);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (slave >= 0) ::close(slave);
+
+    RunResult r;
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    bool typed = false;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            r.timed_out = true;
+            break;
+        }
+        if (master >= 0) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) {
+                char buf[4096];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n > 0) r.terminal.append(buf, static_cast<std::size_t>(n));
+                else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!typed && r.terminal.find(options.prompt) != std::string::npos) {
+                const std::string& keys = *options.typed;
+                (void)!::write(master, keys.data(), keys.size());
+                typed = true;
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    if (master >= 0) {
+        // Whatever is still buffered on the terminal.
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) break;
+            char buf[4096];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            r.terminal.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(master);
+    }
+    r.status = (!r.timed_out && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    r.out = read_text(out_file);
+    r.err = read_text(err_file);
+    return r;
+}
+
+}  // namespace vorn::testing

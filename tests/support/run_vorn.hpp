@@ -1,0 +1,89 @@
+#pragma once
+// Runs the built vorn program for end-to-end tests: a temporary HOME and
+// configuration home, an environment of the test's choosing (nothing of the
+// test runner's own VORN*/VORNCTL*, proxy or locale variables), optional
+// standard input, an optional pseudo-terminal as the controlling terminal,
+// and a time limit. Standard output and standard error are captured apart.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The program to run: the end-to-end tests are built knowing its path.
+#ifdef VORN_BINARY
+#define VORN_RUN_BINARY VORN_BINARY
+#else
+#define VORN_RUN_BINARY ""
+#endif
+
+namespace vorn::testing {
+
+struct RunOptions {
+    // Variables added to (value) or removed from (nullopt) the base
+    // environment: PATH, HOME, XDG_CONFIG_HOME, NO_COLOR=1.
+    std::map<std::string, std::optional<std::string>> env;
+    // Fed to standard input; none: /dev/null.
+    std::optional<std::string> stdin_text;
+    // With a value, the program gets a fresh pseudo-terminal as its
+    // controlling terminal (standard streams stay as above); once `prompt`
+    // appears on it, `typed` is written to it as keystrokes. Without one the
+    // program has no controlling terminal at all.
+    std::optional<std::string> typed;
+    std::string prompt = "API token: ";
+    std::chrono::milliseconds timeout{20000};
+};
+
+// Options that only change the environment.
+RunOptions with_env(std::map<std::string, std::optional<std::string>> env);
+
+struct RunResult {
+    int status = -1;          // exit status; -1 when killed by a signal or the time limit
+    std::string out;
+    std::string err;
+    std::string terminal;     // what the program wrote on its terminal (pseudo-terminal runs)
+    bool timed_out = false;
+};
+
+// A temporary home for one test, removed with it.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::filesystem::path& home() const { return home_; }
+    // XDG_CONFIG_HOME of the runs.
+    std::filesystem::path config_home() const { return home_ / "config"; }
+    // The instance folder: config_home()/vornctl.
+    std::filesystem::path store() const { return config_home() / "vornctl"; }
+    std::filesystem::path instance_file(const std::string& name) const {
+        return store() / ("config-" + name + ".yml");
+    }
+
+    // Writes the instance file "config-{name}.yml" with `url` and `token`
+    // (and any further YAML lines), creating the folders.
+    std::filesystem::path write_instance(const std::string& name, const std::string& url, const std::string& token,
+                                         const std::string& extra_yaml = "") const;
+    // Writes the default pointer naming `name`.
+    void set_default(const std::string& name) const;
+    // Writes `text` to `relative` under the home (folders created); the path.
+    std::filesystem::path write_file(const std::string& relative, const std::string& text) const;
+
+    RunResult run(const std::vector<std::string>& args, const RunOptions& options = {},
+                  const std::string& binary = VORN_RUN_BINARY) const;
+
+private:
+    std::filesystem::path home_;
+};
+
+// Runs vorn with `args` against `home` (HOME=home, XDG_CONFIG_HOME=home/config).
+RunResult run_vorn(const std::vector<std::string>& args, const std::filesystem::path& home,
+                   const RunOptions& options = {}, const std::string& binary = VORN_RUN_BINARY);
+
+// Reads a whole file; empty when it cannot be read.
+std::string read_text(const std::filesystem::path& path);
+
+}  // namespace vorn::testing

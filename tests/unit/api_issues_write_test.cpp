@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fake_tracker.hpp"
+#include "vorn/api/issues_write.hpp"
+
+using vorn::ApiError;
+using vorn::Client;
+using vorn::api::CreateIssueRequest;
+using vorn::testing::FakeTracker;
+using vorn::testing::Reply;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+constexpr const char* kIssueFields = "?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name))";
+constexpr const char* kProjectList =
+    "GET /api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)";
+
+// A tracker with one project "ABC" (id 0-1) that accepts every write; comments
+// and commands answer with something that is not a record.
+struct IssuesWrite : ::testing::Test {
+    FakeTracker tracker;
+    Client client{tracker.url(), "token"};
+
+    IssuesWrite() {
+        tracker.on("GET", "/api/admin/projects",
+                   [](const auto&) { return Reply::json(R"([{"id":"0-1","shortName":"ABC","name":"Alpha"}])"); });
+        tracker.on("POST", "/api/issues", [](const auto&) {
+            return Reply::json(R"({"idReadable":"ABC-7","summary":"made","customFields":[]})");
+        });
+        tracker.on("POST", "/api/issues/{id}", [](const auto& r) {
+            return Reply::json(R"({"idReadable":")" + r.params.at("id") + R"(","summary":"changed"})");
+        });
+        tracker.on("POST", "/api/issues/{id}/comments", [](const auto&) { return Reply::text(200, "thanks"); });
+        tracker.on("POST", "/api/commands", [](const auto&) { return Reply::text(200, ""); });
+        tracker.on("DELETE", "/api/issues/{id}", [](const auto&) { return Reply::text(200, "gone"); });
+        tracker.on("POST", "/api/issues/{id}/timeTracking/workItems", [](const auto&) { return Reply::json("{}"); });
+    }
+
+    // "METHOD target" for each request, followed by " " and the body when there is one.
+    Strings sent() const {
+        Strings out;
+        for (const auto& r : tracker.requests()) out.push_back(r.method + " " + r.target + (r.body.empty() ? "" : " " + r.body));
+        return out;
+    }
+};
+
+template <class F>
+ApiError api_error_of(F&& step) {
+    try {
+        step();
+    } catch (const ApiError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "expected an ApiError";
+    return ApiError::invalid("");
+}
+
+CreateIssueRequest create(std::string project, std::string summary, std::string description = "",
+                          std::optional<std::string> type = std::nullopt,
+                          std::optional<std::string> assignee = std::nullopt) {
+    return {std::move(project), std::move(summary), std::move(description), std::move(type), std::move(assignee)};
+}
+
+}  // namespace
+
+TEST_F(IssuesWrite, EachOperationSendsItsExactRequest) {
+    const std::string issue_fields = kIssueFields;
+    struct Case {
+        const char* name;
+        std::function<void(const Client&)> run;
+        Strings expected;
+    };
+    const std::vector<Case> cases = {
+        {"create: summary kept as typed, trimmed type and login, Type before Assignee",
+         [](const Client& c) { vorn::api::create_issue(c, create("ABC", " Fix it ", "", " Bug ", "\tjane ")); },
+         {kProjectList,
+          "POST /api/issues" + issue_fields +
+              R"( {"project":{"id":"0-1"},"summary":" Fix it ","customFields":[)"
+              R"({"name":"Type","$type":"SingleEnumIssueCustomField","value":{"name":"Bug"}},)"
+              R"({"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"jane"}}]})"}},
+        {"create: a blank description is sent, a blank type is not",
+         [](const Client& c) { vorn::api::create_issue(c, create("ABC", "S", " ", "  ")); },
+         {kProjectList, "POST /api/issues" + issue_fields + R"( {"project":{"id":"0-1"},"summary":"S","description":" "})"}},
+        {"create: assignee alone",
+         [](const Client& c) { vorn::api::create_issue(c, create("ABC", "S", "D", std::nullopt, "bob")); },
+         {kProjectList, "POST /api/issues" + issue_fields +
+                            R"( {"project":{"id":"0-1"},"summary":"S","description":"D","customFields":[)"
+                            R"({"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"bob"}}]})"}},
+        {"update: an empty summary alone",
+         [](const Client& c) { vorn::api::update_issue(c, "ABC-12", std::string(), std::nullopt); },
+         {"POST /api/issues/ABC-12" + issue_fields + R"( {"summary":""})"}},
+        {"update: summary before description",
+         [](const Client& c) { vorn::api::update_issue(c, "ABC-12", "S", "D"); },
+         {"POST /api/issues/ABC-12" + issue_fields + R"( {"summary":"S","description":"D"})"}},
+        {"delete: id encoded as one segment",
+         [](const Client& c) { vorn::api::delete_issue(c, "A B/1"); },
+         {"DELETE /api/issues/A%20B%2F1"}},
+        {"comment: text unchanged; an answer that is no record is still success",
+         [](const Client& c) { vorn::api::add_comment(c, "ABC-1", " hi \"there\" "); },
+         {R"(POST /api/issues/ABC-1/comments?fields=id,text {"text":" hi \"there\" "})"}},
+        {"command: ids in order, duplicates kept",
+         [](const Client& c) { vorn::api::apply_command(c, "tag x", {"ABC-2", "ABC-1", "ABC-2"}); },
+         {R"(POST /api/commands {"query":"tag x","issues":[{"idReadable":"ABC-2"},{"idReadable":"ABC-1"},{"idReadable":"ABC-2"}]})"}},
+        {"command for one issue: command text first, then the id",
+         [](const Client& c) { vorn::api::apply_command_one(c, "State Done", "ABC-3"); },
+         {R"(POST /api/commands {"query":"State Done","issues":[{"idReadable":"ABC-3"}]})"}},
+        {"sprint: names go into the command with their blanks",
+         [](const Client& c) { vorn::api::set_issues_sprint(c, {"ABC-1", "ABC-2"}, " Team ", "Sprint 4"); },
+         {R"(POST /api/commands {"query":"Board { Team } {Sprint 4}","issues":[{"idReadable":"ABC-1"},{"idReadable":"ABC-2"}]})"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tracker.clear_requests();
+        c.run(client);
+        EXPECT_EQ(sent(), c.expected);
+    }
+}
+
+TEST_F(IssuesWrite, CreateAndUpdateReturnTheIssueOfTheAnswer) {
+    const auto created = vorn::api::create_issue(client, create("ABC", "S"));
+    EXPECT_EQ(created.idReadable, "ABC-7");
+    EXPECT_EQ(created.summary, "made");
+    const auto updated = vorn::api::update_issue(client, "ABC-9", "x", std::nullopt);
+    EXPECT_EQ(updated.idReadable, "ABC-9");
+    EXPECT_EQ(updated.summary, "changed");
+}
+
+TEST_F(IssuesWrite, FailuresAndWhatTheySend) {
+    struct Case {
+        const char* name;
+        std::function<void(const Client&)> run;
+        std::string message;     // the error's text (a prefix for request errors)
+        std::size_t requests;
+    };
+    tracker.script("POST", "/api/issues/{id}", {Reply::text(400, "bad summary")});
+    tracker.script("POST", "/api/issues", {Reply::json(R"({"summary":"no id"})")});
+    const std::vector<Case> cases = {
+        {"summary is checked first",
+         [](const Client& c) { vorn::api::create_issue(c, create("", " ")); }, "summary is required", 0},
+        {"blank project", [](const Client& c) { vorn::api::create_issue(c, create(" \t", "S")); },
+         "project short name is required", 0},
+        {"project looked up untrimmed",
+         [](const Client& c) { vorn::api::create_issue(c, create(" ABC", "S")); }, "project ' ABC' not found", 1},
+        {"created but the answer is no issue",
+         [](const Client& c) { vorn::api::create_issue(c, create("ABC", "S")); },
+         "decode response from " , 2},
+        {"tracker refuses the update", [](const Client& c) { vorn::api::update_issue(c, "ABC-1", "", ""); },
+         "HTTP 400 from ", 1},
+        {"text that cannot travel as JSON is refused, not sent",
+         [](const Client& c) { vorn::api::add_comment(c, "ABC-1", "caf\xe9"); },
+         "the request holds text that is not valid UTF-8", 0},
+        {"blank board, even with no ids",
+         [](const Client& c) { vorn::api::set_issues_sprint(c, {}, "  ", ""); }, "board name is required", 0},
+        {"blank sprint", [](const Client& c) { vorn::api::set_issues_sprint(c, {}, "B", " "); },
+         "sprint name is required", 0},
+        {"no ids", [](const Client& c) { vorn::api::set_issues_sprint(c, {}, "B", "S"); },
+         "at least one issue id is required", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tracker.clear_requests();
+        const ApiError e = api_error_of([&] { c.run(client); });
+        EXPECT_EQ(e.message().substr(0, c.message.size()), c.message) << e.debug();
+        EXPECT_EQ(tracker.request_count(), c.requests);
+    }
+}
+
+TEST_F(IssuesWrite, DailySyncRunsItsStepsInOrderAndReportsHowFarItGot) {
+    const std::string work = "POST /api/issues/ABC-1/timeTracking/workItems?fields=date,duration(minutes),author(login),text ";
+    const std::string comment = "POST /api/issues/ABC-1/comments?fields=id,text ";
+    const std::string state = "POST /api/issues/ABC-1?fields=idReadable,customFields(name,value(name)) ";
+    struct Case {
+        const char* name;
+        std::uint32_t minutes;
+        std::string comment, state, work;
+        std::vector<Reply> comment_replies;  // scripted answers of the comment request
+        Strings done;
+        std::string error;  // empty: success; else a prefix of the error's text
+        Strings sent;
+    };
+    const std::vector<Case> cases = {
+        {"all three, the comment doubling as the work text", 30, "Did it", "Done", "", {},
+         {"logged 30 minutes", "added comment", "set state to Done"}, "",
+         {work + R"({"duration":{"presentation":"30m"},"text":"Did it"})", comment + R"({"text":"Did it"})",
+          state + R"({"customFields":[{"name":"State","$type":"StateIssueCustomField","value":{"name":"Done"}}]})"}},
+        {"the work text wins over the comment for the work item", 5, "note", "", "coding", {},
+         {"logged 5 minutes", "added comment"}, "",
+         {work + R"({"duration":{"presentation":"5m"},"text":"coding"})", comment + R"({"text":"note"})"}},
+        {"comment fails: the work item stays logged, the state is not tried", 30, "Did it", "Done", "",
+         {Reply::text(500, "down")}, {"logged 30 minutes"}, "HTTP 500 from ",
+         {work + R"({"duration":{"presentation":"30m"},"text":"Did it"})", comment + R"({"text":"Did it"})"}},
+        {"a work text alone does nothing", 0, "", "", "coding", {}, {},
+         "nothing to do: provide --minutes, --comment, or --state", {}},
+        {"minutes without any text fail before the state is set", 15, "", "Done", "", {}, {},
+         "work log requires --work or --comment when --minutes is set", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tracker.clear_requests();
+        tracker.clear_faults();
+        if (!c.comment_replies.empty()) tracker.script("POST", "/api/issues/{id}/comments", c.comment_replies);
+        if (c.error.empty()) {
+            EXPECT_EQ(vorn::api::daily_sync(client, "ABC-1", c.minutes, c.comment, c.state, c.work), c.done);
+        } else {
+            try {
+                vorn::api::daily_sync(client, "ABC-1", c.minutes, c.comment, c.state, c.work);
+                ADD_FAILURE() << "expected a daily-sync failure";
+            } catch (const vorn::api::DailySyncError& e) {
+                EXPECT_EQ(e.done(), c.done);
+                EXPECT_EQ(e.message().substr(0, c.error.size()), c.error);
+                EXPECT_EQ(e.error().message(), e.message());
+            }
+        }
+        EXPECT_EQ(sent(), c.sent);
+    }
+}
