@@ -5,7 +5,7 @@
 
 #include <fmt/core.h>
 
-#include "config/text.hpp"
+#include "util/text.hpp"
 #include "util/error.hpp"
 #include "util/log.hpp"
 #include "util/table.hpp"
@@ -141,7 +141,7 @@ std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<mo
 
 std::string search_text(const cli::ListArgs& args, const ::vorn::config::Config& cfg) {
     if (args.query) {
-        const std::string_view trimmed = ::vorn::config::trim_space(*args.query);
+        const std::string_view trimmed = ::vorn::text::trim_space(*args.query);
         if (!trimmed.empty()) return std::string(trimmed);
     }
     std::optional<std::string> board;
