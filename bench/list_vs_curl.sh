@@ -2,9 +2,9 @@
 # `vorn list` and `vorn list --json` against the fake tracker serving N open
 # issues (each in one or two sprints), compared with curl fetching exactly the
 # same URLs, in the same order and with the same headers, in one process over
-# one connection. Prints the medians, the ratios vorn/curl, the connections
-# vorn opened per command and vorn's peak memory. Figures only: nothing fails
-# on timing.
+# one connection. Prints the medians (wall time and the process's CPU time),
+# the ratios vorn/curl, the connections vorn opened per command and the peak
+# memory. Figures only: nothing fails on timing.
 #
 #   bench/list_vs_curl.sh [N issues (1000)] [runs (7)]
 set -euo pipefail
@@ -45,31 +45,9 @@ curl -K "$WORK/curl.cfg" >/dev/null
 c1="$(tracker_stat connections)"
 echo "connections: vorn $connections, curl $((c1 - c0 - 1))"
 
-time_runs() {  # prints one duration (ms) per run of the command
-  local i start end
-  for i in $(seq 1 "$RUNS"); do
-    start="$(now_ns)"
-    "$@" >/dev/null
-    end="$(now_ns)"
-    echo $(((end - start) / 1000))
-  done
-}
-# A warm-up of each, then the measured runs, interleaved by kind.
-"$VORN" list >/dev/null; "$VORN" list --json >/dev/null; curl -K "$WORK/curl.cfg" >/dev/null
-curl_us="$(median $(time_runs curl -K "$WORK/curl.cfg"))"
-list_us="$(median $(time_runs "$VORN" list))"
-json_us="$(median $(time_runs "$VORN" list --json))"
-
-peak_kb() {  # maximum resident set size in KiB
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
-}
-awk -v c="$curl_us" -v l="$list_us" -v j="$json_us" 'BEGIN {
-  printf "curl (same URLs, one process)  %9.1f ms\n", c / 1000
-  printf "vorn list                      %9.1f ms   ratio %.3f\n", l / 1000, l / c
-  printf "vorn list --json               %9.1f ms   ratio %.3f\n", j / 1000, j / c
-}'
-if [ -x /usr/bin/time ]; then
-  echo "peak memory: vorn list $(peak_kb "$VORN" list) KiB, vorn list --json $(peak_kb "$VORN" list --json) KiB, curl $(peak_kb curl -K "$WORK/curl.cfg") KiB"
-else
-  echo "peak memory: /usr/bin/time not installed (package 'time')"
-fi
+# Medians of interleaved rounds: wall time, the process's own CPU time, and
+# peak memory (maximum resident set size).
+python3 "$(dirname "$0")/measure.py" "$RUNS" \
+  "curl=curl -K $WORK/curl.cfg" \
+  "vorn list=$VORN list" \
+  "vorn list --json=$VORN list --json"
