@@ -1,5 +1,8 @@
 #include "commands/board.hpp"
 
+#include <variant>
+
+#include "commands/dispatch.hpp"
 #include "util/error.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
@@ -28,6 +31,12 @@ void list(const cli::BoardListArgs& args, const Client& client, std::ostream& ou
     }
     const std::string text = with_context("serialize boards as JSON", [&] { return json::to_pretty_json(boards); });
     out << text << '\n';
+}
+
+void run(const cli::BoardCommands& command, const ::vorn::config::Config& cfg, std::ostream& out) {
+    const Client client = client_from_cfg(cfg);
+    // `list` is the only subcommand.
+    list(std::get<cli::BoardCommands::List>(command.value).args, client, out);
 }
 
 }  // namespace vorn::commands::board

@@ -5,6 +5,11 @@
 
 #include "build_info.hpp"
 #include "commands/auth/auth.hpp"
+#include "commands/board.hpp"
+#include "commands/list.hpp"
+#include "commands/open.hpp"
+#include "commands/search.hpp"
+#include "commands/user/user.hpp"
 #include "commands/config/config.hpp"
 #include "commands/version/update.hpp"
 #include "commands/version/version.hpp"
@@ -104,11 +109,11 @@ struct Router {
     void operator()(const Commands::Article&) const { not_in_this_build("article"); }
 
     // ---- run here
-    void operator()(const Commands::List&) const { not_in_this_build("list"); }
-    void operator()(const Commands::Board&) const { not_in_this_build("board"); }
-    void operator()(const Commands::User&) const { not_in_this_build("user"); }
-    void operator()(const Commands::Open&) const { not_in_this_build("open"); }
-    void operator()(const Commands::Search&) const { not_in_this_build("search"); }
+    void operator()(const Commands::List& c) const { list::run(c.args, ctx.load_active().config, ctx.out); }
+    void operator()(const Commands::Board& c) const { board::run(c.command, ctx.load_active().config, ctx.out); }
+    void operator()(const Commands::User& c) const { user::run(c.command, ctx.load_active().config, ctx.out); }
+    void operator()(const Commands::Open& c) const { open::run(c.args, ctx.load_active().config, ctx.out); }
+    void operator()(const Commands::Search& c) const { search::run(c.args, ctx.load_active().config, ctx.out); }
     void operator()(const Commands::Config& c) const { run_config(c.command, ctx); }
     void operator()(const Commands::Completions& c) const { run_completions(c.args, ctx); }
     void operator()(const Commands::Version& c) const { run_version(c.command, cli.dry_run, ctx); }

@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "util/text.hpp"
+#include "commands/dispatch.hpp"
 #include "util/error.hpp"
 #include "util/log.hpp"
 #include "util/table.hpp"
@@ -171,6 +172,11 @@ void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const Cl
     // The whole document is built before anything is printed.
     const std::string text = with_context("serialize issues as JSON", [&] { return array.dump(2); });
     out << text << '\n';
+}
+
+void run(const cli::ListArgs& args, const ::vorn::config::Config& cfg, std::ostream& out) {
+    const Client client = client_from_cfg(cfg);
+    list(args, cfg, client, out);
 }
 
 }  // namespace vorn::commands::list

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "commands/dispatch.hpp"
 #include "util/error.hpp"
 #include "vorn/api/issues_read.hpp"
 #include "vorn/json_codec.hpp"
@@ -38,6 +39,11 @@ void search(const cli::SearchArgs& args, const Client& client, std::ostream& out
         return;
     }
     for (const auto& issue : issues) out << issue.idReadable << '\t' << issue.summary << '\n';
+}
+
+void run(const cli::SearchArgs& args, const ::vorn::config::Config& cfg, std::ostream& out) {
+    const Client client = client_from_cfg(cfg);
+    search(args, client, out);
 }
 
 }  // namespace vorn::commands::search

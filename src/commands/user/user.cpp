@@ -1,7 +1,11 @@
 #include "commands/user/user.hpp"
 
+#include <type_traits>
+#include <variant>
+
 #include <fmt/core.h>
 
+#include "commands/dispatch.hpp"
 #include "util/error.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
@@ -63,6 +67,18 @@ void show(const cli::UserShowArgs& args, const Client& client, std::ostream& out
         with_context(fmt::format("get user {}", args.login), [&] { return api::get_user(client, args.login); });
     if (args.json) print_json(user, out);
     else out << user_details_text(user);
+}
+
+void run(const cli::UserCommands& command, const ::vorn::config::Config& cfg, std::ostream& out) {
+    const Client client = client_from_cfg(cfg);
+    std::visit(
+        [&](const auto& sub) {
+            using T = std::decay_t<decltype(sub)>;
+            if constexpr (std::is_same_v<T, cli::UserCommands::Me>) me(sub.args, client, out);
+            else if constexpr (std::is_same_v<T, cli::UserCommands::List>) list(sub.args, client, out);
+            else show(sub.args, client, out);
+        },
+        command.value);
 }
 
 }  // namespace vorn::commands::user
