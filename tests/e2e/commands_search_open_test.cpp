@@ -1,0 +1,143 @@
+// `vorn search` and `vorn open` through the built binary.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands_support.hpp"
+
+using namespace vorn::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSearchFields =
+    "fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name)),assignee(fullName,login)";
+
+}  // namespace
+
+TEST(SearchCommand, WordsBecomeOneSearchTextAndIssuesPrintOnePerLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string first_target;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        // One empty word: an empty search text; the fake then matches everything.
+        {{""}, "/api/issues?" + kSearchFields + "&query=", "X-10\tTenth\nX-9\tNinth\nA-1\tFirst\n"},
+        {{"#Unresolved", "Type:", "Bug"}, "/api/issues?" + kSearchFields + "&query=%23Unresolved%20Type%3A%20Bug",
+         "X-10\tTenth\n"},
+        {{"--top", "2", "n"}, "/api/issues?" + kSearchFields + "&query=n&$top=2", "X-10\tTenth\nX-9\tNinth\n"},
+        {{"a", "b"}, "/api/issues?" + kSearchFields + "&query=a%20b", "No issues match `a b`.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first_target);
+        TrackerHome t(three_issues());
+        std::vector<std::string> args{"search"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = t.run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        const auto targets = t.targets();
+        ASSERT_FALSE(targets.empty());
+        EXPECT_EQ(targets.front(), c.first_target);
+        // Each issue found gets its sprints read; all on one connection.
+        EXPECT_EQ(targets.size(), 1 + (c.out.starts_with("No issues") ? 0 : std::count(c.out.begin(), c.out.end(), '\n')));
+        EXPECT_EQ(t.tracker.connection_count(), 1u);
+    }
+}
+
+TEST(SearchCommand, JsonFormAndErrors) {
+    TrackerHome t(three_issues());
+    RunResult r = t.run({"search", "--json", "Tenth"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("[\n  {\n    \"idReadable\": \"X-10\",\n    \"summary\": \"Tenth\",\n"
+                                  "    \"description\": \"\",\n    \"customFields\": [\n"))
+        << r.out;
+    EXPECT_NE(r.out.find("    \"sprints\": [\n      {\n        \"id\": \"109-1\",\n        \"name\": \"Sprint 1\","),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("  }\n]\n"));
+
+    r = t.run({"search", "--json", "nothing-like-this"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "[]\n");
+
+    t.tracker.script("GET", "/api/issues", {Reply::text(400, "cannot parse")});
+    r = t.run({"search", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: search\n\nCaused by:\n    HTTP 400 from " + t.tracker.url() + "/api/issues?" +
+                         kSearchFields + "&query=x: cannot parse\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(OpenCommand, PrintsTheAddressFromTheUrlAlone) {
+    struct Case {
+        std::string url;
+        std::string token;
+        std::string id;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"https://tracker.example.com//", "tok", "DEMO-1", "https://tracker.example.com/issue/DEMO-1\n"},
+        {"https://tracker.example.com", "", "X-2", "https://tracker.example.com/issue/X-2\n"},  // no token needed
+        {"///", "", "X-3", "/issue/X-3\n"},
+        {"https://t.example", "tok", " a b/?#", "https://t.example/issue/ a b/?#\n"},  // the id as typed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        TempHome home;
+        home.write_instance("work", c.url, c.token);
+        home.set_default("work");
+        const RunResult r = home.run({"open", c.id});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+
+    TempHome home;
+    home.write_instance("work", "", "tok");
+    home.set_default("work");
+    const RunResult r = home.run({"open", "X-1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: url not set; run 'vorn auth login --base-url <url>'\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(OpenCommand, BrowserGetsTheAddressAsOneArgumentWithoutAShell) {
+    TempHome home;
+    home.write_instance("work", "https://tracker.example.com/", "tok");
+    home.set_default("work");
+    // A stand-in opener that records its arguments, one per line.
+    const fs::path bin = home.home() / "bin";
+    const fs::path record = home.home() / "opened.txt";
+    const fs::path opener = home.write_file("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; "
+                                                            "done > '" + record.string() + ".tmp'\nmv '" +
+                                                                record.string() + ".tmp' '" + record.string() +
+                                                                "'\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    const std::string id = "X-1;touch $HOME/pwned `id`";
+    const RunResult r = home.run({"open", "--browser", id},
+                                 with_env({{"PATH", bin.string() + ":/usr/bin:/bin"}}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string address = "https://tracker.example.com/issue/" + id;
+    EXPECT_EQ(r.out, address + "\n");
+    // The opener is not waited for; give it a moment.
+    for (int i = 0; i < 200 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(read_text(record), address + "\n");
+    EXPECT_FALSE(fs::exists(home.home() / "pwned"));
+
+    // No opener to start: the error names the address, nothing is printed.
+    const fs::path empty = home.home() / "empty";
+    fs::create_directories(empty);
+    const RunResult missing = home.run({"open", "--browser", "X-2"}, with_env({{"PATH", empty.string()}}));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "Error: spawn start https://tracker.example.com/issue/X-2\n\nCaused by:\n"
+                           "    No such file or directory\n");
+    EXPECT_EQ(missing.out, "");
+}
