@@ -27,8 +27,8 @@ def run_once(argv):
 def main():
     rounds = int(sys.argv[1])
     commands = []
-    for spec in sys.argv[2:]:
-        name, _, command = spec.partition("=")
+    for arg in sys.argv[2:]:
+        name, _, command = arg.partition("=")
         commands.append((name, command.split()))
     for _, argv in commands:  # warm-up
         run_once(argv)
