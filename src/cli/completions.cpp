@@ -172,6 +172,28 @@ std::vector<std::string> value_option_forms(const Node& n) {
     return forms;
 }
 
+// The walk over the typed words shared by bash and zsh: a subcommand word
+// descends into it, an option that takes a value skips that value. zsh writes
+// its case patterns with an opening parenthesis.
+void write_sh_word_walk(const std::vector<Node>& nodes, std::ostream& out, bool zsh) {
+    for (const auto& n : nodes)
+        for (const auto& [name, key] : n.children)
+            out << "            " << sh_quote(n.key + ":" + name) << ") node=" << key << " ;;\n";
+    out << "            *)\n"
+           "                case \"${node}\" in\n";
+    for (const auto& n : nodes) {
+        auto forms = value_option_forms(n);
+        if (forms.empty()) continue;
+        std::vector<std::string> quoted;
+        for (const auto& f : forms) quoted.push_back(sh_quote(f));
+        out << "                    " << n.key << ") case \"${w}\" in " << (zsh ? "(" : "") << join(quoted, "|")
+            << ") skip=1 ;; esac ;;\n";
+    }
+    out << "                esac ;;\n"
+           "        esac\n"
+           "    done\n";
+}
+
 // ---- bash
 
 void write_bash(const std::vector<Node>& nodes, std::ostream& out) {
@@ -184,22 +206,8 @@ void write_bash(const std::vector<Node>& nodes, std::ostream& out) {
            "        w=\"${COMP_WORDS[i]}\"\n"
            "        if (( skip )); then skip=0; continue; fi\n"
            "        case \"${node}:${w}\" in\n";
-    for (const auto& n : nodes)
-        for (const auto& [name, key] : n.children)
-            out << "            " << sh_quote(n.key + ":" + name) << ") node=" << key << " ;;\n";
-    out << "            *)\n"
-           "                case \"${node}\" in\n";
-    for (const auto& n : nodes) {
-        auto forms = value_option_forms(n);
-        if (forms.empty()) continue;
-        std::vector<std::string> quoted;
-        for (const auto& f : forms) quoted.push_back(sh_quote(f));
-        out << "                    " << n.key << ") case \"${w}\" in " << join(quoted, "|")
-            << ") skip=1 ;; esac ;;\n";
-    }
-    out << "                esac ;;\n"
-           "        esac\n"
-           "    done\n"
+    write_sh_word_walk(nodes, out, false);
+    out <<
            "    local words=\"\" opts=\"\" files=0\n"
            "    COMPREPLY=()\n"
            "    case \"${node}\" in\n";
@@ -261,22 +269,8 @@ void write_zsh(const std::vector<Node>& nodes, std::ostream& out) {
            "        w=${words[i]}\n"
            "        if (( skip )); then skip=0; continue; fi\n"
            "        case \"${node}:${w}\" in\n";
-    for (const auto& n : nodes)
-        for (const auto& [name, key] : n.children)
-            out << "            " << sh_quote(n.key + ":" + name) << ") node=" << key << " ;;\n";
-    out << "            *)\n"
-           "                case \"${node}\" in\n";
-    for (const auto& n : nodes) {
-        auto forms = value_option_forms(n);
-        if (forms.empty()) continue;
-        std::vector<std::string> quoted;
-        for (const auto& f : forms) quoted.push_back(sh_quote(f));
-        out << "                    " << n.key << ") case \"${w}\" in (" << join(quoted, "|")
-            << ") skip=1 ;; esac ;;\n";
-    }
-    out << "                esac ;;\n"
-           "        esac\n"
-           "    done\n"
+    write_sh_word_walk(nodes, out, true);
+    out <<
            "    cur=${words[CURRENT]}\n"
            "    prev=${words[CURRENT-1]}\n"
            "    local -a items values\n"
