@@ -115,7 +115,7 @@ Command auth_tree() {
                  {
                      leaf("login", "Log in to a YouTrack instance and persist the credentials",
                           {opt("base_url", "base-url",
-                               "Base URL of the YouTrack instance (e.g. https://example.youtrack.cloud)")
+                               "Base URL of the YouTrack instance (e.g. https://tracker.example.com)")
                                .req()}),
                      leaf("list", "List configured instances, marking the default",
                           {flag("json", "json", kJsonTable)}),
