@@ -6,6 +6,8 @@
 #include <curl/curl.h>
 #include <fmt/core.h>
 
+#include "util/curl_util.hpp"
+
 namespace vorn::http {
 
 namespace {
@@ -55,8 +57,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         t->too_large = true;
         return 0;  // aborts the transfer
     }
-    t->response->body.append(data, n);
-    return n;
+    return curl_util::append_body(data, size, count, &t->response->body);
 }
 
 }  // namespace
@@ -72,22 +73,29 @@ Response fetch(Method method, const std::string& url, const Options& options) {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
     if (!h) {
         response.failure = "HTTP client could not be created";
+        response.no_client = true;
         return response;
+    }
+    curl_util::HeaderList headers;
+    for (const Secret& line : options.header_lines) {
+        if (!headers.add(line.expose())) {
+            response.failure = "out of memory building the request headers";
+            return response;
+        }
     }
     Transfer transfer{&response, options.max_body};
     char errbuf[CURL_ERROR_SIZE] = {0};
     CURL* c = h.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.low_speed_time_s);
+    curl_util::set_common_options(c);
+    if (options.time_limits) {
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.low_speed_time_s);
+    }
+    if (options.path_as_is) curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+    if (headers.get()) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     // A HEAD answer announces the size of a body it does not send.
     if (method == Method::Get)
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body));

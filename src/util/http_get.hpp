@@ -1,12 +1,15 @@
 #pragma once
-// A small one-shot HTTP client for plain downloads (no token, no tracker
-// rules): GET or HEAD of one address, redirects limited to http and https,
-// a connect time-out, abort of a stalled transfer and a cap on the body.
+// A small one-shot HTTP client: GET or HEAD of one address, redirects limited
+// to http and https, a connect time-out, abort of a stalled transfer and a cap
+// on the body. Plain downloads send no headers of their own; a caller may add
+// some, a token among them.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "util/secret.hpp"
 
 namespace vorn::http {
 
@@ -19,6 +22,14 @@ struct Options {
     long low_speed_bytes = 1;
     long low_speed_time_s = 30;
     std::size_t max_body = std::size_t(256) << 20;
+    // When false, neither the connect time-out above nor the stall abort is
+    // set: the transfer waits as long as the transport itself allows.
+    bool time_limits = true;
+    // Extra request header lines ("Name: value"). Held as secrets, since one
+    // may carry a token: wiped when released, never printed.
+    std::vector<Secret> header_lines;
+    // Sends the path as given, without resolving "." and ".." segments.
+    bool path_as_is = false;
 };
 
 struct Response {
@@ -30,6 +41,8 @@ struct Response {
     // Set when the transfer failed: the transport's own text. With status 0
     // no answer arrived; otherwise the answer's body could not be read.
     std::optional<std::string> failure;
+    // Set (with `failure`) when the HTTP client could not be created at all.
+    bool no_client = false;
 
     // Value of the first header named `name` (case-insensitive), trimmed.
     std::optional<std::string> header(std::string_view name) const;

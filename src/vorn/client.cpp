@@ -1,19 +1,19 @@
 #include "vorn/client.hpp"
 
 #include <curl/curl.h>
-#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include <fmt/core.h>
 
+#include "util/curl_util.hpp"
 #include "util/log.hpp"
+#include "util/secret.hpp"
 
 namespace vorn {
 
@@ -142,7 +142,6 @@ std::string utf8_lossy(std::string_view bytes) {
 namespace {
 
 constexpr long kTimeoutMs = 10'000;
-constexpr long kMaxRedirects = 10;
 constexpr std::array<std::chrono::milliseconds, 2> kRetryPauses = {std::chrono::milliseconds(200),
                                                                    std::chrono::milliseconds(800)};
 
@@ -154,12 +153,6 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
         if (lower != prefix[i]) return false;
     }
     return true;
-}
-
-bool has_control_character(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
-    return false;
 }
 
 // What one request produced.
@@ -201,11 +194,6 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return len;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
 // Called before every request that libcurl puts on a connection. libcurl
 // silently sends a request again on a fresh connection when a reused one
 // closes before answering; that would apply a write twice and stretch a GET
@@ -219,32 +207,6 @@ int on_prerequest(void* user, char*, char*, int, int) {
     }
     ++head->requests_started;
     return CURL_PREREQFUNC_OK;
-}
-
-void wipe(std::string& s) {
-    if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
-    s.clear();
-}
-
-// A header list that wipes its texts before freeing them (one holds the token).
-struct HeaderList {
-    curl_slist* list = nullptr;
-    ~HeaderList() {
-        for (auto* p = list; p; p = p->next)
-            if (p->data) OPENSSL_cleanse(p->data, std::char_traits<char>::length(p->data));
-        curl_slist_free_all(list);
-    }
-    bool add(const std::string& line) {
-        curl_slist* next = curl_slist_append(list, line.c_str());
-        if (!next) return false;
-        list = next;
-        return true;
-    }
-};
-
-[[noreturn]] void fatal_init(std::string_view why) {
-    std::fprintf(stderr, "cannot initialise the HTTP client: %.*s\n", static_cast<int>(why.size()), why.data());
-    std::exit(101);
 }
 
 std::string random_boundary() {
@@ -268,7 +230,7 @@ struct Client::Handle {
 
     Handle() {
         curl = curl_easy_init();
-        if (!curl) fatal_init("libcurl could not create a handle");
+        if (!curl) curl_util::exit_without_handle();
     }
     ~Handle() { curl_easy_cleanup(curl); }
 
@@ -280,7 +242,7 @@ struct Client::Handle {
         curl_easy_reset(curl);
         error[0] = '\0';
 
-        HeaderList headers;
+        curl_util::HeaderList headers;
         std::string auth = "Authorization: Bearer " + token;
         const bool headers_ok = headers.add(auth) && headers.add(fmt::format("Accept: {}", accept)) &&
                                 (content_type.empty() || headers.add(fmt::format("Content-Type: {}", content_type))) &&
@@ -292,21 +254,13 @@ struct Client::Handle {
         }
 
         HeadState head;
+        curl_util::set_common_options(curl);
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTimeoutMs);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-        // The token travels only in Authorization, which libcurl drops when a
-        // redirect changes host, port or scheme; never lift that restriction.
-        curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
         curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curl_util::append_body);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out.body);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
@@ -373,7 +327,7 @@ namespace {
 std::optional<std::string> refuse_reason(const std::string& url, const std::string& token) {
     if (!starts_with_ci(url, "http://") && !starts_with_ci(url, "https://"))
         return std::string("the address must begin with http:// or https://");
-    if (has_control_character(token))
+    if (curl_util::has_control_character(token))
         return std::string("the API token contains a control character and cannot be sent");
     return std::nullopt;
 }

@@ -1,16 +1,15 @@
 // The login's token check: one GET of its own, outside the tracker client
 // (no retry, no time-out of its own), so a refused token is never stored.
-#include <curl/curl.h>
-#include <openssl/crypto.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <cstdint>
+#include <limits>
 
 #include <fmt/core.h>
 
 #include "commands/auth/auth.hpp"
+#include "util/curl_util.hpp"
 #include "util/error.hpp"
+#include "util/http_get.hpp"
+#include "util/secret.hpp"
 
 namespace vorn::commands::auth::login {
 
@@ -78,33 +77,6 @@ std::string_view reason_phrase(long status) {
     }
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-// Header texts that wipe themselves before they are freed (one holds the token).
-struct HeaderList {
-    curl_slist* list = nullptr;
-    ~HeaderList() {
-        for (auto* p = list; p; p = p->next)
-            if (p->data) OPENSSL_cleanse(p->data, std::char_traits<char>::length(p->data));
-        curl_slist_free_all(list);
-    }
-    bool add(const std::string& line) {
-        curl_slist* next = curl_slist_append(list, line.c_str());
-        if (!next) return false;
-        list = next;
-        return true;
-    }
-};
-
-bool has_control_character(std::string_view text) {
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7f) return true;
-    return false;
-}
-
 }  // namespace
 
 std::string status_with_reason(long status) {
@@ -118,56 +90,33 @@ Me check_token(const std::string& base_url, const Secret& token) {
     const std::string context = fmt::format("GET {}", url);
     // A control character would end the header line early and let the token
     // write headers of its own.
-    if (has_control_character(token.expose()))
+    if (curl_util::has_control_character(token.expose()))
         throw Error("the API token contains a control character and cannot be sent").context(context);
 
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
-    if (!handle) {
-        std::fputs("cannot initialise the HTTP client: libcurl could not create a handle\n", stderr);
-        std::exit(101);
-    }
-    CURL* curl = handle.get();
-
-    HeaderList headers;
+    http::Options options;
     std::string auth = "Authorization: Bearer ";
     auth.append(token.expose());
-    const bool headers_ok = headers.add(auth) && headers.add("Accept: application/json") && headers.add("Expect:");
+    options.header_lines.emplace_back(auth);
     wipe(auth);
-    if (!headers_ok) throw Error("out of memory building the request headers").context(context);
+    options.header_lines.emplace_back("Accept: application/json");
+    options.header_lines.emplace_back("Expect:");
+    options.path_as_is = true;
+    options.time_limits = false;
+    // No cap of its own on the answer either: the largest size libcurl takes.
+    options.max_body = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
 
-    std::string body;
-    char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    // The token travels only in Authorization, which libcurl drops when a
-    // redirect changes host, port or scheme.
-    curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-
-    const CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    const std::string failure = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(rc));
+    http::Response answer = http::fetch(http::Method::Get, url, options);
+    if (answer.no_client) curl_util::exit_without_handle();
     // No final answer (none at all, or a redirect that could not be followed).
-    if (rc != CURLE_OK && (status == 0 || (status >= 300 && status < 400))) throw Error(failure).context(context);
+    if (answer.failure && answer.status == 0) throw Error(*answer.failure).context(context);
 
     CheckResponse response;
-    response.status = static_cast<int>(status);
-    response.status_text = status_with_reason(status);
-    if (rc == CURLE_OK)
-        response.body = std::move(body);
+    response.status = static_cast<int>(answer.status);
+    response.status_text = status_with_reason(answer.status);
+    if (answer.failure)
+        response.body_error = *answer.failure;
     else
-        response.body_error = failure;
+        response.body = std::move(answer.body);
     return interpret_check_response(base_url, response);
 }
 

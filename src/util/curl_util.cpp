@@ -1,0 +1,54 @@
+#include "util/curl_util.hpp"
+
+#include <openssl/crypto.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "util/secret.hpp"
+
+namespace vorn::curl_util {
+
+void set_common_options(CURL* handle) {
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
+}
+
+std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+HeaderList::~HeaderList() {
+    for (auto* p = list_; p; p = p->next)
+        if (p->data) OPENSSL_cleanse(p->data, std::char_traits<char>::length(p->data));
+    curl_slist_free_all(list_);
+}
+
+bool HeaderList::add(std::string_view line) {
+    // libcurl wants a terminated text; the copy is wiped as soon as it has one of its own.
+    std::string text(line);
+    curl_slist* next = curl_slist_append(list_, text.c_str());
+    wipe(text);
+    if (!next) return false;
+    list_ = next;
+    return true;
+}
+
+bool has_control_character(std::string_view text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+void exit_without_handle() {
+    std::fputs("cannot initialise the HTTP client: libcurl could not create a handle\n", stderr);
+    std::exit(101);
+}
+
+}  // namespace vorn::curl_util
