@@ -13,18 +13,16 @@
 
 namespace fs = std::filesystem;
 using vorn::testing::FakeTracker;
+using vorn::testing::mode_of;
 using vorn::testing::read_text;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::RunOptions;
 using vorn::testing::RunResult;
 using vorn::testing::TempHome;
+using vorn::testing::with_env;
 
 namespace {
-
-fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; }
-constexpr fs::perms kFileMode = fs::perms::owner_read | fs::perms::owner_write;
-constexpr fs::perms kFolderMode = fs::perms::owner_all;
 
 // Login with `keys` typed at the hidden prompt.
 RunOptions typing(std::string keys) {
@@ -78,10 +76,10 @@ TEST(AppLogin, ChecksTheTokenOnceSavesOwnerOnlyAndSetsTheFirstDefault) {
 
     EXPECT_EQ(read_text(home.instance_file("work")), "url: " + url + "\ntoken: tok-1\n");
     EXPECT_EQ(read_text(home.store() / "config.yml"), "default: work\n");
-    EXPECT_EQ(mode_of(home.instance_file("work")), kFileMode);
-    EXPECT_EQ(mode_of(home.store() / "config.yml"), kFileMode);
-    EXPECT_EQ(mode_of(home.store()), kFolderMode);
-    EXPECT_EQ(mode_of(home.config_home()), kFolderMode);
+    EXPECT_EQ(mode_of(home.instance_file("work")), 0600u);
+    EXPECT_EQ(mode_of(home.store() / "config.yml"), 0600u);
+    EXPECT_EQ(mode_of(home.store()), 0700u);
+    EXPECT_EQ(mode_of(home.config_home()), 0700u);
 
     // A second instance leaves the default alone; -q and --dry-run change nothing.
     r = home.run({"-q", "--dry-run", "auth", "login", "--base-url", url, "--instance", "other"}, typing("tok-1\n"));
@@ -173,7 +171,7 @@ TEST(AppLogin, UnexpectedStatusAndNoTerminal) {
     EXPECT_EQ(r.out, "Authenticated as jane (Jane Doe) on " + ok.fake.url() + "\nSaved credentials to " +
                          file.string() + "\n");
     EXPECT_EQ(read_text(file), "url: " + ok.fake.url() + "\ntoken: tok\n");
-    EXPECT_EQ(mode_of(file), kFileMode);
+    EXPECT_EQ(mode_of(file), 0600u);
     EXPECT_FALSE(fs::exists(home.store() / "config.yml"));
 }
 
@@ -264,11 +262,7 @@ TEST(AppInstances, VerifyUsesTheActiveConfiguration) {
               "{\n  \"ok\": true,\n  \"instance\": \"instance 'work'\",\n  \"user\": {\n    \"id\": \"1-2\",\n    \"login\": "
               "\"jane\",\n    \"fullName\": \"\",\n    \"email\": \"j@x\",\n    \"banned\": false\n  }\n}\n");
 
-    r = home.run({"auth", "verify"}, [] {
-        RunOptions o;
-        o.env["VORNCTL_INSTANCE"] = "stale";
-        return o;
-    }());
+    r = home.run({"auth", "verify"}, with_env({{"VORNCTL_INSTANCE", "stale"}}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("Error: verify token against /api/users/me\n\nCaused by:\n    HTTP 401 from ", 0), 0u)
         << r.err;

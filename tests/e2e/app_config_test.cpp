@@ -11,15 +11,10 @@
 #include "support/run_vorn.hpp"
 
 namespace fs = std::filesystem;
+using vorn::testing::mode_of;
 using vorn::testing::read_text;
 using vorn::testing::RunResult;
 using vorn::testing::TempHome;
-
-namespace {
-
-fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; }
-
-}  // namespace
 
 TEST(AppConfig, ShowMasksTheTokenAndViewPrintsTheKnownKeysInFull) {
     TempHome home;
@@ -64,7 +59,7 @@ TEST(AppConfig, SetSavesBackToItsSourceIgnoringQuietAndDryRun) {
     EXPECT_EQ(r.out, "Set sprint in instance 'work'\n");
     EXPECT_EQ(read_text(instance),
               "url: https://t.example.com\ntoken: tok\ndefault_sprint: Sprint 8\nboard_name: Old\n");
-    EXPECT_EQ(mode_of(instance), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode_of(instance), 0600u);
 
     // An empty value empties the field and drops the key from the file.
     r = home.run({"config", "set", "board", ""});

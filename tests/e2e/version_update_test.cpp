@@ -9,11 +9,9 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -27,6 +25,7 @@
 
 namespace fs = std::filesystem;
 using vorn::testing::FakeTracker;
+using vorn::testing::read_text;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::RunResult;
@@ -51,18 +50,6 @@ const std::string kOtherBuildVersion = "9.9.9 (abcdef012345, built 2099-01-01T00
 const std::string kOtherBuild = "#!/bin/sh\necho 'vorn " + kOtherBuildVersion + "'\n";
 const std::string kForeignBuild = "#!/bin/sh\necho 'other tool 1.0'\n";
 const std::string kBrokenBuild = "#!/bin/sh\necho 'cannot start' >&2\nexit 1\n";
-
-// A whole file in one read (the program is tens of megabytes).
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (!in || ec) return {};
-    std::string bytes(size, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
 
 std::string sha256_hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -137,19 +124,9 @@ public:
         return text;
     }
 
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
+    std::vector<std::string> entries() const { return vorn::testing::entries(folder_); }
     // "METHOD target" of every request, in order.
-    std::vector<std::string> requests() const {
-        std::vector<std::string> out;
-        for (const auto& r : tracker_.requests()) out.push_back(r.method + " " + r.target);
-        return out;
-    }
+    std::vector<std::string> requests() const { return vorn::testing::sent(tracker_); }
 
     // The copy is the file it was, unwritten, alone in its folder.
     void expect_untouched() const {
@@ -188,7 +165,7 @@ BuildIdentity build_identity() {
 
 TEST(VersionUpdateBinary, ReplacesItselfWithAVerifiedBuildThatStarts) {
     const BuildIdentity running = build_identity();
-    const std::string itself = slurp(VORN_BINARY);
+    const std::string itself = read_text(VORN_BINARY);
     struct Case {
         const char* name;
         Published published;
@@ -221,7 +198,7 @@ TEST(VersionUpdateBinary, ReplacesItselfWithAVerifiedBuildThatStarts) {
                              running.version_text + "\n  to:   " + c.to + "\n");
         EXPECT_EQ(box.requests(), c.requests);
         EXPECT_FALSE(box.same_file());
-        EXPECT_TRUE(slurp(box.exe()) == c.published.asset) << "the copy does not hold the download";
+        EXPECT_TRUE(read_text(box.exe()) == c.published.asset) << "the copy does not hold the download";
         EXPECT_EQ(box.mode(), "750");
         EXPECT_EQ(box.entries(), std::vector<std::string>{"vorn"});
     }

@@ -509,4 +509,18 @@ void FakeTracker::clear_requests() {
 
 std::size_t FakeTracker::connection_count() const { return impl_->server.connections; }
 
+std::vector<std::string> sent(const FakeTracker& tracker, std::string_view path_prefix) {
+    std::vector<std::string> out;
+    for (const auto& r : tracker.requests())
+        if (r.path.rfind(path_prefix, 0) == 0) out.push_back(r.method + " " + r.target);
+    return out;
+}
+
+std::vector<std::string> sent_with_bodies(const FakeTracker& tracker) {
+    std::vector<std::string> out;
+    for (const auto& r : tracker.requests())
+        out.push_back(r.method + " " + r.target + (r.body.empty() ? "" : " " + r.body));
+    return out;
+}
+
 }  // namespace vorn::testing

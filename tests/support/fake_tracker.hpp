@@ -111,6 +111,13 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Each request `tracker` received, as "METHOD target", only those whose raw
+// path starts with `path_prefix`.
+std::vector<std::string> sent(const FakeTracker& tracker, std::string_view path_prefix = "");
+// Each request `tracker` received, as "METHOD target" followed by " " and the
+// body when it has one.
+std::vector<std::string> sent_with_bodies(const FakeTracker& tracker);
+
 // Percent-decodes `text` (no "+" handling); malformed escapes stay as they are.
 std::string percent_decode(std::string_view text);
 

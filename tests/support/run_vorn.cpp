@@ -10,33 +10,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
-
 
 namespace fs = std::filesystem;
 
 namespace vorn::testing {
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-namespace {
-
-void write_all(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-}  // namespace
 
 RunOptions with_env(std::map<std::string, std::optional<std::string>> env) {
     RunOptions options;
@@ -44,40 +23,27 @@ RunOptions with_env(std::map<std::string, std::optional<std::string>> env) {
     return options;
 }
 
-TempHome::TempHome() {
-    std::string tmpl = (fs::temp_directory_path() / "vorn-e2e-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    home_ = tmpl;
-}
-
-TempHome::~TempHome() {
-    std::error_code ec;
-    // A test may have taken permissions away; give them back so removal works.
-    for (auto it = fs::recursive_directory_iterator(home_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(home_, ec);
-}
-
 fs::path TempHome::write_instance(const std::string& name, const std::string& url, const std::string& token,
                                   const std::string& extra_yaml) const {
     const fs::path path = instance_file(name);
-    write_all(path, "url: \"" + url + "\"\ntoken: \"" + token + "\"\n" + extra_yaml);
+    write_text(path, "url: \"" + url + "\"\ntoken: \"" + token + "\"\n" + extra_yaml);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     return path;
 }
 
-void TempHome::set_default(const std::string& name) const { write_all(store() / "config.yml", "default: " + name + "\n"); }
+void TempHome::set_default(const std::string& name) const {
+    write_text(store() / "config.yml", "default: " + name + "\n");
+}
 
 fs::path TempHome::write_file(const std::string& relative, const std::string& text) const {
-    const fs::path path = home_ / relative;
-    write_all(path, text);
+    const fs::path path = home() / relative;
+    write_text(path, text);
     return path;
 }
 
 RunResult TempHome::run(const std::vector<std::string>& args, const RunOptions& options,
                         const std::string& binary) const {
-    return run_vorn(args, home_, options, binary);
+    return run_vorn(args, home(), options, binary);
 }
 
 RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, const RunOptions& options,
@@ -89,7 +55,7 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     const fs::path out_file = dir / "stdout";
     const fs::path err_file = dir / "stderr";
     const fs::path in_file = dir / "stdin";
-    if (options.stdin_text) write_all(in_file, *options.stdin_text);
+    if (options.stdin_text) write_text(in_file, *options.stdin_text);
     const std::string in_path = options.stdin_text ? in_file.string() : std::string("/dev/null");
 
     std::map<std::string, std::string> env;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.hpp"
+
 // The program to run: the end-to-end tests are built knowing its path.
 #ifdef VORN_BINARY
 #define VORN_RUN_BINARY VORN_BINARY
@@ -49,14 +51,9 @@ struct RunResult {
 // A temporary home for one test, removed with it.
 class TempHome {
 public:
-    TempHome();
-    ~TempHome();
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-
-    const std::filesystem::path& home() const { return home_; }
+    const std::filesystem::path& home() const { return dir_.path(); }
     // XDG_CONFIG_HOME of the runs.
-    std::filesystem::path config_home() const { return home_ / "config"; }
+    std::filesystem::path config_home() const { return home() / "config"; }
     // The instance folder: config_home()/vornctl.
     std::filesystem::path store() const { return config_home() / "vornctl"; }
     std::filesystem::path instance_file(const std::string& name) const {
@@ -76,14 +73,11 @@ public:
                   const std::string& binary = VORN_RUN_BINARY) const;
 
 private:
-    std::filesystem::path home_;
+    TempDir dir_;
 };
 
 // Runs vorn with `args` against `home` (HOME=home, XDG_CONFIG_HOME=home/config).
 RunResult run_vorn(const std::vector<std::string>& args, const std::filesystem::path& home,
                    const RunOptions& options = {}, const std::string& binary = VORN_RUN_BINARY);
-
-// Reads a whole file; empty when it cannot be read.
-std::string read_text(const std::filesystem::path& path);
 
 }  // namespace vorn::testing

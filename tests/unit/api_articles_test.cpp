@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_tracker.hpp"
+#include "support/api_test_support.hpp"
 #include "vorn/api/articles.hpp"
 
-using vorn::ApiError;
-using vorn::Client;
-using vorn::testing::FakeTracker;
+using vorn::testing::api_error_of;
 using vorn::testing::Reply;
 using vorn::testing::Request;
+using vorn::testing::sent;
+using vorn::testing::TrackerTest;
 namespace api = vorn::api;
 
 namespace {
@@ -30,27 +30,7 @@ constexpr const char* kArticle = R"({"id":"226-1","idReadable":"KB-A-1","summary
     "project":{"id":"0-1","shortName":"KB","name":"Knowledge"},"tags":[{"id":"6-1","name":"howto"}],
     "visibility":{"$type":"UnlimitedVisibility"},"reporter":{"login":"ann","fullName":"Ann"}})";
 
-std::vector<std::string> seen(const FakeTracker& tracker) {
-    std::vector<std::string> out;
-    for (const auto& r : tracker.requests()) out.push_back(r.method + " " + r.target);
-    return out;
-}
-
-template <class F>
-ApiError api_error_of(F&& step) {
-    try {
-        step();
-    } catch (const ApiError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected an ApiError";
-    return ApiError::invalid("");
-}
-
-struct Articles : ::testing::Test {
-    FakeTracker tracker;
-    Client client{tracker.url(), "token"};
-};
+struct Articles : TrackerTest {};
 
 using Opt = std::optional<std::string>;
 
@@ -81,7 +61,7 @@ TEST(ArticleQuery, ProjectInBracesThenNonBlankQuery) {
 TEST_F(Articles, GetArticleReadsEveryMember) {
     tracker.on("GET", "/api/articles/{id}", [](const Request&) { return Reply::json(kArticle); });
     const auto article = api::get_article(client, "KB-A-1");
-    EXPECT_EQ(seen(tracker), std::vector<std::string>{std::string("GET /api/articles/KB-A-1?") + kFull});
+    EXPECT_EQ(sent(tracker), std::vector<std::string>{std::string("GET /api/articles/KB-A-1?") + kFull});
     EXPECT_EQ(article.idReadable, "KB-A-1");
     EXPECT_EQ(article.content, "Body");
     EXPECT_TRUE(article.hasChildren);
@@ -122,7 +102,7 @@ TEST_F(Articles, ListArticlesFormsQueryAndCount) {
     for (const auto& c : cases) {
         tracker.clear_requests();
         const auto articles = api::list_articles(client, c.project, c.query, c.top);
-        EXPECT_EQ(seen(tracker), std::vector<std::string>{"GET " + std::string(kList) + c.rest});
+        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + std::string(kList) + c.rest});
         ASSERT_EQ(articles.size(), 2u);
         EXPECT_EQ(articles[1].idReadable, "KB-A-2");
         // Not asked for by the list: read as absent.
@@ -151,7 +131,7 @@ TEST_F(Articles, CreateArticleResolvesProjectThenPostsBody) {
         tracker.clear_requests();
         const auto created = api::create_article(client, "KB", c.summary, c.content, c.parent);
         EXPECT_EQ(created.idReadable, "KB-A-1");
-        EXPECT_EQ(seen(tracker), (std::vector<std::string>{"GET " + std::string(kProjects),
+        EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + std::string(kProjects),
                                                            "POST /api/articles?" + std::string(kFull)}));
         EXPECT_EQ(tracker.requests().back().body, c.body);
     }
@@ -195,7 +175,7 @@ TEST_F(Articles, UpdateArticleSendsGivenMembers) {
     for (const auto& c : cases) {
         tracker.clear_requests();
         EXPECT_EQ(api::update_article(client, "KB A/1", c.summary, c.content).id, "226-1");
-        EXPECT_EQ(seen(tracker), std::vector<std::string>{"POST /api/articles/KB%20A%2F1?" + std::string(kFull)});
+        EXPECT_EQ(sent(tracker), std::vector<std::string>{"POST /api/articles/KB%20A%2F1?" + std::string(kFull)});
         EXPECT_EQ(tracker.requests().back().body, c.body);
     }
     tracker.clear_requests();
@@ -210,5 +190,5 @@ TEST_F(Articles, DeleteArticleIgnoresAnswerBody) {
     const auto e = api_error_of([&] { api::delete_article(client, "KB-A-1"); });
     ASSERT_NE(e.client_error(), nullptr) << e.debug();
     EXPECT_EQ(e.client_error()->status(), 404);
-    EXPECT_EQ(seen(tracker), (std::vector<std::string>{"DELETE /api/articles/KB-A-1", "DELETE /api/articles/KB-A-1"}));
+    EXPECT_EQ(sent(tracker), (std::vector<std::string>{"DELETE /api/articles/KB-A-1", "DELETE /api/articles/KB-A-1"}));
 }

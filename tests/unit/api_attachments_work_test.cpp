@@ -1,23 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "support/fake_tracker.hpp"
+#include "support/api_test_support.hpp"
+#include "support/files.hpp"
 #include "util/log.hpp"
 #include "vorn/api/attachments_work.hpp"
 
 using vorn::ApiError;
 using vorn::Client;
 using vorn::models::Attachment;
+using vorn::testing::api_error_of;
 using vorn::testing::FakeTracker;
 using vorn::testing::Reply;
+using vorn::testing::sent_with_bodies;
+using vorn::testing::TempDir;
+using vorn::testing::TrackerTest;
+using vorn::testing::write_text;
 using Strings = std::vector<std::string>;
 namespace stdfs = std::filesystem;
 
@@ -28,13 +31,11 @@ constexpr const char* kAttachmentJson =
     R"([{"id":"8-1","name":"a.txt","url":"/api/files/8-1?sign=x","size":5,"mimeType":"text/plain","created":1,)"
     R"("author":{"login":"jane","fullName":"Jane"}}])";
 
-struct AttachmentsWork : ::testing::Test {
-    FakeTracker tracker;
-    Client client{tracker.url(), "token"};
-    stdfs::path folder = stdfs::temp_directory_path() / ("vorn-attach-" + std::to_string(::getpid()));
+struct AttachmentsWork : TrackerTest {
+    TempDir scratch;
+    stdfs::path folder = scratch.path();
 
     AttachmentsWork() {
-        stdfs::create_directories(folder);
         tracker.on("GET", "/api/issues/{id}/attachments", [](const auto&) { return Reply::json(kAttachmentJson); });
         tracker.on("POST", "/api/issues/{id}/attachments", [](const auto&) { return Reply::json(kAttachmentJson); });
         tracker.on("GET", "/api/files/{id}", [](const auto&) { return Reply::text(200, std::string("by\0tes", 6)); });
@@ -50,34 +51,13 @@ struct AttachmentsWork : ::testing::Test {
                                R"("targetToSource":"is required for","directed":true}])");
         });
     }
-    ~AttachmentsWork() override {
-        std::error_code ignored;
-        stdfs::remove_all(folder, ignored);
-    }
 
     stdfs::path file(const std::string& name, const std::string& content) const {
         const stdfs::path p = folder / name;
-        std::ofstream(p, std::ios::binary) << content;
+        write_text(p, content);
         return p;
     }
-
-    Strings sent() const {
-        Strings out;
-        for (const auto& r : tracker.requests()) out.push_back(r.method + " " + r.target + (r.body.empty() ? "" : " " + r.body));
-        return out;
-    }
 };
-
-template <class F>
-ApiError api_error_of(F&& step) {
-    try {
-        step();
-    } catch (const ApiError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected an ApiError";
-    return ApiError::invalid("");
-}
 
 Attachment attachment_at(std::string url) {
     Attachment a;
@@ -127,7 +107,7 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
         SCOPED_TRACE(c.name);
         tracker.clear_requests();
         c.run(client);
-        EXPECT_EQ(sent(), Strings{c.expected});
+        EXPECT_EQ(sent_with_bodies(tracker), Strings{c.expected});
     }
 }
 

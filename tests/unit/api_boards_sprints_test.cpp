@@ -9,16 +9,17 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "support/fake_tracker.hpp"
+#include "support/api_test_support.hpp"
 #include "vorn/api/boards_sprints.hpp"
 
 using vorn::ApiError;
-using vorn::Client;
 using vorn::models::Millis;
 using vorn::models::Sprint;
-using vorn::testing::FakeTracker;
+using vorn::testing::api_error_of;
 using vorn::testing::Reply;
 using vorn::testing::Request;
+using vorn::testing::sent;
+using vorn::testing::TrackerTest;
 namespace api = vorn::api;
 
 namespace {
@@ -28,13 +29,6 @@ constexpr const char* kBoards = R"([{"id":"108-1","name":"Team"},{"id":"108-2","
 constexpr const char* kSprintPath = "/api/agiles/108-3/sprints";
 constexpr const char* kSprintAnswer =
     R"({"id":"109-9","name":"S9","isCurrent":false,"start":1,"finish":2,"archived":true})";
-
-// "METHOD target" of each request received.
-std::vector<std::string> seen(const FakeTracker& tracker) {
-    std::vector<std::string> out;
-    for (const auto& r : tracker.requests()) out.push_back(r.method + " " + r.target);
-    return out;
-}
 
 std::string page_target(const std::string& board, int skip) {
     return fmt::format("GET /api/agiles/{}/sprints?fields=id,name,isCurrent,start,finish&$top=100&$skip={}", board,
@@ -50,21 +44,7 @@ std::string sprint_page(int first, int count) {
     return page.dump();
 }
 
-template <class F>
-ApiError api_error_of(F&& step) {
-    try {
-        step();
-    } catch (const ApiError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected an ApiError";
-    return ApiError::invalid("");
-}
-
-struct BoardsSprints : ::testing::Test {
-    FakeTracker tracker;
-    Client client{tracker.url(), "token"};
-
+struct BoardsSprints : TrackerTest {
     void serve_boards() {
         tracker.on("GET", "/api/agiles", [](const Request&) { return Reply::json(kBoards); });
     }
@@ -143,7 +123,7 @@ TEST_F(BoardsSprints, ResolveBoardTakesFirstExactName) {
             EXPECT_TRUE(std::holds_alternative<ApiError::BoardNotFound>(e.detail())) << e.debug();
             EXPECT_EQ(e.message(), fmt::format("board '{}' not found", c.name));
         }
-        EXPECT_EQ(seen(tracker), std::vector<std::string>{"GET /api/agiles?fields=id,name"}) << c.name;
+        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET /api/agiles?fields=id,name"}) << c.name;
     }
 }
 
@@ -172,7 +152,7 @@ TEST_F(BoardsSprints, FetchAllSprintsPagesUntilAShortPage) {
 
         std::vector<std::string> want_targets;
         for (int skip : c.skips) want_targets.push_back(page_target("108-3", skip));
-        EXPECT_EQ(seen(tracker), want_targets);
+        EXPECT_EQ(sent(tracker), want_targets);
         std::size_t total = 0;
         for (int n : c.pages) total += std::size_t(n);
         ASSERT_EQ(sprints.size(), total);
@@ -191,7 +171,7 @@ TEST_F(BoardsSprints, FetchAllSprintsEncodesBoardIdAndFailsWithAnyPage) {
     const auto e = api_error_of([&] { api::fetch_all_sprints(client, "a b/c"); });
     ASSERT_NE(e.client_error(), nullptr) << e.debug();
     EXPECT_EQ(e.client_error()->status(), 403);
-    EXPECT_EQ(seen(tracker), (std::vector<std::string>{page_target("a%20b%2Fc", 0), page_target("a%20b%2Fc", 100)}));
+    EXPECT_EQ(sent(tracker), (std::vector<std::string>{page_target("a%20b%2Fc", 0), page_target("a%20b%2Fc", 100)}));
 }
 
 TEST_F(BoardsSprints, ListSprintsReadsTheNamedBoard) {
@@ -200,7 +180,7 @@ TEST_F(BoardsSprints, ListSprintsReadsTheNamedBoard) {
     const auto sprints = api::list_sprints(client, "Ops Board");
     ASSERT_EQ(sprints.size(), 2u);
     EXPECT_EQ(sprints[1].name, "S1");
-    EXPECT_EQ(seen(tracker), (std::vector<std::string>{"GET /api/agiles?fields=id,name", page_target("108-3", 0)}));
+    EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET /api/agiles?fields=id,name", page_target("108-3", 0)}));
 
     tracker.clear_requests();
     const auto e = api_error_of([&] { api::list_sprints(client, "Nope"); });
@@ -286,7 +266,7 @@ TEST_F(BoardsSprints, UpdateSprintPostsGivenMembersToFirstNamedSprint) {
         tracker.clear_requests();
         const auto updated = api::update_sprint(client, "Ops Board", c.sprint, c.name, c.start, c.finish);
         EXPECT_EQ(updated.name, "S9");
-        EXPECT_EQ(seen(tracker),
+        EXPECT_EQ(sent(tracker),
                   (std::vector<std::string>{
                       "GET /api/agiles?fields=id,name", page_target("108-3", 0), page_target("108-3", 100),
                       "POST /api/agiles/108-3/sprints/" + c.target_id + "?fields=id,name,isCurrent,start,finish,archived"}));

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_tracker.hpp"
+#include "support/api_test_support.hpp"
 #include "vorn/api/custom_fields.hpp"
 
 using vorn::ApiError;
 using vorn::Client;
-using vorn::testing::FakeTracker;
+using vorn::testing::api_error_of;
 using vorn::testing::Reply;
+using vorn::testing::sent_with_bodies;
+using vorn::testing::TrackerTest;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -27,9 +29,7 @@ std::string state_body(const std::string& type) {
 
 // Projects "ABC" (id 0-1) and "A-B" (id 0-2), both with the field list set
 // per case.
-struct CustomFields : ::testing::Test {
-    FakeTracker tracker;
-    Client client{tracker.url(), "token"};
+struct CustomFields : TrackerTest {
     std::mutex mutex;  // the handlers run on the server's threads
     std::string fields = "[]";
 
@@ -49,12 +49,6 @@ struct CustomFields : ::testing::Test {
         tracker.on("GET", "/api/admin/projects/0-1/customFields", [this](const auto&) { return field_list(); });
         tracker.on("GET", "/api/admin/projects/0-2/customFields", [this](const auto&) { return field_list(); });
         tracker.on("POST", "/api/issues/{id}", [](const auto&) { return Reply::json("{}"); });
-    }
-
-    Strings sent() const {
-        Strings out;
-        for (const auto& r : tracker.requests()) out.push_back(r.method + " " + r.target + (r.body.empty() ? "" : " " + r.body));
-        return out;
     }
 };
 
@@ -125,19 +119,15 @@ TEST_F(CustomFields, TypeRetryRule) {
         if (c.error.empty()) {
             EXPECT_NO_THROW(vorn::api::update_state(client, c.issue_id, "Done"));
         } else {
-            try {
-                vorn::api::update_state(client, c.issue_id, "Done");
-                ADD_FAILURE() << "expected an error";
-            } catch (const ApiError& e) {
-                EXPECT_EQ(e.message().substr(0, c.error.size()), c.error);
-                // The error of the last POST sent.
-                if (e.client_error() && e.client_error()->is_status()) {
-                    const auto& status = std::get<vorn::ClientError::Status>(e.client_error()->detail());
-                    EXPECT_EQ(status.body, c.posts.size() == 2 ? "second" : c.posts.front().body);
-                }
+            const ApiError e = api_error_of([&] { vorn::api::update_state(client, c.issue_id, "Done"); });
+            EXPECT_EQ(e.message().substr(0, c.error.size()), c.error);
+            // The error of the last POST sent.
+            if (e.client_error() && e.client_error()->is_status()) {
+                const auto& status = std::get<vorn::ClientError::Status>(e.client_error()->detail());
+                EXPECT_EQ(status.body, c.posts.size() == 2 ? "second" : c.posts.front().body);
             }
         }
-        EXPECT_EQ(sent(), expected);
+        EXPECT_EQ(sent_with_bodies(tracker), expected);
     }
 }
 
@@ -167,7 +157,7 @@ TEST_F(CustomFields, EachSetterSendsItsFieldTypeAndValue) {
         SCOPED_TRACE(c.name);
         tracker.clear_requests();
         c.run(client);
-        EXPECT_EQ(sent(), Strings{c.expected});
+        EXPECT_EQ(sent_with_bodies(tracker), Strings{c.expected});
     }
 }
 

@@ -13,7 +13,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "support/fake_tracker.hpp"
+#include "support/api_test_support.hpp"
 #include "util/log.hpp"
 #include "vorn/api/issues_read.hpp"
 #include "vorn/api_error.hpp"
@@ -22,9 +22,12 @@
 using vorn::ApiError;
 using vorn::Client;
 using vorn::ClientError;
+using vorn::testing::api_error_of;
 using vorn::testing::FakeTracker;
 using vorn::testing::Reply;
 using vorn::testing::Request;
+using vorn::testing::sent;
+using vorn::testing::TrackerTest;
 using Json = nlohmann::ordered_json;
 namespace api = vorn::api;
 namespace models = vorn::models;
@@ -70,28 +73,8 @@ struct LogCapture {
     ~LogCapture() { vorn::log::reset(); }
 };
 
-template <class F>
-ApiError api_error_of(F&& step) {
-    try {
-        step();
-    } catch (const ApiError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected an ApiError";
-    return ApiError::invalid("");
-}
-
 std::string status_text(const std::string& url, int status, const std::string& body) {
     return ClientError(ClientError::Status{static_cast<std::uint16_t>(status), url, body}).message();
-}
-
-// Every request a tracker received, as "METHOD target", optionally only those
-// whose path starts with `path_prefix`.
-std::vector<std::string> targets(const FakeTracker& tracker, std::string_view path_prefix = "") {
-    std::vector<std::string> out;
-    for (const auto& r : tracker.requests())
-        if (r.path.rfind(path_prefix, 0) == 0) out.push_back(r.method + " " + r.target);
-    return out;
 }
 
 // Each issue's sprint request answers one sprint "s-<id>".
@@ -118,12 +101,7 @@ void serve_issues(FakeTracker& tracker, std::size_t total, std::size_t cap = SIZ
     serve_sprints(tracker);
 }
 
-class IssuesRead : public ::testing::Test {
-protected:
-    FakeTracker tracker;
-    Client client{tracker.url(), "perm:token"};
-
-    std::vector<std::string> sent(std::string_view path_prefix = "") const { return targets(tracker, path_prefix); }
+struct IssuesRead : TrackerTest {
     std::string url(const std::string& target) const { return tracker.url() + target; }
 };
 
@@ -160,7 +138,7 @@ TEST_F(IssuesRead, SearchSendsItsPathThenOneSprintRequestPerIssue) {
     for (const auto& c : cases) {
         tracker.clear_requests();
         const auto issues = c.run(client);
-        EXPECT_EQ(sent(), (std::vector<std::string>{
+        EXPECT_EQ(sent(tracker), (std::vector<std::string>{
                                  "GET " + c.search,
                                  "GET /api/issues/ABC-12/sprints?fields=id,name",
                                  "GET /api/issues/X%20Y%2F1/sprints?fields=id,name",
@@ -210,7 +188,7 @@ TEST_F(IssuesRead, FailedSprintRequestWarnsAndKeepsTheIssue) {
     // An id that cannot be a path segment is not sent, and costs only its sprints.
     EXPECT_EQ(log.events[2].fields.at("issue"), "..");
     EXPECT_EQ(log.events[2].fields.at("error"), "invalid id: '..'");
-    EXPECT_EQ(sent().size(), 4u);
+    EXPECT_EQ(sent(tracker).size(), 4u);
 }
 
 TEST_F(IssuesRead, FailedSearchSendsNothingMore) {
@@ -275,7 +253,7 @@ TEST(IssuesReadAllPages, WalkUntilAShortPage) {
         }
         want_log.push_back(fmt::format("INFO issue search complete total={}", seen));
         std::vector<std::string> pages;
-        for (const auto& t : targets(tracker, "/api/issues"))
+        for (const auto& t : sent(tracker, "/api/issues"))
             if (t.find("/sprints?") == std::string::npos) pages.push_back(t);
         EXPECT_EQ(pages, want_pages);
         EXPECT_EQ(tracker.request_count(), c.skips.size() + c.returned);  // one sprint request per issue
@@ -341,7 +319,7 @@ TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
         tracker.clear_requests();
         tracker.script("GET", c.target.substr(0, c.target.find('?')), {Reply::json(c.answer)});
         EXPECT_EQ(c.run(client), c.want);
-        EXPECT_EQ(sent(), std::vector<std::string>{"GET " + c.target});
+        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + c.target});
     }
 }
 
@@ -403,8 +381,9 @@ void serve_inspection(FakeTracker& tracker) {
 TEST_F(IssuesRead, InspectionGathersEveryPartInOrder) {
     serve_inspection(tracker);
     const auto got = api::inspect_issue(client, "ABC-12");
-    EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + kInspectIssue, "GET " + kInspectComments, "GET " + kInspectWork,
-                                                "GET " + kInspectSprints, "GET " + kInspectLinks}));
+    EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kInspectIssue, "GET " + kInspectComments,
+                                                       "GET " + kInspectWork, "GET " + kInspectSprints,
+                                                       "GET " + kInspectLinks}));
     EXPECT_EQ(vorn::json::encode(got),
               R"({"issue":{"idReadable":"ABC-99","summary":"S","description":"D","customFields":[]},)"
               R"("comments":[{"id":"c1","created":5,"updated":null,"text":"hi","author":{"login":"jo","fullName":""}}],)"
@@ -497,7 +476,7 @@ TEST_F(IssuesRead, InspectionFailsOnlyOnTheIssueItself) {
     serve_inspection(tracker);
     const ApiError e = api_error_of([&] { api::inspect_issue(client, "ABC-12"); });
     EXPECT_EQ(e.chain(), std::vector<std::string>{status_text(url(kInspectIssue), 404, "Issue not found")});
-    EXPECT_EQ(sent(), std::vector<std::string>{"GET " + kInspectIssue});
+    EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + kInspectIssue});
 }
 
 // ---- activity history --------------------------------------------------------
@@ -544,7 +523,7 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
 
         std::vector<std::string> want;
         for (std::size_t skip : c.skips) want.push_back(fmt::format("GET {}&$top=100&$skip={}", kActivities, skip));
-        EXPECT_EQ(targets(tracker), want);
+        EXPECT_EQ(sent(tracker), want);
         ASSERT_EQ(got.size(), c.returned);
         if (!got.empty()) {
             EXPECT_EQ(got.front().id, "a0-0");
@@ -572,7 +551,7 @@ TEST(IssuesReadActivities, FilterParametersInFixedOrder) {
         serve_activities(tracker, {1});
         Client client{tracker.url(), "perm:token"};
         api::list_issue_activities(client, "ABC-12", c.categories, c.start, c.end, 50);
-        EXPECT_EQ(targets(tracker), std::vector<std::string>{"GET " + kActivities + c.filter + "&$top=100&$skip=0"});
+        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + kActivities + c.filter + "&$top=100&$skip=0"});
     }
 }
 

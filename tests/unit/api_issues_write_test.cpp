@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_tracker.hpp"
+#include "support/api_test_support.hpp"
 #include "vorn/api/issues_write.hpp"
 
 using vorn::ApiError;
 using vorn::Client;
 using vorn::api::CreateIssueRequest;
-using vorn::testing::FakeTracker;
+using vorn::testing::api_error_of;
 using vorn::testing::Reply;
+using vorn::testing::sent_with_bodies;
+using vorn::testing::TrackerTest;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -23,10 +25,7 @@ constexpr const char* kProjectList =
 
 // A tracker with one project "ABC" (id 0-1) that accepts every write; comments
 // and commands answer with something that is not a record.
-struct IssuesWrite : ::testing::Test {
-    FakeTracker tracker;
-    Client client{tracker.url(), "token"};
-
+struct IssuesWrite : TrackerTest {
     IssuesWrite() {
         tracker.on("GET", "/api/admin/projects",
                    [](const auto&) { return Reply::json(R"([{"id":"0-1","shortName":"ABC","name":"Alpha"}])"); });
@@ -41,25 +40,7 @@ struct IssuesWrite : ::testing::Test {
         tracker.on("DELETE", "/api/issues/{id}", [](const auto&) { return Reply::text(200, "gone"); });
         tracker.on("POST", "/api/issues/{id}/timeTracking/workItems", [](const auto&) { return Reply::json("{}"); });
     }
-
-    // "METHOD target" for each request, followed by " " and the body when there is one.
-    Strings sent() const {
-        Strings out;
-        for (const auto& r : tracker.requests()) out.push_back(r.method + " " + r.target + (r.body.empty() ? "" : " " + r.body));
-        return out;
-    }
 };
-
-template <class F>
-ApiError api_error_of(F&& step) {
-    try {
-        step();
-    } catch (const ApiError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected an ApiError";
-    return ApiError::invalid("");
-}
 
 CreateIssueRequest create(std::string project, std::string summary, std::string description = "",
                           std::optional<std::string> type = std::nullopt,
@@ -118,7 +99,7 @@ TEST_F(IssuesWrite, EachOperationSendsItsExactRequest) {
         SCOPED_TRACE(c.name);
         tracker.clear_requests();
         c.run(client);
-        EXPECT_EQ(sent(), c.expected);
+        EXPECT_EQ(sent_with_bodies(tracker), c.expected);
     }
 }
 
@@ -217,6 +198,6 @@ TEST_F(IssuesWrite, DailySyncRunsItsStepsInOrderAndReportsHowFarItGot) {
                 EXPECT_EQ(e.error().message(), e.message());
             }
         }
-        EXPECT_EQ(sent(), c.sent);
+        EXPECT_EQ(sent_with_bodies(tracker), c.sent);
     }
 }

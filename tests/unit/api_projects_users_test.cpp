@@ -5,16 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_tracker.hpp"
+#include "support/api_test_support.hpp"
 #include "vorn/api/projects_users.hpp"
 #include "vorn/api_error.hpp"
 #include "vorn/json_codec.hpp"
 
 using vorn::ApiError;
 using vorn::Client;
-using vorn::testing::FakeTracker;
+using vorn::testing::api_error_of;
 using vorn::testing::Reply;
 using vorn::testing::Request;
+using vorn::testing::sent;
+using vorn::testing::TrackerTest;
 namespace api = vorn::api;
 
 namespace {
@@ -32,27 +34,7 @@ const std::string kProjectList =
     R"([{"id":"0-1","shortName":"ABC","name":"Alpha","leader":{"login":"jo","fullName":"Jo"}},)"
     R"({"id":"0-2","shortName":"abc","name":"lower"},{"id":"0-3","shortName":"ABC","name":"Second"}])";
 
-template <class F>
-ApiError api_error_of(F&& step) {
-    try {
-        step();
-    } catch (const ApiError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected an ApiError";
-    return ApiError::invalid("");
-}
-
-class ProjectsUsers : public ::testing::Test {
-protected:
-    FakeTracker tracker;
-    Client client{tracker.url(), "perm:token"};
-
-    std::vector<std::string> sent() const {
-        std::vector<std::string> out;
-        for (const auto& r : tracker.requests()) out.push_back(r.method + " " + r.target);
-        return out;
-    }
+struct ProjectsUsers : TrackerTest {
     void serve_projects() {
         tracker.on("GET", "/api/admin/projects", [](const Request&) { return Reply::json(kProjectList); });
     }
@@ -90,7 +72,7 @@ TEST_F(ProjectsUsers, ReadsSendTheirPathAndReadTheAnswer) {
         tracker.clear_requests();
         tracker.script("GET", c.pattern, {Reply::json(c.answer)});
         EXPECT_EQ(c.run(client), c.want) << c.target;
-        EXPECT_EQ(sent(), std::vector<std::string>{"GET " + c.target});
+        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + c.target});
     }
 }
 
@@ -141,11 +123,11 @@ TEST_F(ProjectsUsers, ProjectLookupComparesShortNamesExactly) {
             // The project-detail reads stop there too.
             EXPECT_EQ(api_error_of([&] { api::list_project_states(client, c.short_name); }).debug(), want);
             EXPECT_EQ(api_error_of([&] { api::list_vcs_processors(client, c.short_name); }).debug(), want);
-            EXPECT_EQ(sent(), std::vector<std::string>(4, "GET " + kProjects));
+            EXPECT_EQ(sent(tracker), std::vector<std::string>(4, "GET " + kProjects));
         } else {
             EXPECT_EQ(api::get_project(client, c.short_name).id, c.want_id);
             EXPECT_EQ(api::resolve_project_id(client, c.short_name), c.want_id);
-            EXPECT_EQ(sent(), std::vector<std::string>(2, "GET " + kProjects));
+            EXPECT_EQ(sent(tracker), std::vector<std::string>(2, "GET " + kProjects));
         }
     }
 }
@@ -192,7 +174,7 @@ TEST_F(ProjectsUsers, StatesComeFromTheFirstStateFieldWithValues) {
             // A value that does not read is the operation's own failure, not a request's.
             EXPECT_EQ(e.client_error() != nullptr, c.want.rfind("decode response", 0) == 0);
         }
-        EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + kProjects, "GET " + kStates}));
+        EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kProjects, "GET " + kStates}));
     }
 }
 
@@ -221,7 +203,7 @@ TEST_F(ProjectsUsers, VcsProcessorsToleratesAnyShape) {
         tracker.clear_requests();
         tracker.script("GET", "/api/admin/projects/0-1", {Reply::json(c.answer)});
         EXPECT_EQ(vorn::json::encode(api::list_vcs_processors(client, "ABC")), c.want) << c.answer;
-        EXPECT_EQ(sent(), (std::vector<std::string>{"GET " + kProjects, "GET " + kVcs}));
+        EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kProjects, "GET " + kVcs}));
     }
     // Only a body that is no JSON at all fails.
     tracker.script("GET", "/api/admin/projects/0-1", {Reply::json("{plugins")});

@@ -9,9 +9,13 @@
 #include <string>
 
 #include "cli/cli.hpp"
+#include "support/files.hpp"
 
 using namespace vorn::cli;
 namespace fs = std::filesystem;
+using vorn::testing::read_text;
+using vorn::testing::TempDir;
+using vorn::testing::write_text;
 
 namespace {
 
@@ -19,22 +23,10 @@ namespace {
 const std::string kHostile =
     "it's \"quoted\" `touch pwned` $(touch pwned) ${HOME} {braces} a:b [x] \\ %s; \u2018smart\u2019 touch pwned #";
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Scratch {
 public:
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "vorn-completions-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-    }
-    ~Scratch() { fs::remove_all(dir_); }
     fs::path write(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
+        write_text(dir_ / name, text);
         return dir_ / name;
     }
     // Runs `command` in the scratch folder; returns its exit status, output in `out`.
@@ -42,14 +34,15 @@ public:
         const fs::path log = dir_ / "out.txt";
         const std::string line = "cd '" + dir_.string() + "' && (" + command + ") >'" + log.string() + "' 2>&1";
         const int rc = std::system(line.c_str());
-        if (out) *out = slurp(log);
+        if (out) *out = read_text(log);
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
     bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
     const fs::path& dir() const { return dir_; }
 
 private:
-    fs::path dir_;
+    TempDir temp_;
+    fs::path dir_ = temp_.path();
 };
 
 std::string script(Shell shell) {
@@ -216,7 +209,7 @@ TEST(CliCompletions, PowerShellMatchesGoldenSample) {
     const fs::path golden = fs::path(__FILE__).parent_path().parent_path() / "golden" / "completions_hostile.ps1";
     const std::string actual = hostile_script(Shell::Powershell);
     if (std::getenv("VORN_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << actual;
-    EXPECT_EQ(actual, slurp(golden));
+    EXPECT_EQ(actual, read_text(golden));
 }
 
 TEST(CliCompletions, RealTreeScriptsOfferTheirWords) {

@@ -336,9 +336,7 @@ TEST(CliParse, UsageErrorsExitWithStatusTwoOnStderr) {
         {{"list", std::string("--sprint=\xff")}, "invalid UTF-8"},
     };
     for (const auto& c : cases) {
-        std::string line;
-        for (const auto& a : c.args) line += a + " ";
-        SCOPED_TRACE(line);
+        SCOPED_TRACE(joined(c.args));
         auto r = Cli::parse_from(c.args);
         auto* exit = std::get_if<ParseExit>(&r);
         ASSERT_NE(exit, nullptr);
@@ -373,9 +371,7 @@ TEST(CliParse, HelpVersionAndBareGroups) {
         {{"-V"}, 0, false, "vorn " + version_text() + "\n", ""},
     };
     for (const auto& c : cases) {
-        std::string line;
-        for (const auto& a : c.args) line += a + " ";
-        SCOPED_TRACE(line);
+        SCOPED_TRACE(joined(c.args));
         auto r = Cli::parse_from(c.args);
         auto* exit = std::get_if<ParseExit>(&r);
         ASSERT_NE(exit, nullptr);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_tracker.hpp"
+#include "support/api_test_support.hpp"
 #include "util/log.hpp"
 #include "vorn/client.hpp"
 
@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 using vorn::Client;
 using vorn::ClientError;
 using vorn::MultipartForm;
+using vorn::testing::client_error_of;
 using vorn::testing::FakeTracker;
 using vorn::testing::Reply;
 
@@ -49,17 +50,6 @@ using Clock = std::chrono::steady_clock;
 
 long long millis_since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-template <class F>
-ClientError client_error_of(F&& step) {
-    try {
-        step();
-    } catch (const ClientError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "expected a ClientError";
-    return ClientError(ClientError::Transport{"", ""});
 }
 
 void expect_no_token(const ClientError& e) {

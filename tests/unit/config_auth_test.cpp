@@ -2,7 +2,7 @@
 
 #include "commands/auth/auth.hpp"
 #include "config/instances.hpp"
-#include "config_test_support.hpp"
+#include "support/files.hpp"
 #include "util/error.hpp"
 
 using namespace vorn;

@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 #include "config/instances.hpp"
-#include "config_test_support.hpp"
+#include "support/files.hpp"
 #include "util/error.hpp"
 
 using namespace vorn;

@@ -2,12 +2,14 @@
 
 #include "commands/config/config.hpp"
 #include "config/config.hpp"
-#include "config_test_support.hpp"
+#include "support/errors.hpp"
+#include "support/files.hpp"
 #include "util/error.hpp"
 
 using namespace vorn;
 using config::Config;
 using config::ConfigSource;
+using vorn::testing::error_line;
 using vorn::testing::FakeEnv;
 using vorn::testing::mode_of;
 using vorn::testing::read_text;
@@ -18,16 +20,6 @@ namespace {
 
 std::string fields(const Config& c) {
     return fmt::format("url={}|token={}|sprint={}|board={}", c.url, c.token.expose(), c.default_sprint, c.board_name);
-}
-
-template <class F>
-std::string error_chain(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.one_line();
-    }
-    return "<no error>";
 }
 
 const std::string kNotFound = "please run 'vorn auth login --base-url <url>'";
@@ -72,7 +64,7 @@ TEST(ConfigFile, LoadFailuresNameTheFile) {
          "config file not found at " + p("latin1.yml") + ", " + kNotFound + ": stream did not contain valid UTF-8"},
         {p("dup.yml"), "parse " + p("dup.yml") + ": duplicate key `url` at line 2 column 1"},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_chain([&] { Config::load(c.file); }), c.chain);
+    for (const auto& c : cases) EXPECT_EQ(error_line([&] { Config::load(c.file); }), c.chain);
 
     EXPECT_EQ(fields(Config::load_or_default(dir / "none.yml")), "url=|token=|sprint=|board=");
     EXPECT_FALSE(std::filesystem::exists(dir / "none.yml"));
@@ -187,11 +179,11 @@ TEST(ConfigSave, FileFormOwnerOnlyAndSaveToSource) {
 
     // A folder in the way of the file: "write {}" with the system's reason.
     std::filesystem::create_directories(dir / "busy.yml/x");
-    EXPECT_EQ(error_chain([&] { c.save(dir / "busy.yml"); }),
+    EXPECT_EQ(error_line([&] { c.save(dir / "busy.yml"); }),
               "write " + (dir / "busy.yml").string() + ": Is a directory (os error 21)");
     // A file in the way of the folder: "create {}".
     write_text(dir / "flat", "x");
-    EXPECT_EQ(error_chain([&] { c.save(dir / "flat/sub/c.yml"); }).rfind("create " + (dir / "flat/sub").string(), 0),
+    EXPECT_EQ(error_line([&] { c.save(dir / "flat/sub/c.yml"); }).rfind("create " + (dir / "flat/sub").string(), 0),
               0u);
 }
 

@@ -2,25 +2,16 @@
 
 #include <sys/stat.h>
 
-#include "config_test_support.hpp"
+#include "support/files.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
 
 using namespace vorn;
+using vorn::testing::entries;
 using vorn::testing::mode_of;
 using vorn::testing::read_text;
 using vorn::testing::TempDir;
 using vorn::testing::write_text;
-
-namespace {
-// Names in the folder other than the expected ones (leftover temporary files).
-std::vector<std::string> entries(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-}  // namespace
 
 TEST(AtomicWrite, ModesForNewAndReplacedFiles) {
     TempDir dir;

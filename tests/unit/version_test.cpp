@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -23,6 +22,8 @@
 #include "build_info.hpp"
 #include "commands/version/update.hpp"
 #include "commands/version/version.hpp"
+#include "support/errors.hpp"
+#include "support/files.hpp"
 #include "util/error.hpp"
 #include "util/http_get.hpp"
 #include "util/self_exe.hpp"
@@ -31,6 +32,12 @@
 namespace fs = std::filesystem;
 namespace version = vorn::commands::version;
 namespace update = vorn::commands::version::update;
+using vorn::testing::entries;
+using vorn::testing::error_line;
+using vorn::testing::error_of;
+using vorn::testing::read_text;
+using vorn::testing::TempDir;
+using vorn::testing::write_text;
 
 namespace {
 
@@ -91,37 +98,24 @@ private:
     std::vector<std::string> requests_;
 };
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_file(const fs::path& p, const std::string& text, fs::perms mode) {
-    std::ofstream(p, std::ios::binary) << text;
-    fs::permissions(p, mode);
-}
-
 // A folder holding a stand-in for the running executable.
 struct InstallDir {
-    fs::path dir;
-    fs::path exe;
     static constexpr char kOld[] = "#!/bin/sh\necho 'vorn 0.0.1 (000000000000, built 2000-01-01T00:00:00Z)'\n";
     static constexpr fs::perms kMode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+    TempDir temp;
+    fs::path dir = temp.path();
+    fs::path exe = dir / "vorn";
 
     InstallDir() {
-        std::string tmpl = (fs::temp_directory_path() / "vorn-version-XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
-        exe = dir / "vorn";
-        write_file(exe, kOld, kMode);
-    }
-    ~InstallDir() { fs::remove_all(dir); }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        write_text(exe, kOld);
+        fs::permissions(exe, kMode);
     }
 };
+
+// The error update::run raises; what it printed first stays in `out`.
+vorn::Error update_error(const update::UpdateOptions& options, std::ostream& out) {
+    return error_of([&] { update::run(options, "", out); }, vorn::Error("<no error>"));
+}
 
 const std::string kNewBanner = "vorn 9.9.9 (abcdefabcdef, built 2030-01-01T00:00:00Z)";
 const std::string kGoodScript = "#!/bin/sh\necho '" + kNewBanner + "'\n";
@@ -194,20 +188,15 @@ TEST(VersionCheck, ReportsWhatTheServerSays) {
 
 TEST(VersionCheck, FailsWithoutLocationOrAnswer) {
     std::ostringstream out;
-    try {
-        version::check::run("  ", out);
-        FAIL() << "no error";
-    } catch (const vorn::Error& e) {
-        EXPECT_NE(e.one_line().find("VORNCTL_UPDATE_URL"), std::string::npos) << e.one_line();
-    }
+    const auto check_error = [&](const std::string& url) {
+        return error_of([&] { version::check::run(url, out); }, vorn::Error("<no error>"));
+    };
+    const vorn::Error unset = check_error("  ");
+    EXPECT_NE(unset.one_line().find("VORNCTL_UPDATE_URL"), std::string::npos) << unset.one_line();
     // Port 1 on the loopback refuses connections.
-    try {
-        version::check::run("http://127.0.0.1:1", out);
-        FAIL() << "no error";
-    } catch (const vorn::Error& e) {
-        EXPECT_EQ(e.message(), "HEAD http://127.0.0.1:1/latest/" + kAsset);
-        EXPECT_EQ(e.chain().size(), 2u);
-    }
+    const vorn::Error refused = check_error("http://127.0.0.1:1");
+    EXPECT_EQ(refused.message(), "HEAD http://127.0.0.1:1/latest/" + kAsset);
+    EXPECT_EQ(refused.chain().size(), 2u);
     EXPECT_EQ(out.str(), "");
 }
 
@@ -293,17 +282,12 @@ TEST(VersionUpdate, Scenarios) {
         options.max_download_bytes = c.max_bytes;
 
         std::ostringstream out;
-        std::string error;
-        try {
-            update::run(options, "", out);
-        } catch (const vorn::Error& e) {
-            error = e.one_line();
-        }
+        const std::string error = error_line([&] { update::run(options, "", out); });
 
         const std::string url = server.download_url();
         const std::string exe = install.exe.string();
         if (c.want_error.empty()) {
-            EXPECT_EQ(error, "");
+            EXPECT_EQ(error, "<no error>");
             std::string want = "Updating from " + url + "\n";
             if (c.dry_run) want += "(dry-run) would download and replace the running binary\n";
             else if (!c.replaced)
@@ -318,10 +302,10 @@ TEST(VersionUpdate, Scenarios) {
             EXPECT_EQ(out.str(), "Updating from " + url + "\n");
         }
 
-        EXPECT_EQ(read_file(install.exe), c.replaced ? c.asset : std::string(InstallDir::kOld));
+        EXPECT_EQ(read_text(install.exe), c.replaced ? c.asset : std::string(InstallDir::kOld));
         EXPECT_EQ(fs::status(install.exe).permissions(), InstallDir::kMode);
         // No probe or temporary file is left behind, whatever happened.
-        EXPECT_EQ(install.entries(), std::vector<std::string>{"vorn"});
+        EXPECT_EQ(entries(install.dir), std::vector<std::string>{"vorn"});
 
         std::vector<std::string> want_requests;
         for (const auto& r : c.want_requests) {
@@ -338,6 +322,7 @@ TEST(VersionUpdate, SmokeTestFailureNamesExitStatusAndStderr) {
     for (const auto& [script, tail] : {std::pair{kFailingScript, "exited with exit status: 3: boom"},
                                        std::pair{std::string("#!/bin/sh\nexit 4\n"), "exited with exit status: 4: no stderr"},
                                        std::pair{std::string("#!/bin/sh\n"), "produced no output (expected the version banner)"}}) {
+        SCOPED_TRACE(tail);
         server.asset = script;
         server.checksum = gnu_sidecar(script);
         update::UpdateOptions options;
@@ -345,18 +330,13 @@ TEST(VersionUpdate, SmokeTestFailureNamesExitStatusAndStderr) {
         options.force = true;
         options.exe_path = install.exe.string();
         std::ostringstream out;
-        try {
-            update::run(options, "", out);
-            ADD_FAILURE() << "no error for " << script;
-        } catch (const vorn::Error& e) {
-            const std::string tmp = (install.dir / "vorn.new").string();
-            ASSERT_EQ(e.chain().size(), 2u) << e.one_line();
-            EXPECT_EQ(e.chain()[0],
-                      fmt::format("smoke test of the new binary at {} failed; {} was not replaced", tmp,
-                                  install.exe.string()));
-            EXPECT_EQ(e.chain()[1], tmp + " --version " + tail);
-        }
-        EXPECT_EQ(read_file(install.exe), InstallDir::kOld);
+        const vorn::Error e = update_error(options, out);
+        const std::string tmp = (install.dir / "vorn.new").string();
+        ASSERT_EQ(e.chain().size(), 2u) << e.one_line();
+        EXPECT_EQ(e.chain()[0], fmt::format("smoke test of the new binary at {} failed; {} was not replaced", tmp,
+                                            install.exe.string()));
+        EXPECT_EQ(e.chain()[1], tmp + " --version " + tail);
+        EXPECT_EQ(read_text(install.exe), InstallDir::kOld);
     }
 }
 
@@ -367,7 +347,8 @@ TEST(VersionUpdate, PlantedLinkIsNotFollowed) {
     server.asset = kGoodScript;
     server.checksum = "SHA256 (" + kAsset + ") = " + vorn::util::sha256_hex(kGoodScript) + "\n";
     const fs::path victim = install.dir / "victim";
-    write_file(victim, "keep me", fs::perms::owner_read | fs::perms::owner_write);
+    write_text(victim, "keep me");
+    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(victim, install.dir / "vorn.new");
 
     update::UpdateOptions options;
@@ -377,8 +358,8 @@ TEST(VersionUpdate, PlantedLinkIsNotFollowed) {
     std::ostringstream out;
     update::run(options, "", out);
 
-    EXPECT_EQ(read_file(victim), "keep me");
-    EXPECT_EQ(read_file(install.exe), kGoodScript);
+    EXPECT_EQ(read_text(victim), "keep me");
+    EXPECT_EQ(read_text(install.exe), kGoodScript);
     EXPECT_FALSE(fs::is_symlink(install.exe));
 }
 
@@ -389,13 +370,9 @@ TEST(VersionUpdate, NeedsALocation) {
         options.url = url;
         options.exe_path = install.exe.string();
         std::ostringstream out;
-        try {
-            update::run(options, "", out);
-            ADD_FAILURE() << "no error";
-        } catch (const vorn::Error& e) {
-            EXPECT_NE(e.message().find("VORNCTL_UPDATE_URL"), std::string::npos) << e.message();
-            EXPECT_NE(e.message().find("--url"), std::string::npos) << e.message();
-        }
+        const vorn::Error e = update_error(options, out);
+        EXPECT_NE(e.message().find("VORNCTL_UPDATE_URL"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("--url"), std::string::npos) << e.message();
         EXPECT_EQ(out.str(), "");
     }
 }
@@ -407,13 +384,9 @@ TEST(VersionUpdate, WriteProbeFailureIsNamedEvenOnDryRun) {
         options.dry_run = true;
         options.exe_path = "/nonexistent-vorn-folder/vorn";
         std::ostringstream out;
-        try {
-            update::run(options, "", out);
-            ADD_FAILURE() << "no error";
-        } catch (const vorn::Error& e) {
-            EXPECT_EQ(e.chain(), (std::vector<std::string>{"probe write access for /nonexistent-vorn-folder",
-                                                            "No such file or directory"}));
-        }
+        EXPECT_EQ(update_error(options, out).chain(),
+                  (std::vector<std::string>{"probe write access for /nonexistent-vorn-folder",
+                                            "No such file or directory"}));
         EXPECT_EQ(out.str(), "");
     }
 }
@@ -427,13 +400,9 @@ TEST(VersionUpdate, ReadOnlyFolderFailsEvenOnDryRun) {
     options.dry_run = true;
     options.exe_path = install.exe.string();
     std::ostringstream out;
-    try {
-        update::run(options, "", out);
-        ADD_FAILURE() << "no error";
-    } catch (const vorn::Error& e) {
-        EXPECT_EQ(e.message().rfind("permission denied: cannot write to " + install.dir.string() + ". ", 0), 0u)
-            << e.message();
-    }
+    const vorn::Error e = update_error(options, out);
+    EXPECT_EQ(e.message().rfind("permission denied: cannot write to " + install.dir.string() + ". ", 0), 0u)
+        << e.message();
     fs::permissions(install.dir, fs::perms::owner_all);
     EXPECT_EQ(out.str(), "");
 }

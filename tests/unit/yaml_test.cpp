@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/errors.hpp"
 #include "util/error.hpp"
 #include "util/yaml.hpp"
 
@@ -22,12 +23,7 @@ std::string summary(std::string_view text) {
 }
 
 std::string error_of(std::string_view text) {
-    try {
-        summary(text);
-    } catch (const Error& e) {
-        return e.one_line();
-    }
-    return "<no error>";
+    return vorn::testing::error_line([&] { summary(text); });
 }
 
 }  // namespace

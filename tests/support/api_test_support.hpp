@@ -1,0 +1,29 @@
+#pragma once
+// What the tests of the tracker client share: a fake tracker with a client of
+// it, and the request error a step throws.
+#include <utility>
+
+#include "support/errors.hpp"
+#include "support/fake_tracker.hpp"
+#include "vorn/api_error.hpp"
+#include "vorn/client.hpp"
+
+namespace vorn::testing {
+
+// A fake tracker and a client pointed at it, fresh for each test.
+struct TrackerTest : ::testing::Test {
+    FakeTracker tracker;
+    Client client{tracker.url(), "perm:token"};
+};
+
+template <class F>
+ApiError api_error_of(F&& step) {
+    return error_of(std::forward<F>(step), ApiError::invalid(""));
+}
+
+template <class F>
+ClientError client_error_of(F&& step) {
+    return error_of(std::forward<F>(step), ClientError(ClientError::Transport{"", ""}));
+}
+
+}  // namespace vorn::testing
