@@ -87,13 +87,16 @@ bool valid_utf8(std::string_view s) {
     return true;
 }
 
-// Shows a user's word in a message without passing invalid bytes through.
+}  // namespace
+
 std::string printable(std::string_view s) {
     if (valid_utf8(s)) return std::string(s);
     std::string out;
     for (unsigned char c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
     return out;
 }
+
+namespace {
 
 // Converts one value to the argument's type, or returns the reason it is refused.
 std::variant<Value, std::string> convert(const Arg& arg, const std::string& text) {

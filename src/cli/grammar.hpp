@@ -102,6 +102,10 @@ std::string render_usage(const std::vector<const Command*>& path);
 // A usage error against the command at `path`: message, usage line and hint.
 ParseExit usage_error(const std::vector<const Command*>& path, const std::string& message);
 
+// A user's word or value as shown in help and messages: unchanged when it is
+// valid UTF-8, else with every non-ASCII byte as '?'.
+std::string printable(std::string_view s);
+
 // How an argument is written in messages and usage: "--top <TOP>", "<ISSUE_ID>...".
 std::string display_arg(const Arg& arg);
 

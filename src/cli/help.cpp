@@ -84,7 +84,8 @@ std::string arg_text(const Arg& a) {
     std::string t = a.help;
     auto add = [&](const std::string& s) { t += (t.empty() ? "" : " ") + s; };
     if (a.default_text) add("[default: " + *a.default_text + "]");
-    if (!a.env.empty()) add("[env: " + a.env + "]");
+    // The fallback's current value is shown too, so the user sees what applies when the option is left out.
+    if (!a.env.empty()) add("[env: " + a.env + (a.env_value ? "=" + printable(*a.env_value) : "") + "]");
     if (a.multiple && a.kind == ArgKind::Option) add("[repeatable]");
     if (!a.choices.empty()) {
         const bool described = std::any_of(a.choices.begin(), a.choices.end(),
