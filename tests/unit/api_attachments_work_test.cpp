@@ -150,7 +150,7 @@ TEST_F(AttachmentsWork, FailuresAndWhatTheySend) {
          "read " + folder.string() + ": Is a directory (os error 21)", 0},
         {"upload of a file whose name is not UTF-8",
          [&](const Client& c) { vorn::api::upload_attachment(c, "ABC-1", bad_name); },
-         "invalid filename: " + bad_name.string(), 0},
+         "invalid filename: " + (folder / "\xEF\xBF\xBD\xEF\xBF\xBD.bin").string(), 0},
         {"download without url", [](const Client& c) { vorn::api::download_attachment(c, attachment_at("")); },
          "attachment 'a.txt' (id 8-1) has no download url", 0},
         {"download from another host",

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "util/text.hpp"
+#include "vorn/api/custom_fields.hpp"
 #include "vorn/api/projects_users.hpp"
 #include "vorn/api_path.hpp"
 
@@ -20,7 +21,8 @@ constexpr std::string_view kArticleListFields =
 bool is_blank(std::string_view text) { return text::trim_space(text).empty(); }
 
 models::Article post_article(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
-    return call([&] { return client.post_json_text<models::Article>(path, body.dump()); });
+    const std::string text = detail::json_body(body);
+    return call([&] { return client.post_json_text<models::Article>(path, text); });
 }
 
 }  // namespace

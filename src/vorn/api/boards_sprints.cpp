@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "util/text.hpp"
+#include "vorn/api/custom_fields.hpp"
 #include "vorn/api_path.hpp"
 
 namespace vorn::api {
@@ -17,7 +18,8 @@ constexpr std::uint32_t kSprintPageSize = 100;
 constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived";
 
 models::Sprint post_sprint(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
-    return call([&] { return client.post_json_text<models::Sprint>(path, body.dump()); });
+    const std::string text = detail::json_body(body);
+    return call([&] { return client.post_json_text<models::Sprint>(path, text); });
 }
 
 }  // namespace
