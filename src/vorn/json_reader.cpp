@@ -98,8 +98,13 @@ public:
             what.remove_prefix(tag_end + 2);
         }
         error_ = std::string(what);
+        // Syntax errors name their line and column themselves; a number too
+        // large for a double does not, so parse() adds the position.
+        unpositioned_ = dynamic_cast<const nlohmann::detail::parse_error*>(&error) == nullptr;
         return false;
     }
+
+    bool unpositioned() const { return unpositioned_; }
 
     bool too_deep() const { return too_deep_; }
     const std::string& error() const { return error_; }
@@ -141,6 +146,7 @@ private:
     std::vector<Value> open_;
     Value root_;
     bool too_deep_ = false;
+    bool unpositioned_ = false;
     std::string error_;
 };
 
@@ -161,7 +167,9 @@ Document parse(std::string_view text) {
         if (builder.too_deep()) {
             throw DecodeError("recursion limit exceeded" + position_suffix(text, builder.offset()));
         }
-        throw DecodeError(builder.error().empty() ? std::string("malformed JSON") : builder.error());
+        std::string message = builder.error().empty() ? std::string("malformed JSON") : builder.error();
+        if (builder.unpositioned()) message += position_suffix(text, builder.offset());
+        throw DecodeError(message);
     }
     return Document{text, builder.take_root()};
 }

@@ -5,10 +5,12 @@
 // Functions that read a tracker record take the plain values they need (texts,
 // raw JSON values) or any record with the named members, so they do not tie
 // this module to the record definitions.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +35,17 @@ std::string presentation(const nlohmann::ordered_json& value);
 // otherwise presentation(value).
 std::string custom_field_value_presentation(const nlohmann::ordered_json& value);
 
+// The same for a custom field: any record with members `name` (text) and
+// `value` (raw JSON), such as models::CustomField.
+template <class Field>
+    requires requires(const Field& f) {
+        { f.name } -> std::convertible_to<std::string_view>;
+        requires std::same_as<std::remove_cvref_t<decltype(f.value)>, nlohmann::ordered_json>;
+    }
+std::string custom_field_value_presentation(const Field& field) {
+    return custom_field_value_presentation(field.value);
+}
+
 // Display text of the first field named by `wanted` (earlier names win,
 // exact byte comparison), or "" when none matches. `Field` is any record with
 // members `name` (text) and `value` (raw JSON).
@@ -41,12 +54,23 @@ std::string custom_field_presentation(const std::vector<Field>& fields,
                                       const std::vector<std::string>& wanted) {
     for (const auto& name : wanted)
         for (const auto& field : fields)
-            if (field.name == name) return custom_field_value_presentation(field.value);
+            if (field.name == name) return custom_field_value_presentation(field);
     return {};
 }
 
 // The name to show for an author: full name, else login, else "unknown".
 std::string author_name(std::string_view full_name, std::string_view login);
+
+// The same for a person record with members `fullName` and `login`, such as
+// models::Author.
+template <class Person>
+    requires requires(const Person& p) {
+        { p.fullName } -> std::convertible_to<std::string_view>;
+        { p.login } -> std::convertible_to<std::string_view>;
+    }
+std::string author_name(const Person& person) {
+    return author_name(person.fullName, person.login);
+}
 
 // A copy of the last `n` entries (all of them when there are no more than n).
 template <class T>

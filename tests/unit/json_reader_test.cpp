@@ -43,6 +43,16 @@ TEST(JsonReader, MalformedTextFails) {
     for (const auto& body : bodies) {
         EXPECT_THROW(json::decode<ordered_json>(body), json::DecodeError) << body;
     }
+    // Every failure to read text says where: also a number beyond a double's range.
+    const std::vector<std::string> positioned = {"[1,\n2,]", "[1,\n1e400]"};
+    for (const auto& body : positioned) {
+        try {
+            json::decode<ordered_json>(body);
+            ADD_FAILURE() << body;
+        } catch (const json::DecodeError& e) {
+            EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(JsonReader, NestingIsCappedWithoutCrashing) {

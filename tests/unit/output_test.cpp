@@ -4,6 +4,7 @@
 
 #include "util/error.hpp"
 #include "vorn/duration.hpp"
+#include "vorn/models.hpp"
 #include "vorn/output.hpp"
 
 using nlohmann::ordered_json;
@@ -79,6 +80,9 @@ TEST(Output, CustomFieldValuePresentation) {
     };
     for (const auto& [json, text] : cases)
         EXPECT_EQ(output::custom_field_value_presentation(ordered_json::parse(json)), text) << json;
+    // The views hand in the issue's field record itself.
+    const vorn::models::CustomField assignee{"Assignee", ordered_json::parse(R"({"fullName":"Jane Doe"})")};
+    EXPECT_EQ(output::custom_field_value_presentation(assignee), "Jane Doe");
 }
 
 TEST(Output, CustomFieldPresentationTakesTheFirstWantedName) {
@@ -101,6 +105,9 @@ TEST(Output, AuthorNameAndTail) {
     EXPECT_EQ(output::author_name("Jane Doe", "jd"), "Jane Doe");
     EXPECT_EQ(output::author_name("", "qa1"), "qa1");
     EXPECT_EQ(output::author_name("", ""), "unknown");
+    // From the author record of a comment or work item (login is its first member).
+    EXPECT_EQ(output::author_name(vorn::models::Author{"qa1", "Quinn Ash"}), "Quinn Ash");
+    EXPECT_EQ(output::author_name(vorn::models::Author{"qa1", ""}), "qa1");
 
     const std::vector<int> three = {1, 2, 3}, seven = {1, 2, 3, 4, 5, 6, 7};
     EXPECT_EQ(output::tail(three, 5), three);
