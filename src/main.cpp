@@ -9,6 +9,7 @@
 #include "runtime/flags.hpp"
 #include "runtime/logging.hpp"
 #include "util/error.hpp"
+#include "util/sigpipe.hpp"
 
 namespace {
 
@@ -21,6 +22,8 @@ namespace {
 
 void report(const vorn::Error& error) {
     const std::string text = vorn::render_report(error);
+    // A reader that has gone away must not turn a failure into a kill by SIGPIPE.
+    const vorn::sigpipe::Suppress no_sigpipe;
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }

@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include "util/sigpipe.hpp"
 #include "util/terminal.hpp"
 #include "util/time.hpp"
 
@@ -216,6 +217,7 @@ void init_logging(std::uint8_t verbose_count, const EnvLookup& env, std::ostream
             std::string line = format_line(event, std::chrono::system_clock::now(), colour);
             line += '\n';
             const auto state = out.rdstate();
+            const sigpipe::Suppress no_sigpipe;
             out.write(line.data(), static_cast<std::streamsize>(line.size()));
             out.flush();
             out.clear(state);

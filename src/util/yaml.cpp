@@ -241,6 +241,9 @@ struct MappingWriter::State {
     }
 
     void scalar(std::string_view value, yaml_scalar_style_t style) {
+        // An empty view may carry no pointer at all (an empty secret), and
+        // libyaml aborts the process on a null value even with length 0.
+        if (value.empty()) value = std::string_view("", 0);
         yaml_event_t e;
         check(yaml_scalar_event_initialize(&e, nullptr, nullptr,
                                            reinterpret_cast<yaml_char_t*>(const_cast<char*>(value.data())),

@@ -3,11 +3,17 @@
 // configuration, and the client rule.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/fake_tracker.hpp"
+#include "support/files.hpp"
 #include "support/run_vorn.hpp"
 
 using vorn::testing::FakeTracker;
@@ -119,6 +125,34 @@ TEST(AppFrame, LogFilterFromVornLogOrTheVerbosityCount) {
             EXPECT_EQ(r.out, "OK: authenticated as jane (Jane Doe) on " + tracker.url() + " (instance 'work').\n");
         }
     }
+}
+
+TEST(AppFrame, LogLinesToAReaderThatHasGoneDoNotKillTheProgram) {
+    FakeTracker tracker;
+    tracker.on("GET", "/api/issues", [](const Request&) { return Reply::text(404, "no"); });
+    TempHome home;
+    const std::string config = home.write_file("c.yml", "url: " + tracker.url() + "\ntoken: tok\n").string();
+    const std::string err_file = (home.home() / "err.txt").string();
+    int out_pipe[2];
+    ASSERT_EQ(::pipe(out_pipe), 0);
+    ::close(out_pipe[0]);  // nobody will ever read standard output
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::dup2(out_pipe[1], 1);
+        const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, 2);
+        // -vv: the debug line about the query is written before the request fails.
+        ::execl(VORN_BINARY, "vorn", "--config", config.c_str(), "-vv", "list", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out_pipe[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(vorn::testing::read_text(err_file).rfind("Error: fetch issues\n", 0), 0u);
 }
 
 TEST(AppFrame, LogLineFormAndColour) {

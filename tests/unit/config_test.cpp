@@ -231,6 +231,8 @@ TEST(ConfigCommands, SetSavesBackAndViewPrintsKnownKeys) {
          "url: ''\ntoken: new\nboard_name: Core\n"},
         {"Board", "X", "unknown config key: Board (valid: url, token, sprint, board)",
          "url: ''\ntoken: new\nboard_name: Core\n"},
+        // An empty token is saved as an empty text (it once crashed the YAML writer).
+        {"token", "", "Set token in instance 'work'\n", "url: ''\ntoken: ''\nboard_name: Core\n"},
     };
     for (const auto& s : steps) {
         auto active = Config::load_active({}, std::string("work"), env);

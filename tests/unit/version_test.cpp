@@ -152,6 +152,8 @@ TEST(VersionDates, CompareAsInstants) {
         {"2026-01-31T09:05:08Z", "2026-01-31T09:05:07Z", version::DateOrder::Undecided},
         {"Sat, 31 Foo 2026 09:05:08 GMT", "2026-01-31T09:05:07Z", version::DateOrder::Undecided},
         {"Sat, 30 Feb 2026 09:05:08 GMT", "2026-01-31T09:05:07Z", version::DateOrder::Undecided},
+        // A day of the week that does not fit the date.
+        {"Mon, 31 Jan 2026 09:05:08 GMT", "2026-01-31T09:05:07Z", version::DateOrder::Undecided},
         {"Sat, 31 Jan 2026 09:05:08 GMT", "yesterday", version::DateOrder::Undecided},
     };
     for (const auto& c : cases)

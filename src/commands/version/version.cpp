@@ -117,11 +117,13 @@ std::optional<Instant> parse_rfc2822(std::string_view s) {
         }
     }
     std::size_t t = 0;
-    static constexpr std::string_view days[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    // Sunday first, as std::chrono::weekday counts them.
+    static constexpr std::string_view days[] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    std::optional<unsigned> weekday;
     if (tokens.size() >= 2 && tokens[1] == ",") {
-        bool known = false;
-        for (auto d : days) known = known || iequals(tokens[0], d);
-        if (!known) return std::nullopt;
+        for (unsigned i = 0; i < 7; ++i)
+            if (iequals(tokens[0], days[i])) weekday = i;
+        if (!weekday) return std::nullopt;
         t = 2;
     }
     if (tokens.size() != t + 5) return std::nullopt;
@@ -191,6 +193,13 @@ std::optional<Instant> parse_rfc2822(std::string_view s) {
     }
     auto local = civil_seconds(*year, month, *day, *h, *mi, sec);
     if (!local) return std::nullopt;
+    // A day of the week that is not the date's own makes the date unreadable.
+    if (weekday) {
+        using namespace std::chrono;
+        const year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(month)},
+                                  std::chrono::day{static_cast<unsigned>(*day)}};
+        if (std::chrono::weekday{sys_days(date)}.c_encoding() != *weekday) return std::nullopt;
+    }
     return Instant{*local - offset, 0};
 }
 
