@@ -14,35 +14,10 @@ for program in "$VORN" "$FAKE_TRACKER"; do
   fi
 done
 
-WORK="$(mktemp -d)"
-TRACKER_PID=""
-cleanup() {
-  if [ -n "$TRACKER_PID" ]; then kill "$TRACKER_PID" 2>/dev/null || true; wait "$TRACKER_PID" 2>/dev/null || true; fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$ROOT/scripts/lib/fake_tracker.sh"
 
-# start_tracker [fake-tracker options...]: starts it, waits for its port.
-start_tracker() {
-  TOKEN="bench-token"
-  "$FAKE_TRACKER" --token "$TOKEN" "$@" >"$WORK/tracker.out" 2>"$WORK/tracker.err" &
-  TRACKER_PID=$!
-  for _ in $(seq 1 200); do
-    PORT="$(head -n 1 "$WORK/tracker.out" 2>/dev/null || true)"
-    [ -n "$PORT" ] && break
-    if ! kill -0 "$TRACKER_PID" 2>/dev/null; then cat "$WORK/tracker.err" >&2; exit 1; fi
-    sleep 0.05
-  done
-  [ -n "$PORT" ] || { echo "the fake tracker did not report its port" >&2; exit 1; }
-  BASE_URL="http://127.0.0.1:$PORT"
-  export XDG_CONFIG_HOME="$WORK/config"
-  mkdir -p "$XDG_CONFIG_HOME/vornctl"
-  chmod 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/vornctl"
-  printf 'url: %s\ntoken: %s\n' "$BASE_URL" "$TOKEN" >"$XDG_CONFIG_HOME/vornctl/config-bench.yml"
-  printf 'default: bench\n' >"$XDG_CONFIG_HOME/vornctl/config.yml"
-  chmod 600 "$XDG_CONFIG_HOME/vornctl/"*.yml
-  unset VORNCTL_CONFIG VORNCTL_INSTANCE VORN_LOG
-}
+# start_tracker [fake-tracker options...]
+start_tracker() { start_fake_tracker bench bench-token "$@"; }
 
 # A field of the tracker's /__stats answer.
 tracker_stat() {
