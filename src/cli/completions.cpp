@@ -172,6 +172,13 @@ std::vector<std::string> value_option_forms(const Node& n) {
     return forms;
 }
 
+// A case pattern matching any of `forms`, each quoted for bash and zsh.
+std::string sh_alternatives(const std::vector<std::string>& forms) {
+    std::vector<std::string> quoted;
+    for (const auto& f : forms) quoted.push_back(sh_quote(f));
+    return join(quoted, "|");
+}
+
 // The walk over the typed words shared by bash and zsh: a subcommand word
 // descends into it, an option that takes a value skips that value. zsh writes
 // its case patterns with an opening parenthesis.
@@ -184,9 +191,7 @@ void write_sh_word_walk(const std::vector<Node>& nodes, std::ostream& out, bool 
     for (const auto& n : nodes) {
         auto forms = value_option_forms(n);
         if (forms.empty()) continue;
-        std::vector<std::string> quoted;
-        for (const auto& f : forms) quoted.push_back(sh_quote(f));
-        out << "                    " << n.key << ") case \"${w}\" in " << (zsh ? "(" : "") << join(quoted, "|")
+        out << "                    " << n.key << ") case \"${w}\" in " << (zsh ? "(" : "") << sh_alternatives(forms)
             << ") skip=1 ;; esac ;;\n";
     }
     out << "                esac ;;\n"
@@ -216,9 +221,7 @@ void write_bash(const std::vector<Node>& nodes, std::ostream& out) {
         out << "            case \"${prev}\" in\n";
         for (const auto& o : n.options) {
             if (!o.takes_value) continue;
-            std::vector<std::string> quoted;
-            for (const auto& f : o.forms) quoted.push_back(sh_quote(f));
-            out << "                " << join(quoted, "|") << ")\n";
+            out << "                " << sh_alternatives(o.forms) << ")\n";
             if (!o.choices.empty()) {
                 std::vector<std::string> names;
                 for (const auto& c : o.choices) names.push_back(c.name);
@@ -280,9 +283,7 @@ void write_zsh(const std::vector<Node>& nodes, std::ostream& out) {
         out << "            case \"${prev}\" in\n";
         for (const auto& o : n.options) {
             if (!o.takes_value) continue;
-            std::vector<std::string> quoted;
-            for (const auto& f : o.forms) quoted.push_back(sh_quote(f));
-            out << "                (" << join(quoted, "|") << ")\n";
+            out << "                (" << sh_alternatives(o.forms) << ")\n";
             if (!o.choices.empty()) {
                 out << "                    values=(";
                 for (const auto& c : o.choices) out << " " << zsh_item(c.name, c.help);
