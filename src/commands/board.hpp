@@ -8,19 +8,19 @@
 
 #include "cli/records.hpp"
 #include "config/config.hpp"
-#include "vorn/client.hpp"
-#include "vorn/models.hpp"
+#include "tracker/client.hpp"
+#include "tracker/models.hpp"
 
 namespace vorn::commands::board {
 
 // The table "BOARD NAME" | "ID", one row per board in the given order.
-std::string boards_table_text(const std::vector<models::AgileBoard>& boards,
+std::string boards_table_text(const std::vector<tracker::models::AgileBoard>& boards,
                               std::optional<std::size_t> terminal_width);
 // Prints boards_table_text fitted to the terminal on standard output.
-void render_boards_table(const std::vector<models::AgileBoard>& boards, std::ostream& out);
+void render_boards_table(const std::vector<tracker::models::AgileBoard>& boards, std::ostream& out);
 
 // `board list` against a ready client.
-void list(const cli::BoardListArgs& args, const Client& client, std::ostream& out);
+void list(const cli::BoardListArgs& args, const tracker::Client& client, std::ostream& out);
 
 // The client rule, then the subcommand.
 void run(const cli::BoardCommands& command, const ::vorn::config::Config& cfg, std::ostream& out);

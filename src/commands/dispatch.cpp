@@ -22,9 +22,9 @@ void require_url_and_token(const vorn::config::Config& config) {
         throw Error("url and token must be set; run 'vorn auth login --base-url <url>'");
 }
 
-Client client_from_cfg(const vorn::config::Config& config) {
+tracker::Client client_from_cfg(const vorn::config::Config& config) {
     require_url_and_token(config);
-    return Client(config.url, config.token.expose());
+    return tracker::Client(config.url, config.token.expose());
 }
 
 namespace {

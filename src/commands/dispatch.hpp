@@ -3,7 +3,7 @@
 // command word chooses a family's run function or a command run here.
 #include "cli/cli.hpp"
 #include "config/config.hpp"
-#include "vorn/client.hpp"
+#include "tracker/client.hpp"
 
 namespace vorn::commands {
 
@@ -17,6 +17,6 @@ void dispatch(cli::Cli cli);
 // Values are taken as stored (no trimming, no check of the URL's form).
 void require_url_and_token(const vorn::config::Config& config);
 // The rule, then the tracker client built from the url and the token.
-Client client_from_cfg(const vorn::config::Config& config);
+tracker::Client client_from_cfg(const vorn::config::Config& config);
 
 }  // namespace vorn::commands

@@ -11,9 +11,9 @@
 #include "util/log.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
-#include "vorn/api/issues_read.hpp"
-#include "vorn/output.hpp"
-#include "vorn/query.hpp"
+#include "tracker/api/issues_read.hpp"
+#include "output/output.hpp"
+#include "tracker/query.hpp"
 
 namespace vorn::commands::list {
 
@@ -21,13 +21,13 @@ namespace {
 
 // Display text of the first field named `name`, or `fallback` when there is
 // no such field or its text is empty.
-std::string field_cell(const models::Issue& issue, const std::vector<std::string>& names,
+std::string field_cell(const tracker::models::Issue& issue, const std::vector<std::string>& names,
                        std::string_view fallback) {
     std::string text = output::custom_field_presentation(issue.customFields, names);
     return text.empty() ? std::string(fallback) : text;
 }
 
-std::string sprint_cell(const models::Issue& issue) {
+std::string sprint_cell(const tracker::models::Issue& issue) {
     if (issue.sprints.empty()) return "N/A";
     std::string out;
     for (const auto& sprint : issue.sprints) {
@@ -56,7 +56,7 @@ std::uint64_t issue_number(std::string_view issue_id) {
     return value;
 }
 
-void apply_grouping(std::vector<models::Issue>& issues, cli::ListGroupBy group_by) {
+void apply_grouping(std::vector<tracker::models::Issue>& issues, cli::ListGroupBy group_by) {
     if (group_by == cli::ListGroupBy::None || issues.size() < 2) return;
     struct Key {
         std::string_view prefix;  // a view into the issue's own id
@@ -76,13 +76,13 @@ void apply_grouping(std::vector<models::Issue>& issues, cli::ListGroupBy group_b
         if (const int c = a.prefix.compare(b.prefix); c != 0) return c < 0;
         return a.number < b.number;
     });
-    std::vector<models::Issue> ordered;
+    std::vector<tracker::models::Issue> ordered;
     ordered.reserve(issues.size());
     for (const auto& key : keys) ordered.push_back(std::move(issues[key.position]));
     issues = std::move(ordered);
 }
 
-std::string issues_table_text(const std::vector<models::Issue>& issues,
+std::string issues_table_text(const std::vector<tracker::models::Issue>& issues,
                               std::optional<std::size_t> terminal_width) {
     table::Table t({"#", "ID", "Type", "Status", "Estimation", "Spent Time", "Sprint", "Assignee", "Title"});
     std::size_t row = 0;
@@ -106,11 +106,11 @@ std::string issues_table_text(const std::vector<models::Issue>& issues,
     return text;
 }
 
-void render_issues_table(const std::vector<models::Issue>& issues, std::ostream& out) {
+void render_issues_table(const std::vector<tracker::models::Issue>& issues, std::ostream& out) {
     out << issues_table_text(issues, terminal::stdout_width());
 }
 
-std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<models::Issue>& issues,
+std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<tracker::models::Issue>& issues,
                                                             bool include_custom_fields) {
     std::vector<nlohmann::ordered_json> out;
     out.reserve(issues.size());
@@ -127,7 +127,7 @@ std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<mo
             object[name] = output::custom_field_value_presentation(field.value);
         }
         nlohmann::ordered_json sprints = nlohmann::ordered_json::array();
-        for (const auto& sprint : issue.sprints) sprints.push_back(json::to_json_value(sprint));
+        for (const auto& sprint : issue.sprints) sprints.push_back(tracker::json::to_json_value(sprint));
         object["sprints"] = std::move(sprints);
         if (include_custom_fields) {
             nlohmann::ordered_json fields = nlohmann::ordered_json::array();
@@ -147,19 +147,19 @@ std::string search_text(const cli::ListArgs& args, const ::vorn::config::Config&
     }
     std::optional<std::string> board;
     if (!cfg.board_name.empty()) board = cfg.board_name;
-    return query::build_query(args.sprint, args.assignee, args.issue_type, board, args.include_resolved);
+    return tracker::query::build_query(args.sprint, args.assignee, args.issue_type, board, args.include_resolved);
 }
 
-void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const Client& client, std::ostream& out) {
+void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tracker::Client& client, std::ostream& out) {
     const std::string query = search_text(args, cfg);
     log::debug("vorn::commands::list", "issue query", {{"query", query}});
 
-    std::vector<models::Issue> issues;
+    std::vector<tracker::models::Issue> issues;
     if (args.top || args.skip) {
         issues = with_context("fetch issues page",
-                              [&] { return api::fetch_issues_page(client, query, args.top, args.skip); });
+                              [&] { return tracker::api::fetch_issues_page(client, query, args.top, args.skip); });
     } else {
-        issues = with_context("fetch issues", [&] { return api::fetch_issues_all(client, query, 100); });
+        issues = with_context("fetch issues", [&] { return tracker::api::fetch_issues_all(client, query, 100); });
     }
     apply_grouping(issues, args.group_by);
 
@@ -175,7 +175,7 @@ void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const Cl
 }
 
 void run(const cli::ListArgs& args, const ::vorn::config::Config& cfg, std::ostream& out) {
-    const Client client = client_from_cfg(cfg);
+    const tracker::Client client = client_from_cfg(cfg);
     list(args, cfg, client, out);
 }
 

@@ -14,8 +14,8 @@
 
 #include "cli/records.hpp"
 #include "config/config.hpp"
-#include "vorn/client.hpp"
-#include "vorn/models.hpp"
+#include "tracker/client.hpp"
+#include "tracker/models.hpp"
 
 namespace vorn::commands::list {
 
@@ -29,19 +29,19 @@ std::uint64_t issue_number(std::string_view issue_id);
 
 // `project`: a stable sort by (project prefix as unsigned bytes, issue
 // number); `none`: the server's order stays.
-void apply_grouping(std::vector<models::Issue>& issues, cli::ListGroupBy group_by);
+void apply_grouping(std::vector<tracker::models::Issue>& issues, cli::ListGroupBy group_by);
 
 // The issue table followed by the count line ("3 issues", "1 issue"),
 // fitted to `terminal_width` when there is one.
-std::string issues_table_text(const std::vector<models::Issue>& issues,
+std::string issues_table_text(const std::vector<tracker::models::Issue>& issues,
                               std::optional<std::size_t> terminal_width);
 // Prints issues_table_text fitted to the terminal on standard output.
-void render_issues_table(const std::vector<models::Issue>& issues, std::ostream& out);
+void render_issues_table(const std::vector<tracker::models::Issue>& issues, std::ostream& out);
 
 // One object per issue: "idReadable", "summary", one key per custom field
 // with its display text, "sprints", and with `include_custom_fields` the raw
 // "customFields".
-std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<models::Issue>& issues,
+std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<tracker::models::Issue>& issues,
                                                             bool include_custom_fields);
 
 // The search text: the trimmed --query when it holds anything, else the text
@@ -50,7 +50,7 @@ std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<mo
 std::string search_text(const cli::ListArgs& args, const ::vorn::config::Config& cfg);
 
 // The command body against a ready client.
-void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const Client& client, std::ostream& out);
+void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tracker::Client& client, std::ostream& out);
 
 // The client rule, then the body.
 void run(const cli::ListArgs& args, const ::vorn::config::Config& cfg, std::ostream& out);

@@ -4,8 +4,8 @@
 
 #include "commands/dispatch.hpp"
 #include "util/error.hpp"
-#include "vorn/api/issues_read.hpp"
-#include "vorn/json_codec.hpp"
+#include "tracker/api/issues_read.hpp"
+#include "tracker/json_codec.hpp"
 
 namespace vorn::commands::search {
 
@@ -18,16 +18,16 @@ std::string search_text(const std::vector<std::string>& words) {
     return text;
 }
 
-void search(const cli::SearchArgs& args, const Client& client, std::ostream& out) {
+void search(const cli::SearchArgs& args, const tracker::Client& client, std::ostream& out) {
     const std::string text = search_text(args.query);
     const auto issues = with_context("search", [&] {
-        return args.top ? api::fetch_issues_page(client, text, args.top, std::nullopt)
-                        : api::fetch_issues(client, text);
+        return args.top ? tracker::api::fetch_issues_page(client, text, args.top, std::nullopt)
+                        : tracker::api::fetch_issues(client, text);
     });
     if (args.json) {
         std::string document;
         try {
-            document = json::to_pretty_json(issues);
+            document = tracker::json::to_pretty_json(issues);
         } catch (const nlohmann::ordered_json::exception& e) {
             throw Error(e.what());
         }
@@ -42,7 +42,7 @@ void search(const cli::SearchArgs& args, const Client& client, std::ostream& out
 }
 
 void run(const cli::SearchArgs& args, const ::vorn::config::Config& cfg, std::ostream& out) {
-    const Client client = client_from_cfg(cfg);
+    const tracker::Client client = client_from_cfg(cfg);
     search(args, client, out);
 }
 

@@ -7,7 +7,7 @@
 
 #include "cli/records.hpp"
 #include "config/config.hpp"
-#include "vorn/client.hpp"
+#include "tracker/client.hpp"
 
 namespace vorn::commands::search {
 
@@ -15,7 +15,7 @@ namespace vorn::commands::search {
 std::string search_text(const std::vector<std::string>& words);
 
 // The command body against a ready client.
-void search(const cli::SearchArgs& args, const Client& client, std::ostream& out);
+void search(const cli::SearchArgs& args, const tracker::Client& client, std::ostream& out);
 
 // The client rule, then the body.
 void run(const cli::SearchArgs& args, const ::vorn::config::Config& cfg, std::ostream& out);

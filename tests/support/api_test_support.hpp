@@ -5,25 +5,25 @@
 
 #include "support/errors.hpp"
 #include "support/fake_tracker.hpp"
-#include "vorn/api_error.hpp"
-#include "vorn/client.hpp"
+#include "tracker/api_error.hpp"
+#include "tracker/client.hpp"
 
 namespace vorn::testing {
 
 // A fake tracker and a client pointed at it, fresh for each test.
 struct TrackerTest : ::testing::Test {
     FakeTracker tracker;
-    Client client{tracker.url(), "perm:token"};
+    vorn::tracker::Client client{tracker.url(), "perm:token"};
 };
 
 template <class F>
-ApiError api_error_of(F&& step) {
-    return error_of(std::forward<F>(step), ApiError::invalid(""));
+vorn::tracker::ApiError api_error_of(F&& step) {
+    return error_of(std::forward<F>(step), vorn::tracker::ApiError::invalid(""));
 }
 
 template <class F>
-ClientError client_error_of(F&& step) {
-    return error_of(std::forward<F>(step), ClientError(ClientError::Transport{"", ""}));
+vorn::tracker::ClientError client_error_of(F&& step) {
+    return error_of(std::forward<F>(step), vorn::tracker::ClientError(vorn::tracker::ClientError::Transport{"", ""}));
 }
 
 }  // namespace vorn::testing

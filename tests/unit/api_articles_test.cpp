@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "support/api_test_support.hpp"
-#include "vorn/api/articles.hpp"
+#include "tracker/api/articles.hpp"
 
 using vorn::testing::api_error_of;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::sent;
 using vorn::testing::TrackerTest;
-namespace api = vorn::api;
+namespace api = vorn::tracker::api;
 
 namespace {
 

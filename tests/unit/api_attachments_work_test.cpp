@@ -9,11 +9,11 @@
 #include "support/api_test_support.hpp"
 #include "support/files.hpp"
 #include "util/log.hpp"
-#include "vorn/api/attachments_work.hpp"
+#include "tracker/api/attachments_work.hpp"
 
-using vorn::ApiError;
-using vorn::Client;
-using vorn::models::Attachment;
+using vorn::tracker::ApiError;
+using vorn::tracker::Client;
+using vorn::tracker::models::Attachment;
 using vorn::testing::api_error_of;
 using vorn::testing::FakeTracker;
 using vorn::testing::Reply;
@@ -73,30 +73,30 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
     const std::string attachments = std::string("/attachments") + kAttachmentFields;
     struct Case {
         const char* name;
-        std::function<void(const Client&)> run;
+        std::function<void(const vorn::tracker::Client&)> run;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"list attachments, id encoded", [](const Client& c) { EXPECT_EQ(vorn::api::list_attachments(c, "A B/1").at(0).url, "/api/files/8-1?sign=x"); },
+        {"list attachments, id encoded", [](const vorn::tracker::Client& c) { EXPECT_EQ(vorn::tracker::api::list_attachments(c, "A B/1").at(0).url, "/api/files/8-1?sign=x"); },
          "GET /api/issues/A%20B%2F1" + attachments},
-        {"delete attachment", [](const Client& c) { vorn::api::delete_attachment(c, "ABC-1", "8 1"); },
+        {"delete attachment", [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_attachment(c, "ABC-1", "8 1"); },
          "DELETE /api/issues/ABC-1/attachments/8%201"},
         {"download: the tracker's url after the base url, unchanged",
-         [](const Client& c) {
-             EXPECT_EQ(vorn::api::download_attachment(c, attachment_at("/api/files/8-1?sign=a%2Fb")), std::string("by\0tes", 6));
+         [](const vorn::tracker::Client& c) {
+             EXPECT_EQ(vorn::tracker::api::download_attachment(c, attachment_at("/api/files/8-1?sign=a%2Fb")), std::string("by\0tes", 6));
          },
          "GET /api/files/8-1?sign=a%2Fb"},
         {"add work item: duration then text, no date; an answer that is no record is success",
-         [](const Client& c) { vorn::api::add_work_item(c, "ABC-1", 90, " "); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::add_work_item(c, "ABC-1", 90, " "); },
          R"(POST /api/issues/ABC-1/timeTracking/workItems?fields=date,duration(minutes),author(login),text {"duration":{"presentation":"90m"},"text":" "})"},
         {"list work items",
-         [](const Client& c) { EXPECT_EQ(vorn::api::list_work_items(c, "ABC-1").at(0).duration.presentation, "1h 30m"); },
+         [](const vorn::tracker::Client& c) { EXPECT_EQ(vorn::tracker::api::list_work_items(c, "ABC-1").at(0).duration.presentation, "1h 30m"); },
          "GET /api/issues/ABC-1/timeTracking/workItems?fields=id,date,duration(minutes,presentation),author(login,fullName),text"},
-        {"delete work item", [](const Client& c) { vorn::api::delete_work_item(c, "ABC-1", "9/1"); },
+        {"delete work item", [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_work_item(c, "ABC-1", "9/1"); },
          "DELETE /api/issues/ABC-1/timeTracking/workItems/9%2F1"},
         {"link types",
-         [](const Client& c) {
-             const auto types = vorn::api::list_link_types(c);
+         [](const vorn::tracker::Client& c) {
+             const auto types = vorn::tracker::api::list_link_types(c);
              ASSERT_EQ(types.size(), 1u);
              EXPECT_EQ(types[0].sourceToTarget, "depends on");
              EXPECT_FALSE(types[0].localizedName.has_value());
@@ -113,7 +113,7 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
 
 TEST_F(AttachmentsWork, UploadSendsOneFilePartNamedAfterThePathsLastComponent) {
     const auto path = file("report 1.txt", std::string("line\r\n\0end", 10));
-    const auto created = vorn::api::upload_attachment(client, "ABC-1", path);
+    const auto created = vorn::tracker::api::upload_attachment(client, "ABC-1", path);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].id, "8-1");
 
@@ -135,39 +135,39 @@ TEST_F(AttachmentsWork, FailuresAndWhatTheySend) {
     tracker.script("GET", "/api/issues/{id}/attachments", {Reply::text(404, "no issue")});
     struct Case {
         const char* name;
-        std::function<void(const Client&)> run;
+        std::function<void(const vorn::tracker::Client&)> run;
         std::string message;  // the error's text, or its beginning for request errors
         std::size_t requests;
     };
     const std::vector<Case> cases = {
-        {"minutes come first", [](const Client& c) { vorn::api::add_work_item(c, "ABC-1", 0, ""); },
+        {"minutes come first", [](const vorn::tracker::Client& c) { vorn::tracker::api::add_work_item(c, "ABC-1", 0, ""); },
          "minutes must be positive", 0},
-        {"empty description", [](const Client& c) { vorn::api::add_work_item(c, "ABC-1", 5, ""); },
+        {"empty description", [](const vorn::tracker::Client& c) { vorn::tracker::api::add_work_item(c, "ABC-1", 5, ""); },
          "description is required", 0},
-        {"upload of a missing file", [&](const Client& c) { vorn::api::upload_attachment(c, "ABC-1", missing); },
+        {"upload of a missing file", [&](const vorn::tracker::Client& c) { vorn::tracker::api::upload_attachment(c, "ABC-1", missing); },
          "read " + missing.string() + ": No such file or directory (os error 2)", 0},
-        {"upload of a folder", [&](const Client& c) { vorn::api::upload_attachment(c, "ABC-1", folder); },
+        {"upload of a folder", [&](const vorn::tracker::Client& c) { vorn::tracker::api::upload_attachment(c, "ABC-1", folder); },
          "read " + folder.string() + ": Is a directory (os error 21)", 0},
         {"upload of a file whose name is not UTF-8",
-         [&](const Client& c) { vorn::api::upload_attachment(c, "ABC-1", bad_name); },
+         [&](const vorn::tracker::Client& c) { vorn::tracker::api::upload_attachment(c, "ABC-1", bad_name); },
          "invalid filename: " + (folder / "\xEF\xBF\xBD\xEF\xBF\xBD.bin").string(), 0},
-        {"download without url", [](const Client& c) { vorn::api::download_attachment(c, attachment_at("")); },
+        {"download without url", [](const vorn::tracker::Client& c) { vorn::tracker::api::download_attachment(c, attachment_at("")); },
          "attachment 'a.txt' (id 8-1) has no download url", 0},
         {"download from another host",
-         [](const Client& c) { vorn::api::download_attachment(c, attachment_at("https://elsewhere.example/f")); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::download_attachment(c, attachment_at("https://elsewhere.example/f")); },
          "attachment 'a.txt' (id 8-1) has a download url that is not a path on the tracker: "
          "'https://elsewhere.example/f'",
          0},
         {"download from a relative url",
-         [](const Client& c) { vorn::api::download_attachment(c, attachment_at("@elsewhere.example/f")); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::download_attachment(c, attachment_at("@elsewhere.example/f")); },
          "attachment 'a.txt' (id 8-1) has a download url that is not a path on the tracker: '@elsewhere.example/f'",
          0},
-        {"refused list", [](const Client& c) { vorn::api::list_attachments(c, "ABC-1"); }, "HTTP 404 from", 1},
+        {"refused list", [](const vorn::tracker::Client& c) { vorn::tracker::api::list_attachments(c, "ABC-1"); }, "HTTP 404 from", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tracker.clear_requests();
-        const ApiError e = api_error_of([&] { c.run(client); });
+        const vorn::tracker::ApiError e = api_error_of([&] { c.run(client); });
         if (c.requests == 0) {
             EXPECT_EQ(e.message(), c.message) << e.debug();
         } else {
@@ -178,9 +178,9 @@ TEST_F(AttachmentsWork, FailuresAndWhatTheySend) {
 }
 
 TEST_F(AttachmentsWork, CheckWorkListsIssuesWithoutWorkInTheWindowAndSkipsThoseItCannotRead) {
-    constexpr vorn::models::Millis start = 1'000, end = 2'000;
+    constexpr vorn::tracker::models::Millis start = 1'000, end = 2'000;
     FakeTracker t;
-    Client c{t.url(), "token"};
+    vorn::tracker::Client c{t.url(), "token"};
     t.on("GET", "/api/issues", [](const auto&) {
         return Reply::json(R"([{"idReadable":"A-1","summary":"at start","updated":5},{"idReadable":"A-2","summary":"at end"},)"
                            R"({"idReadable":"A-3","summary":"unreadable"},{"idReadable":"A-4","summary":"none"},)"
@@ -204,7 +204,7 @@ TEST_F(AttachmentsWork, CheckWorkListsIssuesWithoutWorkInTheWindowAndSkipsThoseI
             warnings.push_back(line);
         },
         nullptr);
-    const Strings rows = vorn::api::check_work(c, start, end);
+    const Strings rows = vorn::tracker::api::check_work(c, start, end);
     vorn::log::reset();
 
     EXPECT_EQ(rows, (Strings{"A-2: at end", "A-4: none"}));
@@ -219,7 +219,7 @@ TEST_F(AttachmentsWork, CheckWorkListsIssuesWithoutWorkInTheWindowAndSkipsThoseI
 
 TEST_F(AttachmentsWork, CheckWorkFailsOnlyWhenTheIssueListFails) {
     tracker.on("GET", "/api/issues", [](const auto&) { return Reply::text(401, "who are you"); });
-    const ApiError e = api_error_of([&] { vorn::api::check_work(client, 0, 1); });
+    const vorn::tracker::ApiError e = api_error_of([&] { vorn::tracker::api::check_work(client, 0, 1); });
     ASSERT_NE(e.client_error(), nullptr);
     EXPECT_EQ(e.client_error()->status(), 401);
 }

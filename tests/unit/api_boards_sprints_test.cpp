@@ -10,17 +10,17 @@
 #include <nlohmann/json.hpp>
 
 #include "support/api_test_support.hpp"
-#include "vorn/api/boards_sprints.hpp"
+#include "tracker/api/boards_sprints.hpp"
 
-using vorn::ApiError;
-using vorn::models::Millis;
-using vorn::models::Sprint;
+using vorn::tracker::ApiError;
+using vorn::tracker::models::Millis;
+using vorn::tracker::models::Sprint;
 using vorn::testing::api_error_of;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::sent;
 using vorn::testing::TrackerTest;
-namespace api = vorn::api;
+namespace api = vorn::tracker::api;
 
 namespace {
 
@@ -120,7 +120,7 @@ TEST_F(BoardsSprints, ResolveBoardTakesFirstExactName) {
             EXPECT_EQ(board.name, c.name);
         } else {
             const auto e = api_error_of([&] { api::resolve_board(client, c.name); });
-            EXPECT_TRUE(std::holds_alternative<ApiError::BoardNotFound>(e.detail())) << e.debug();
+            EXPECT_TRUE(std::holds_alternative<vorn::tracker::ApiError::BoardNotFound>(e.detail())) << e.debug();
             EXPECT_EQ(e.message(), fmt::format("board '{}' not found", c.name));
         }
         EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET /api/agiles?fields=id,name"}) << c.name;
@@ -304,5 +304,5 @@ TEST_F(BoardsSprints, UpdateSprintErrors) {
     }
     tracker.clear_requests();
     const auto e = api_error_of([&] { api::update_sprint(client, "Ops Board", "s0", "X", std::nullopt, std::nullopt); });
-    EXPECT_TRUE(std::holds_alternative<ApiError::SprintNotFound>(e.detail())) << e.debug();
+    EXPECT_TRUE(std::holds_alternative<vorn::tracker::ApiError::SprintNotFound>(e.detail())) << e.debug();
 }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "support/api_test_support.hpp"
-#include "vorn/api/custom_fields.hpp"
+#include "tracker/api/custom_fields.hpp"
 
-using vorn::ApiError;
-using vorn::Client;
+using vorn::tracker::ApiError;
+using vorn::tracker::Client;
 using vorn::testing::api_error_of;
 using vorn::testing::Reply;
 using vorn::testing::sent_with_bodies;
@@ -59,7 +59,7 @@ TEST(CustomFieldsPure, ProjectShortNameIsTheTextBeforeTheLastDash) {
         {"ABC-12", "ABC"}, {"A-B-3", "A-B"}, {"ABC-", "ABC"}, {"ABC", std::nullopt}, {"-12", std::nullopt},
         {"", std::nullopt}, {"X--1", "X-"},
     };
-    for (const auto& [id, expected] : cases) EXPECT_EQ(vorn::api::project_short_from_issue_id(id), expected) << id;
+    for (const auto& [id, expected] : cases) EXPECT_EQ(vorn::tracker::api::project_short_from_issue_id(id), expected) << id;
 }
 
 TEST_F(CustomFields, TypeRetryRule) {
@@ -117,13 +117,13 @@ TEST_F(CustomFields, TypeRetryRule) {
         Strings expected = {post(c.issue_id, "StateIssueCustomField")};
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
         if (c.error.empty()) {
-            EXPECT_NO_THROW(vorn::api::update_state(client, c.issue_id, "Done"));
+            EXPECT_NO_THROW(vorn::tracker::api::update_state(client, c.issue_id, "Done"));
         } else {
-            const ApiError e = api_error_of([&] { vorn::api::update_state(client, c.issue_id, "Done"); });
+            const vorn::tracker::ApiError e = api_error_of([&] { vorn::tracker::api::update_state(client, c.issue_id, "Done"); });
             EXPECT_EQ(e.message().substr(0, c.error.size()), c.error);
             // The error of the last POST sent.
             if (e.client_error() && e.client_error()->is_status()) {
-                const auto& status = std::get<vorn::ClientError::Status>(e.client_error()->detail());
+                const auto& status = std::get<vorn::tracker::ClientError::Status>(e.client_error()->detail());
                 EXPECT_EQ(status.body, c.posts.size() == 2 ? "second" : c.posts.front().body);
             }
         }
@@ -134,22 +134,22 @@ TEST_F(CustomFields, TypeRetryRule) {
 TEST_F(CustomFields, EachSetterSendsItsFieldTypeAndValue) {
     struct Case {
         const char* name;
-        std::function<void(const Client&)> run;
+        std::function<void(const vorn::tracker::Client&)> run;
         std::string expected;
     };
     const std::string enum_path = "POST /api/issues/A%20B-1?fields=idReadable,customFields(name,value(name)) ";
     const std::string estimate_path = "POST /api/issues/ABC-1?fields=idReadable,customFields(name,value(presentation)) ";
     const std::vector<Case> cases = {
-        {"state", [](const Client& c) { vorn::api::update_state(c, "ABC-12", "In Progress"); },
+        {"state", [](const vorn::tracker::Client& c) { vorn::tracker::api::update_state(c, "ABC-12", "In Progress"); },
          "POST " + kStatePath +
              R"( {"customFields":[{"name":"State","$type":"StateIssueCustomField","value":{"name":"In Progress"}}]})"},
         {"enum field: name and value unchanged, id encoded",
-         [](const Client& c) { vorn::api::update_enum_field(c, "A B-1", "Fix version ", " 2.0"); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::update_enum_field(c, "A B-1", "Fix version ", " 2.0"); },
          enum_path + R"({"customFields":[{"name":"Fix version ","$type":"SingleEnumIssueCustomField","value":{"name":" 2.0"}}]})"},
-        {"estimation 90", [](const Client& c) { vorn::api::update_estimation(c, "ABC-1", 90); },
+        {"estimation 90", [](const vorn::tracker::Client& c) { vorn::tracker::api::update_estimation(c, "ABC-1", 90); },
          estimate_path + R"({"customFields":[{"name":"Estimation","$type":"PeriodIssueCustomField",)"
                          R"("value":{"presentation":"90m","$type":"PeriodValue"}}]})"},
-        {"estimation 0 is sent", [](const Client& c) { vorn::api::update_estimation(c, "ABC-1", 0); },
+        {"estimation 0 is sent", [](const vorn::tracker::Client& c) { vorn::tracker::api::update_estimation(c, "ABC-1", 0); },
          estimate_path + R"({"customFields":[{"name":"Estimation","$type":"PeriodIssueCustomField",)"
                          R"("value":{"presentation":"0m","$type":"PeriodValue"}}]})"},
     };
@@ -166,7 +166,7 @@ TEST_F(CustomFields, RetryKeepsTheFieldNameExactAndChangesOnlyTheType) {
     tracker.script("POST", "/api/issues/{id}", {Reply::text(400, "first")});
     set_fields(R"([{"$type":"VersionProjectCustomField","field":{"name":"Fix version"}},)"
                  R"({"$type":"SingleVersionProjectCustomField","field":{"name":"Fix version "}}])");
-    vorn::api::update_enum_field(client, "ABC-4", "Fix version ", "2.0");
+    vorn::tracker::api::update_enum_field(client, "ABC-4", "Fix version ", "2.0");
     const auto requests = tracker.requests();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[3].target, requests[0].target);

@@ -15,13 +15,13 @@
 
 #include "support/api_test_support.hpp"
 #include "util/log.hpp"
-#include "vorn/api/issues_read.hpp"
-#include "vorn/api_error.hpp"
-#include "vorn/json_codec.hpp"
+#include "tracker/api/issues_read.hpp"
+#include "tracker/api_error.hpp"
+#include "tracker/json_codec.hpp"
 
-using vorn::ApiError;
-using vorn::Client;
-using vorn::ClientError;
+using vorn::tracker::ApiError;
+using vorn::tracker::Client;
+using vorn::tracker::ClientError;
 using vorn::testing::api_error_of;
 using vorn::testing::FakeTracker;
 using vorn::testing::Reply;
@@ -29,8 +29,8 @@ using vorn::testing::Request;
 using vorn::testing::sent;
 using vorn::testing::TrackerTest;
 using Json = nlohmann::ordered_json;
-namespace api = vorn::api;
-namespace models = vorn::models;
+namespace api = vorn::tracker::api;
+namespace models = vorn::tracker::models;
 
 namespace {
 
@@ -74,7 +74,7 @@ struct LogCapture {
 };
 
 std::string status_text(const std::string& url, int status, const std::string& body) {
-    return ClientError(ClientError::Status{static_cast<std::uint16_t>(status), url, body}).message();
+    return vorn::tracker::ClientError(vorn::tracker::ClientError::Status{static_cast<std::uint16_t>(status), url, body}).message();
 }
 
 // Each issue's sprint request answers one sprint "s-<id>".
@@ -118,21 +118,21 @@ TEST_F(IssuesRead, SearchSendsItsPathThenOneSprintRequestPerIssue) {
     tracker.on("GET", "/api/issues", [&](const Request&) { return Reply::json(page.dump()); });
     serve_sprints(tracker);
 
-    using Run = std::function<std::vector<models::Issue>(const Client&)>;
+    using Run = std::function<std::vector<models::Issue>(const vorn::tracker::Client&)>;
     struct Case {
         Run run;
         std::string search;
     };
     const std::string unresolved = "#Unresolved for:me";
     const std::vector<Case> cases = {
-        {[&](const Client& c) { return api::fetch_issues_page(c, unresolved, std::nullopt, std::nullopt); },
+        {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, unresolved, std::nullopt, std::nullopt); },
          kSearch + "%23Unresolved%20for%3Ame"},
-        {[&](const Client& c) { return api::fetch_issues_page(c, unresolved, 0, 0); },
+        {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, unresolved, 0, 0); },
          kSearch + "%23Unresolved%20for%3Ame&$top=0&$skip=0"},
-        {[&](const Client& c) { return api::fetch_issues_page(c, "x", 25, std::nullopt); }, kSearch + "x&$top=25"},
-        {[&](const Client& c) { return api::fetch_issues_page(c, "x", std::nullopt, 50); }, kSearch + "x&$skip=50"},
-        {[&](const Client& c) { return api::fetch_issues(c, ""); }, kSearch},
-        {[&](const Client& c) { return api::fetch_issues(c, "Board A: {S+1} caf\xC3\xA9 ~_"); },
+        {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, "x", 25, std::nullopt); }, kSearch + "x&$top=25"},
+        {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, "x", std::nullopt, 50); }, kSearch + "x&$skip=50"},
+        {[&](const vorn::tracker::Client& c) { return api::fetch_issues(c, ""); }, kSearch},
+        {[&](const vorn::tracker::Client& c) { return api::fetch_issues(c, "Board A: {S+1} caf\xC3\xA9 ~_"); },
          kSearch + "Board%20A%3A%20%7BS%2B1%7D%20caf%C3%A9%20~_"},
     };
     for (const auto& c : cases) {
@@ -144,7 +144,7 @@ TEST_F(IssuesRead, SearchSendsItsPathThenOneSprintRequestPerIssue) {
                                  "GET /api/issues/X%20Y%2F1/sprints?fields=id,name",
                              }));
         ASSERT_EQ(issues.size(), 2u) << c.search;
-        EXPECT_EQ(vorn::json::encode(issues[0]),
+        EXPECT_EQ(vorn::tracker::json::encode(issues[0]),
                   R"({"idReadable":"ABC-12","summary":"First","description":"","customFields":[{"name":"Priority",)"
                   R"("value":{"name":"Major"}}],"sprints":[{"id":"s-ABC-12","name":"Sprint 1","isCurrent":false,)"
                   R"("start":null,"finish":null,"archived":false}]})");
@@ -205,7 +205,7 @@ TEST_F(IssuesRead, FailedSearchSendsNothingMore) {
     for (const auto& c : cases) {
         tracker.clear_requests();
         tracker.script("GET", "/api/issues", {c.reply});
-        const ApiError e = api_error_of([&] { api::fetch_issues_page(client, "q", 10, std::nullopt); });
+        const vorn::tracker::ApiError e = api_error_of([&] { api::fetch_issues_page(client, "q", 10, std::nullopt); });
         ASSERT_NE(e.client_error(), nullptr);
         EXPECT_EQ(e.client_error()->status(), c.status);
         EXPECT_EQ(e.client_error()->url(), url(kSearch + "q&$top=10"));
@@ -232,7 +232,7 @@ TEST(IssuesReadAllPages, WalkUntilAShortPage) {
         SCOPED_TRACE(::testing::Message() << c.total << " issues, pages of " << c.page_size);
         FakeTracker tracker;
         serve_issues(tracker, c.total, c.cap);
-        Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token"};
         LogCapture log;
 
         const auto issues = api::fetch_issues_all(client, "for:me", c.page_size);
@@ -272,9 +272,9 @@ TEST(IssuesReadAllPages, FailingPageOrZeroPageSizeGivesNoPartialResult) {
     {
         FakeTracker tracker;
         serve_issues(tracker, 250, SIZE_MAX, 100);
-        Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token"};
         LogCapture log;
-        const ApiError e = api_error_of([&] { api::fetch_issues_all(client, "q", 100); });
+        const vorn::tracker::ApiError e = api_error_of([&] { api::fetch_issues_all(client, "q", 100); });
         ASSERT_NE(e.client_error(), nullptr);
         EXPECT_EQ(e.client_error()->status(), 404);
         EXPECT_EQ(log.events.size(), 1u);  // the first page only; no completion
@@ -282,8 +282,8 @@ TEST(IssuesReadAllPages, FailingPageOrZeroPageSizeGivesNoPartialResult) {
     {
         FakeTracker tracker;
         serve_issues(tracker, 5);
-        Client client{tracker.url(), "perm:token"};
-        const ApiError e = api_error_of([&] { api::fetch_issues_all(client, "q", 0); });
+        vorn::tracker::Client client{tracker.url(), "perm:token"};
+        const vorn::tracker::ApiError e = api_error_of([&] { api::fetch_issues_all(client, "q", 0); });
         EXPECT_EQ(e.debug(), R"(Invalid("page size must be at least 1"))");
         EXPECT_EQ(tracker.request_count(), 0u);
     }
@@ -298,22 +298,22 @@ TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
     struct Case {
         std::string target;
         std::string answer;
-        std::function<std::string(const Client&)> run;  // the result as JSON text
+        std::function<std::string(const vorn::tracker::Client&)> run;  // the result as JSON text
         std::string want;
     };
     const std::vector<Case> cases = {
         {sprints_target,
          R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},{"id":"1-3","name":"S"}])",
-         [](const Client& c) { return vorn::json::encode(api::list_issue_sprints(c, "ABC-12")); },
+         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_issue_sprints(c, "ABC-12")); },
          R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},)"
          R"({"id":"1-3","name":"S","isCurrent":false,"start":null,"finish":null,"archived":false}])"},
         {fields_target,
          R"({"$type":"Issue","customFields":[{"name":"Estimation","value":{"$type":"PeriodValue","minutes":90}},)"
          R"({"name":"Assignee","value":null}]})",
-         [](const Client& c) { return vorn::json::encode(api::list_issue_custom_fields(c, "ABC-12")); },
+         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_issue_custom_fields(c, "ABC-12")); },
          R"([{"name":"Estimation","value":{"$type":"PeriodValue","minutes":90}},{"name":"Assignee","value":null}])"},
         {fields_target, R"({"$type":"Issue"})",
-         [](const Client& c) { return vorn::json::encode(api::list_issue_custom_fields(c, "ABC-12")); }, "[]"},
+         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_issue_custom_fields(c, "ABC-12")); }, "[]"},
     };
     for (const auto& c : cases) {
         tracker.clear_requests();
@@ -324,23 +324,23 @@ TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
 }
 
 TEST_F(IssuesRead, SingleReadErrors) {
-    using Run = std::function<void(const Client&, const std::string& id)>;
+    using Run = std::function<void(const vorn::tracker::Client&, const std::string& id)>;
     const std::vector<Run> runs = {
-        [](const Client& c, const std::string& id) { api::list_issue_sprints(c, id); },
-        [](const Client& c, const std::string& id) { api::list_issue_custom_fields(c, id); },
-        [](const Client& c, const std::string& id) { api::inspect_issue(c, id); },
-        [](const Client& c, const std::string& id) { api::list_issue_activities(c, id, {}, {}, {}, 10); },
+        [](const vorn::tracker::Client& c, const std::string& id) { api::list_issue_sprints(c, id); },
+        [](const vorn::tracker::Client& c, const std::string& id) { api::list_issue_custom_fields(c, id); },
+        [](const vorn::tracker::Client& c, const std::string& id) { api::inspect_issue(c, id); },
+        [](const vorn::tracker::Client& c, const std::string& id) { api::list_issue_activities(c, id, {}, {}, {}, 10); },
     };
     for (const auto& run : runs) {
         tracker.clear_requests();
         // Unknown routes answer 404: the request error passes through unchanged.
-        const ApiError missing = api_error_of([&] { run(client, "NOPE-1"); });
+        const vorn::tracker::ApiError missing = api_error_of([&] { run(client, "NOPE-1"); });
         ASSERT_NE(missing.client_error(), nullptr);
         EXPECT_EQ(missing.client_error()->status(), 404);
         EXPECT_EQ(tracker.request_count(), 1u);
         // An id that would address another resource is refused before sending.
         tracker.clear_requests();
-        const ApiError refused = api_error_of([&] { run(client, ".."); });
+        const vorn::tracker::ApiError refused = api_error_of([&] { run(client, ".."); });
         EXPECT_EQ(refused.debug(), R"(Invalid("invalid id: '..'"))");
         EXPECT_EQ(tracker.request_count(), 0u);
     }
@@ -384,7 +384,7 @@ TEST_F(IssuesRead, InspectionGathersEveryPartInOrder) {
     EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kInspectIssue, "GET " + kInspectComments,
                                                        "GET " + kInspectWork, "GET " + kInspectSprints,
                                                        "GET " + kInspectLinks}));
-    EXPECT_EQ(vorn::json::encode(got),
+    EXPECT_EQ(vorn::tracker::json::encode(got),
               R"({"issue":{"idReadable":"ABC-99","summary":"S","description":"D","customFields":[]},)"
               R"("comments":[{"id":"c1","created":5,"updated":null,"text":"hi","author":{"login":"jo","fullName":""}}],)"
               R"("workItems":[{"date":7,"duration":{"minutes":30,"presentation":"30m"},"author":{"login":"","fullName":""},"text":"w"}],)"
@@ -440,7 +440,7 @@ TEST(IssuesReadInspect, SideFailuresBecomeWarnings) {
         FakeTracker tracker;
         for (const auto& [path, reply] : c.faults) tracker.always("GET", path, reply);
         serve_inspection(tracker);
-        Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token"};
 
         const auto got = api::inspect_issue(client, "ABC-12");
 
@@ -474,7 +474,7 @@ TEST(IssuesReadInspect, SideFailuresBecomeWarnings) {
 TEST_F(IssuesRead, InspectionFailsOnlyOnTheIssueItself) {
     tracker.always("GET", "/api/issues/ABC-12", Reply::text(404, "Issue not found"));
     serve_inspection(tracker);
-    const ApiError e = api_error_of([&] { api::inspect_issue(client, "ABC-12"); });
+    const vorn::tracker::ApiError e = api_error_of([&] { api::inspect_issue(client, "ABC-12"); });
     EXPECT_EQ(e.chain(), std::vector<std::string>{status_text(url(kInspectIssue), 404, "Issue not found")});
     EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + kInspectIssue});
 }
@@ -517,7 +517,7 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
         SCOPED_TRACE(::testing::Message() << "limit " << c.limit);
         FakeTracker tracker;
         serve_activities(tracker, c.pages);
-        Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token"};
 
         const auto got = api::list_issue_activities(client, "ABC-12", {}, std::nullopt, std::nullopt, c.limit);
 
@@ -549,7 +549,7 @@ TEST(IssuesReadActivities, FilterParametersInFixedOrder) {
     for (const auto& c : cases) {
         FakeTracker tracker;
         serve_activities(tracker, {1});
-        Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token"};
         api::list_issue_activities(client, "ABC-12", c.categories, c.start, c.end, 50);
         EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + kActivities + c.filter + "&$top=100&$skip=0"});
     }
@@ -558,8 +558,8 @@ TEST(IssuesReadActivities, FilterParametersInFixedOrder) {
 TEST(IssuesReadActivities, FailingLaterPageDiscardsEarlierOnes) {
     FakeTracker tracker;
     serve_activities(tracker, {100, 100}, 100);
-    Client client{tracker.url(), "perm:token"};
-    const ApiError e = api_error_of([&] { api::list_issue_activities(client, "ABC-12", {}, {}, {}, 500); });
+    vorn::tracker::Client client{tracker.url(), "perm:token"};
+    const vorn::tracker::ApiError e = api_error_of([&] { api::list_issue_activities(client, "ABC-12", {}, {}, {}, 500); });
     ASSERT_NE(e.client_error(), nullptr);
     EXPECT_EQ(e.client_error()->url(), tracker.url() + kActivities + "&$top=100&$skip=100");
 }

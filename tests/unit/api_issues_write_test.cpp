@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "support/api_test_support.hpp"
-#include "vorn/api/issues_write.hpp"
+#include "tracker/api/issues_write.hpp"
 
-using vorn::ApiError;
-using vorn::Client;
-using vorn::api::CreateIssueRequest;
+using vorn::tracker::ApiError;
+using vorn::tracker::Client;
+using vorn::tracker::api::CreateIssueRequest;
 using vorn::testing::api_error_of;
 using vorn::testing::Reply;
 using vorn::testing::sent_with_bodies;
@@ -54,45 +54,45 @@ TEST_F(IssuesWrite, EachOperationSendsItsExactRequest) {
     const std::string issue_fields = kIssueFields;
     struct Case {
         const char* name;
-        std::function<void(const Client&)> run;
+        std::function<void(const vorn::tracker::Client&)> run;
         Strings expected;
     };
     const std::vector<Case> cases = {
         {"create: summary kept as typed, trimmed type and login, Type before Assignee",
-         [](const Client& c) { vorn::api::create_issue(c, create("ABC", " Fix it ", "", " Bug ", "\tjane ")); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", " Fix it ", "", " Bug ", "\tjane ")); },
          {kProjectList,
           "POST /api/issues" + issue_fields +
               R"( {"project":{"id":"0-1"},"summary":" Fix it ","customFields":[)"
               R"({"name":"Type","$type":"SingleEnumIssueCustomField","value":{"name":"Bug"}},)"
               R"({"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"jane"}}]})"}},
         {"create: a blank description is sent, a blank type is not",
-         [](const Client& c) { vorn::api::create_issue(c, create("ABC", "S", " ", "  ")); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", "S", " ", "  ")); },
          {kProjectList, "POST /api/issues" + issue_fields + R"( {"project":{"id":"0-1"},"summary":"S","description":" "})"}},
         {"create: assignee alone",
-         [](const Client& c) { vorn::api::create_issue(c, create("ABC", "S", "D", std::nullopt, "bob")); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", "S", "D", std::nullopt, "bob")); },
          {kProjectList, "POST /api/issues" + issue_fields +
                             R"( {"project":{"id":"0-1"},"summary":"S","description":"D","customFields":[)"
                             R"({"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"bob"}}]})"}},
         {"update: an empty summary alone",
-         [](const Client& c) { vorn::api::update_issue(c, "ABC-12", std::string(), std::nullopt); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::update_issue(c, "ABC-12", std::string(), std::nullopt); },
          {"POST /api/issues/ABC-12" + issue_fields + R"( {"summary":""})"}},
         {"update: summary before description",
-         [](const Client& c) { vorn::api::update_issue(c, "ABC-12", "S", "D"); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::update_issue(c, "ABC-12", "S", "D"); },
          {"POST /api/issues/ABC-12" + issue_fields + R"( {"summary":"S","description":"D"})"}},
         {"delete: id encoded as one segment",
-         [](const Client& c) { vorn::api::delete_issue(c, "A B/1"); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_issue(c, "A B/1"); },
          {"DELETE /api/issues/A%20B%2F1"}},
         {"comment: text unchanged; an answer that is no record is still success",
-         [](const Client& c) { vorn::api::add_comment(c, "ABC-1", " hi \"there\" "); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::add_comment(c, "ABC-1", " hi \"there\" "); },
          {R"(POST /api/issues/ABC-1/comments?fields=id,text {"text":" hi \"there\" "})"}},
         {"command: ids in order, duplicates kept",
-         [](const Client& c) { vorn::api::apply_command(c, "tag x", {"ABC-2", "ABC-1", "ABC-2"}); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::apply_command(c, "tag x", {"ABC-2", "ABC-1", "ABC-2"}); },
          {R"(POST /api/commands {"query":"tag x","issues":[{"idReadable":"ABC-2"},{"idReadable":"ABC-1"},{"idReadable":"ABC-2"}]})"}},
         {"command for one issue: command text first, then the id",
-         [](const Client& c) { vorn::api::apply_command_one(c, "State Done", "ABC-3"); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::apply_command_one(c, "State Done", "ABC-3"); },
          {R"(POST /api/commands {"query":"State Done","issues":[{"idReadable":"ABC-3"}]})"}},
         {"sprint: names go into the command with their blanks",
-         [](const Client& c) { vorn::api::set_issues_sprint(c, {"ABC-1", "ABC-2"}, " Team ", "Sprint 4"); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::set_issues_sprint(c, {"ABC-1", "ABC-2"}, " Team ", "Sprint 4"); },
          {R"(POST /api/commands {"query":"Board { Team } {Sprint 4}","issues":[{"idReadable":"ABC-1"},{"idReadable":"ABC-2"}]})"}},
     };
     for (const auto& c : cases) {
@@ -104,10 +104,10 @@ TEST_F(IssuesWrite, EachOperationSendsItsExactRequest) {
 }
 
 TEST_F(IssuesWrite, CreateAndUpdateReturnTheIssueOfTheAnswer) {
-    const auto created = vorn::api::create_issue(client, create("ABC", "S"));
+    const auto created = vorn::tracker::api::create_issue(client, create("ABC", "S"));
     EXPECT_EQ(created.idReadable, "ABC-7");
     EXPECT_EQ(created.summary, "made");
-    const auto updated = vorn::api::update_issue(client, "ABC-9", "x", std::nullopt);
+    const auto updated = vorn::tracker::api::update_issue(client, "ABC-9", "x", std::nullopt);
     EXPECT_EQ(updated.idReadable, "ABC-9");
     EXPECT_EQ(updated.summary, "changed");
 }
@@ -115,7 +115,7 @@ TEST_F(IssuesWrite, CreateAndUpdateReturnTheIssueOfTheAnswer) {
 TEST_F(IssuesWrite, FailuresAndWhatTheySend) {
     struct Case {
         const char* name;
-        std::function<void(const Client&)> run;
+        std::function<void(const vorn::tracker::Client&)> run;
         std::string message;     // the error's text (a prefix for request errors)
         std::size_t requests;
     };
@@ -123,30 +123,30 @@ TEST_F(IssuesWrite, FailuresAndWhatTheySend) {
     tracker.script("POST", "/api/issues", {Reply::json(R"({"summary":"no id"})")});
     const std::vector<Case> cases = {
         {"summary is checked first",
-         [](const Client& c) { vorn::api::create_issue(c, create("", " ")); }, "summary is required", 0},
-        {"blank project", [](const Client& c) { vorn::api::create_issue(c, create(" \t", "S")); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("", " ")); }, "summary is required", 0},
+        {"blank project", [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create(" \t", "S")); },
          "project short name is required", 0},
         {"project looked up untrimmed",
-         [](const Client& c) { vorn::api::create_issue(c, create(" ABC", "S")); }, "project ' ABC' not found", 1},
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create(" ABC", "S")); }, "project ' ABC' not found", 1},
         {"created but the answer is no issue",
-         [](const Client& c) { vorn::api::create_issue(c, create("ABC", "S")); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", "S")); },
          "decode response from " , 2},
-        {"tracker refuses the update", [](const Client& c) { vorn::api::update_issue(c, "ABC-1", "", ""); },
+        {"tracker refuses the update", [](const vorn::tracker::Client& c) { vorn::tracker::api::update_issue(c, "ABC-1", "", ""); },
          "HTTP 400 from ", 1},
         {"text that cannot travel as JSON is refused, not sent",
-         [](const Client& c) { vorn::api::add_comment(c, "ABC-1", "caf\xe9"); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::add_comment(c, "ABC-1", "caf\xe9"); },
          "the request holds text that is not valid UTF-8", 0},
         {"blank board, even with no ids",
-         [](const Client& c) { vorn::api::set_issues_sprint(c, {}, "  ", ""); }, "board name is required", 0},
-        {"blank sprint", [](const Client& c) { vorn::api::set_issues_sprint(c, {}, "B", " "); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::set_issues_sprint(c, {}, "  ", ""); }, "board name is required", 0},
+        {"blank sprint", [](const vorn::tracker::Client& c) { vorn::tracker::api::set_issues_sprint(c, {}, "B", " "); },
          "sprint name is required", 0},
-        {"no ids", [](const Client& c) { vorn::api::set_issues_sprint(c, {}, "B", "S"); },
+        {"no ids", [](const vorn::tracker::Client& c) { vorn::tracker::api::set_issues_sprint(c, {}, "B", "S"); },
          "at least one issue id is required", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tracker.clear_requests();
-        const ApiError e = api_error_of([&] { c.run(client); });
+        const vorn::tracker::ApiError e = api_error_of([&] { c.run(client); });
         EXPECT_EQ(e.message().substr(0, c.message.size()), c.message) << e.debug();
         EXPECT_EQ(tracker.request_count(), c.requests);
     }
@@ -187,12 +187,12 @@ TEST_F(IssuesWrite, DailySyncRunsItsStepsInOrderAndReportsHowFarItGot) {
         tracker.clear_faults();
         if (!c.comment_replies.empty()) tracker.script("POST", "/api/issues/{id}/comments", c.comment_replies);
         if (c.error.empty()) {
-            EXPECT_EQ(vorn::api::daily_sync(client, "ABC-1", c.minutes, c.comment, c.state, c.work), c.done);
+            EXPECT_EQ(vorn::tracker::api::daily_sync(client, "ABC-1", c.minutes, c.comment, c.state, c.work), c.done);
         } else {
             try {
-                vorn::api::daily_sync(client, "ABC-1", c.minutes, c.comment, c.state, c.work);
+                vorn::tracker::api::daily_sync(client, "ABC-1", c.minutes, c.comment, c.state, c.work);
                 ADD_FAILURE() << "expected a daily-sync failure";
-            } catch (const vorn::api::DailySyncError& e) {
+            } catch (const vorn::tracker::api::DailySyncError& e) {
                 EXPECT_EQ(e.done(), c.done);
                 EXPECT_EQ(e.message().substr(0, c.error.size()), c.error);
                 EXPECT_EQ(e.error().message(), e.message());

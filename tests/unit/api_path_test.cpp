@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "vorn/api_error.hpp"
-#include "vorn/api_path.hpp"
+#include "tracker/api_error.hpp"
+#include "tracker/api_path.hpp"
 
-using vorn::ApiError;
-using vorn::ClientError;
+using vorn::tracker::ApiError;
+using vorn::tracker::ClientError;
 
 TEST(ApiPath, PercentEncodesEveryByteButUnreserved) {
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -19,18 +19,18 @@ TEST(ApiPath, PercentEncodesEveryByteButUnreserved) {
         {"", ""},
         {std::string("\0\x7f\xff", 3), "%00%7F%FF"},
     };
-    for (const auto& [in, want] : cases) EXPECT_EQ(vorn::api::percent_encode(in), want) << in;
+    for (const auto& [in, want] : cases) EXPECT_EQ(vorn::tracker::api::percent_encode(in), want) << in;
 }
 
 TEST(ApiPath, SegmentRefusesIdsThatWouldAddressAnotherResource) {
-    EXPECT_EQ(vorn::api::segment("ABC-12"), "ABC-12");
-    EXPECT_EQ(vorn::api::segment("a/.."), "a%2F..");
-    EXPECT_EQ(vorn::api::segment("..."), "...");
+    EXPECT_EQ(vorn::tracker::api::segment("ABC-12"), "ABC-12");
+    EXPECT_EQ(vorn::tracker::api::segment("a/.."), "a%2F..");
+    EXPECT_EQ(vorn::tracker::api::segment("..."), "...");
     for (const std::string bad : {"", ".", ".."}) {
         try {
-            vorn::api::segment(bad);
+            vorn::tracker::api::segment(bad);
             ADD_FAILURE() << "accepted '" << bad << "'";
-        } catch (const ApiError& e) {
+        } catch (const vorn::tracker::ApiError& e) {
             EXPECT_EQ(e.message(), "invalid id: '" + bad + "'");
             EXPECT_EQ(e.chain().size(), 1u);
             EXPECT_EQ(e.client_error(), nullptr);
@@ -40,19 +40,19 @@ TEST(ApiPath, SegmentRefusesIdsThatWouldAddressAnotherResource) {
 
 TEST(ApiError, TextsAndDebugForms) {
     struct Case {
-        ApiError error;
+        vorn::tracker::ApiError error;
         std::vector<std::string> chain;
         std::string debug;
     };
     const std::vector<Case> cases = {
-        {ApiError(ApiError::BoardNotFound{"Team {A}"}), {"board 'Team {A}' not found"}, R"(BoardNotFound("Team {A}"))"},
-        {ApiError(ApiError::SprintNotFound{"S1", "Board"}),
+        {vorn::tracker::ApiError(vorn::tracker::ApiError::BoardNotFound{"Team {A}"}), {"board 'Team {A}' not found"}, R"(BoardNotFound("Team {A}"))"},
+        {vorn::tracker::ApiError(vorn::tracker::ApiError::SprintNotFound{"S1", "Board"}),
          {"sprint 'S1' not found on board 'Board'"},
          R"(SprintNotFound("S1", "Board"))"},
-        {ApiError::invalid("minutes must be positive"), {"minutes must be positive"},
+        {vorn::tracker::ApiError::invalid("minutes must be positive"), {"minutes must be positive"},
          R"(Invalid("minutes must be positive"))"},
         // The request error passes through unchanged: same text, same causes.
-        {ApiError::from(ClientError(ClientError::Transport{"http://t/api/x", "refused"})),
+        {vorn::tracker::ApiError::from(vorn::tracker::ClientError(vorn::tracker::ClientError::Transport{"http://t/api/x", "refused"})),
          {"transport error to http://t/api/x: refused", "refused"},
          R"(Client(Transport { url: "http://t/api/x", source: "refused" }))"},
     };
@@ -64,11 +64,11 @@ TEST(ApiError, TextsAndDebugForms) {
 
 TEST(ApiError, CallTurnsRequestErrorsIntoClientVariantAndKeepsTheStatus) {
     try {
-        vorn::api::call([]() -> int {
-            throw ClientError(ClientError::Status{400, "http://t/api/commands", "bad command"});
+        vorn::tracker::api::call([]() -> int {
+            throw vorn::tracker::ClientError(vorn::tracker::ClientError::Status{400, "http://t/api/commands", "bad command"});
         });
         FAIL();
-    } catch (const ApiError& e) {
+    } catch (const vorn::tracker::ApiError& e) {
         ASSERT_NE(e.client_error(), nullptr);
         EXPECT_EQ(e.client_error()->status(), 400);
         EXPECT_EQ(e.one_line(), "HTTP 400 from http://t/api/commands: bad command");
@@ -76,5 +76,5 @@ TEST(ApiError, CallTurnsRequestErrorsIntoClientVariantAndKeepsTheStatus) {
         EXPECT_EQ(e.context("apply command").chain(),
                   (std::vector<std::string>{"apply command", "HTTP 400 from http://t/api/commands: bad command"}));
     }
-    EXPECT_EQ(vorn::api::call([] { return 7; }), 7);
+    EXPECT_EQ(vorn::tracker::api::call([] { return 7; }), 7);
 }

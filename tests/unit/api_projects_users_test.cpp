@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "support/api_test_support.hpp"
-#include "vorn/api/projects_users.hpp"
-#include "vorn/api_error.hpp"
-#include "vorn/json_codec.hpp"
+#include "tracker/api/projects_users.hpp"
+#include "tracker/api_error.hpp"
+#include "tracker/json_codec.hpp"
 
-using vorn::ApiError;
-using vorn::Client;
+using vorn::tracker::ApiError;
+using vorn::tracker::Client;
 using vorn::testing::api_error_of;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::sent;
 using vorn::testing::TrackerTest;
-namespace api = vorn::api;
+namespace api = vorn::tracker::api;
 
 namespace {
 
@@ -44,20 +44,20 @@ TEST_F(ProjectsUsers, ReadsSendTheirPathAndReadTheAnswer) {
     struct Case {
         std::string pattern;  // route answering `answer`
         std::string answer;
-        std::function<std::string(const Client&)> run;  // the result as JSON text
+        std::function<std::string(const vorn::tracker::Client&)> run;  // the result as JSON text
         std::string target;
         std::string want;
     };
     const std::string user = R"({"id":"1-1","login":"jo","fullName":"Jo","email":null,"banned":true})";
     const std::string user_out = R"({"id":"1-1","login":"jo","fullName":"Jo","email":"","banned":true})";
     const auto users = [](std::optional<std::string_view> q, std::uint32_t top) {
-        return [=](const Client& c) { return vorn::json::encode(api::list_users(c, q, top)); };
+        return [=](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_users(c, q, top)); };
     };
     const std::vector<Case> cases = {
         {"/api/admin/projects", R"([{"id":"0-1","shortName":"ABC","name":null,"leader":)" + user + "}]",
-         [](const Client& c) { return vorn::json::encode(api::list_projects(c)); }, kProjects,
+         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_projects(c)); }, kProjects,
          R"([{"id":"0-1","shortName":"ABC","name":"","description":"","archived":false,"leader":)" + user_out + "}]"},
-        {"/api/users/me", user, [](const Client& c) { return vorn::json::encode(api::get_user_me(c)); },
+        {"/api/users/me", user, [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::get_user_me(c)); },
          "/api/users/me" + kUserFields, user_out},
         {"/api/users", "[" + user + "]", users(std::nullopt, 50), "/api/users" + kUserFields + "&$top=50",
          "[" + user_out + "]"},
@@ -65,7 +65,7 @@ TEST_F(ProjectsUsers, ReadsSendTheirPathAndReadTheAnswer) {
         {"/api/users", "[]", users("john doe", 10), "/api/users" + kUserFields + "&$top=10&query=john%20doe", "[]"},
         {"/api/users", "[]", users(" a+b ", 4294967295u),
          "/api/users" + kUserFields + "&$top=4294967295&query=%20a%2Bb%20", "[]"},
-        {"/api/users/{login}", user, [](const Client& c) { return vorn::json::encode(api::get_user(c, "dept/jo")); },
+        {"/api/users/{login}", user, [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::get_user(c, "dept/jo")); },
          "/api/users/dept%2Fjo" + kUserFields, user_out},
     };
     for (const auto& c : cases) {
@@ -78,19 +78,19 @@ TEST_F(ProjectsUsers, ReadsSendTheirPathAndReadTheAnswer) {
 
 TEST_F(ProjectsUsers, RequestErrorsPassThroughUnchanged) {
     // No routes: every request is answered 404.
-    using Run = std::function<void(const Client&)>;
+    using Run = std::function<void(const vorn::tracker::Client&)>;
     const std::vector<Run> runs = {
-        [](const Client& c) { api::list_projects(c); },
-        [](const Client& c) { api::get_project(c, "ABC"); },
-        [](const Client& c) { api::list_project_states(c, "ABC"); },
-        [](const Client& c) { api::list_vcs_processors(c, "ABC"); },
-        [](const Client& c) { api::get_user_me(c); },
-        [](const Client& c) { api::list_users(c, "x", 5); },
-        [](const Client& c) { api::get_user(c, "nobody"); },
+        [](const vorn::tracker::Client& c) { api::list_projects(c); },
+        [](const vorn::tracker::Client& c) { api::get_project(c, "ABC"); },
+        [](const vorn::tracker::Client& c) { api::list_project_states(c, "ABC"); },
+        [](const vorn::tracker::Client& c) { api::list_vcs_processors(c, "ABC"); },
+        [](const vorn::tracker::Client& c) { api::get_user_me(c); },
+        [](const vorn::tracker::Client& c) { api::list_users(c, "x", 5); },
+        [](const vorn::tracker::Client& c) { api::get_user(c, "nobody"); },
     };
     for (const auto& run : runs) {
         tracker.clear_requests();
-        const ApiError e = api_error_of([&] { run(client); });
+        const vorn::tracker::ApiError e = api_error_of([&] { run(client); });
         ASSERT_NE(e.client_error(), nullptr);
         EXPECT_EQ(e.client_error()->status(), 404);
         EXPECT_EQ(tracker.request_count(), 1u);
@@ -166,9 +166,9 @@ TEST_F(ProjectsUsers, StatesComeFromTheFirstStateFieldWithValues) {
         tracker.clear_requests();
         tracker.script("GET", "/api/admin/projects/0-1/customFields", {Reply::json(c.answer)});
         if (c.want.front() == '[') {
-            EXPECT_EQ(vorn::json::encode(api::list_project_states(client, "ABC")), c.want);
+            EXPECT_EQ(vorn::tracker::json::encode(api::list_project_states(client, "ABC")), c.want);
         } else {
-            const ApiError e = api_error_of([&] { api::list_project_states(client, "ABC"); });
+            const vorn::tracker::ApiError e = api_error_of([&] { api::list_project_states(client, "ABC"); });
             EXPECT_EQ(e.message().rfind(c.want, 0), 0u) << e.message();
             EXPECT_GT(e.message().size(), c.want.size());
             // A value that does not read is the operation's own failure, not a request's.
@@ -202,12 +202,12 @@ TEST_F(ProjectsUsers, VcsProcessorsToleratesAnyShape) {
     for (const auto& c : cases) {
         tracker.clear_requests();
         tracker.script("GET", "/api/admin/projects/0-1", {Reply::json(c.answer)});
-        EXPECT_EQ(vorn::json::encode(api::list_vcs_processors(client, "ABC")), c.want) << c.answer;
+        EXPECT_EQ(vorn::tracker::json::encode(api::list_vcs_processors(client, "ABC")), c.want) << c.answer;
         EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kProjects, "GET " + kVcs}));
     }
     // Only a body that is no JSON at all fails.
     tracker.script("GET", "/api/admin/projects/0-1", {Reply::json("{plugins")});
-    const ApiError e = api_error_of([&] { api::list_vcs_processors(client, "ABC"); });
+    const vorn::tracker::ApiError e = api_error_of([&] { api::list_vcs_processors(client, "ABC"); });
     ASSERT_NE(e.client_error(), nullptr);
     EXPECT_TRUE(e.client_error()->is_decode());
 }

@@ -10,12 +10,12 @@
 
 #include "support/api_test_support.hpp"
 #include "util/log.hpp"
-#include "vorn/client.hpp"
+#include "tracker/client.hpp"
 
 using namespace std::chrono_literals;
-using vorn::Client;
-using vorn::ClientError;
-using vorn::MultipartForm;
+using vorn::tracker::Client;
+using vorn::tracker::ClientError;
+using vorn::tracker::MultipartForm;
 using vorn::testing::client_error_of;
 using vorn::testing::FakeTracker;
 using vorn::testing::Reply;
@@ -27,7 +27,7 @@ struct Doc {
 };
 }  // namespace
 
-namespace vorn::json {
+namespace vorn::tracker::json {
 template <>
 Doc decode<Doc>(std::string_view body) {
     try {
@@ -40,7 +40,7 @@ template <>
 std::string encode<Doc>(const Doc& doc) {
     return doc.value.dump();
 }
-}  // namespace vorn::json
+}  // namespace vorn::tracker::json
 
 namespace {
 
@@ -52,7 +52,7 @@ long long millis_since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-void expect_no_token(const ClientError& e) {
+void expect_no_token(const vorn::tracker::ClientError& e) {
     for (const auto& level : e.chain()) EXPECT_EQ(level.find(kToken), std::string::npos) << level;
     EXPECT_EQ(e.debug().find(kToken), std::string::npos);
 }
@@ -99,19 +99,19 @@ struct LogCapture {
 struct Operation {
     const char* name;
     const char* method;
-    std::function<void(const Client&, const std::string& path)> run;
+    std::function<void(const vorn::tracker::Client&, const std::string& path)> run;
 };
 
 const std::vector<Operation>& operations() {
     static const std::vector<Operation> ops = {
-        {"get_json", "GET", [](const Client& c, const std::string& p) { c.get_json<Doc>(p); }},
-        {"get_bytes", "GET", [](const Client& c, const std::string& p) { c.get_bytes(p); }},
+        {"get_json", "GET", [](const vorn::tracker::Client& c, const std::string& p) { c.get_json<Doc>(p); }},
+        {"get_bytes", "GET", [](const vorn::tracker::Client& c, const std::string& p) { c.get_bytes(p); }},
         {"post_json", "POST",
-         [](const Client& c, const std::string& p) { c.post_json<Doc>(p, Doc{{{"summary", "x"}}}); }},
-        {"post_ignore", "POST", [](const Client& c, const std::string& p) { c.post_ignore(p, Doc{{{"a", 1}}}); }},
-        {"delete_ignore", "DELETE", [](const Client& c, const std::string& p) { c.delete_ignore(p); }},
+         [](const vorn::tracker::Client& c, const std::string& p) { c.post_json<Doc>(p, Doc{{{"summary", "x"}}}); }},
+        {"post_ignore", "POST", [](const vorn::tracker::Client& c, const std::string& p) { c.post_ignore(p, Doc{{{"a", 1}}}); }},
+        {"delete_ignore", "DELETE", [](const vorn::tracker::Client& c, const std::string& p) { c.delete_ignore(p); }},
         {"post_multipart_json", "POST",
-         [](const Client& c, const std::string& p) { c.post_multipart_json<Doc>(p, MultipartForm{"a.txt", "hello"}); }},
+         [](const vorn::tracker::Client& c, const std::string& p) { c.post_multipart_json<Doc>(p, MultipartForm{"a.txt", "hello"}); }},
     };
     return ops;
 }
@@ -141,7 +141,7 @@ TEST(Client, SendsExactlyTheProgramHeadersInOrder) {
         tracker.always("GET", "/api/users/a%2Fb/../x", Reply::json("{}"));
         tracker.always("POST", "/api/users/a%2Fb/../x", Reply::json("{}"));
         tracker.always("DELETE", "/api/users/a%2Fb/../x", Reply::json(""));
-        Client client(tracker.url(), kToken);
+        vorn::tracker::Client client(tracker.url(), kToken);
         for (const auto& op : operations())
             if (std::string(op.name) == c.op) op.run(client, path);
 
@@ -170,7 +170,7 @@ TEST(Client, TrailingSlashesOfTheBaseUrlAreDropped) {
     FakeTracker tracker;
     tracker.always("GET", "/api/admin/projects", Reply::json("[]"));
     for (const std::string suffix : {"", "/", "///"}) {
-        Client client(tracker.url() + suffix, kToken);
+        vorn::tracker::Client client(tracker.url() + suffix, kToken);
         EXPECT_EQ(client.base_url(), tracker.url());
         EXPECT_EQ(client.get_bytes("/api/admin/projects?fields=id"), "[]");
     }
@@ -180,7 +180,7 @@ TEST(Client, TrailingSlashesOfTheBaseUrlAreDropped) {
 TEST(Client, MultipartFormHasOneFilePartWithEscapedNameAndNoContentType) {
     FakeTracker tracker;
     tracker.always("POST", "/api/issues/A-1/attachments", Reply::json(R"([{"id":"1"}])"));
-    Client client(tracker.url(), kToken);
+    vorn::tracker::Client client(tracker.url(), kToken);
     const std::string data("bin\0ary\r\n--x", 12);
     const Doc got = client.post_multipart_json<Doc>("/api/issues/A-1/attachments?fields=id",
                                                     MultipartForm{R"(we"ird\name.txt)", data});
@@ -215,7 +215,7 @@ TEST(Client, GetRetriesAfter200And800MillisecondsAndLogsEachRetry) {
     FakeTracker tracker;
     tracker.script("GET", "/api/issues",
                    {Reply::text(503, "first"), Reply::text(503, "second"), Reply::json(R"({"ok":true})")});
-    Client client(tracker.url() + "/", kToken);
+    vorn::tracker::Client client(tracker.url() + "/", kToken);
     LogCapture log;
     const auto start = Clock::now();
     const Doc doc = client.get_json<Doc>("/api/issues?$top=100");
@@ -270,13 +270,13 @@ TEST(Client, GetRetryRuleByAnswer) {
         SCOPED_TRACE(c.name);
         FakeTracker tracker;
         tracker.script("GET", "/api/x", c.replies);
-        Client client(tracker.url(), kToken);
+        vorn::tracker::Client client(tracker.url(), kToken);
         const auto start = Clock::now();
         std::optional<std::string> body;
-        std::optional<ClientError> error;
+        std::optional<vorn::tracker::ClientError> error;
         try {
             body = client.get_bytes("/api/x");
-        } catch (const ClientError& e) {
+        } catch (const vorn::tracker::ClientError& e) {
             error = e;
         }
         const auto elapsed = millis_since(start);
@@ -320,7 +320,7 @@ TEST(Client, WritesAreSentOnceWhateverTheFailure) {
             FakeTracker tracker;
             tracker.always(op.method, "/api/w", f.reply);
             tracker.always("GET", "/api/warm", Reply::json("{}"));
-            Client client(tracker.url(), kToken);
+            vorn::tracker::Client client(tracker.url(), kToken);
             // Warm the connection first: libcurl would otherwise send a request
             // again by itself when a reused connection closes without answering.
             client.get_bytes("/api/warm");
@@ -339,7 +339,7 @@ TEST(Client, EmptyTwoHundredBodyFailsOnlyWhereJsonIsRead) {
     tracker.always("GET", "/api/e", Reply::json(""));
     tracker.always("POST", "/api/e", Reply::json(""));
     tracker.always("DELETE", "/api/e", Reply::json(""));
-    Client client(tracker.url(), kToken);
+    vorn::tracker::Client client(tracker.url(), kToken);
     for (const auto& op : operations()) {
         SCOPED_TRACE(op.name);
         const std::string name = op.name;
@@ -360,11 +360,11 @@ TEST(Client, ErrorBodyIsShownWholeWithInvalidUtf8Replaced) {
     FakeTracker tracker;
     const std::string long_tail(5000, 'z');
     tracker.always("GET", "/api/bad", Reply::text(400, "caf\xC3\xA9 \xFF\xFE ok \xE2\x82 end" + long_tail));
-    Client client(tracker.url(), kToken);
+    vorn::tracker::Client client(tracker.url(), kToken);
     const auto e = client_error_of([&] { client.get_bytes("/api/bad"); });
     const std::string want_body = "caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD ok \xEF\xBF\xBD end" + long_tail;
     EXPECT_EQ(e.message(), "HTTP 400 from " + tracker.url() + "/api/bad: " + want_body);
-    EXPECT_EQ(std::get<ClientError::Status>(e.detail()).body, want_body);
+    EXPECT_EQ(std::get<vorn::tracker::ClientError::Status>(e.detail()).body, want_body);
 }
 
 TEST(Utf8Lossy, ReplacesEachMaximalInvalidSequence) {
@@ -381,7 +381,7 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSequence) {
         {"\xFF", r},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
-    for (const auto& [in, want] : cases) EXPECT_EQ(vorn::detail::utf8_lossy(in), want);
+    for (const auto& [in, want] : cases) EXPECT_EQ(vorn::tracker::detail::utf8_lossy(in), want);
 }
 
 // ---- transport ---------------------------------------------------------------
@@ -392,7 +392,7 @@ TEST(Client, UnreachableServerIsTransportAfterThreeGetAttemptsAndOneWrite) {
         FakeTracker gone;
         port = gone.port();
     }
-    Client client(fmt::format("http://127.0.0.1:{}", port), kToken);
+    vorn::tracker::Client client(fmt::format("http://127.0.0.1:{}", port), kToken);
     LogCapture log;
     const auto start = Clock::now();
     const auto get = client_error_of([&] { client.get_json<Doc>("/api/x"); });
@@ -411,7 +411,7 @@ TEST(Client, UnreachableServerIsTransportAfterThreeGetAttemptsAndOneWrite) {
 TEST(Client, RequestTimesOutAfterTenSeconds) {
     FakeTracker tracker;
     tracker.always("POST", "/api/slow", Reply::json("{}").after(12s));
-    Client client(tracker.url(), kToken);
+    vorn::tracker::Client client(tracker.url(), kToken);
     const auto start = Clock::now();
     const auto e = client_error_of([&] { client.post_ignore("/api/slow", Doc{}); });
     const auto elapsed = millis_since(start);
@@ -428,7 +428,7 @@ TEST(Client, BaseUrlWithoutHttpSchemeIsRefusedUnsent) {
     const std::string host = tracker.url().substr(7);  // "127.0.0.1:port"
     for (const std::string& base : {host, "ftp://" + host, "//" + host}) {
         SCOPED_TRACE(base);
-        Client client(base, kToken);
+        vorn::tracker::Client client(base, kToken);
         const auto e = client_error_of([&] { client.post_ignore("/api/x", Doc{}); });
         EXPECT_TRUE(e.is_transport());
         EXPECT_EQ(e.url(), base + "/api/x");
@@ -436,12 +436,12 @@ TEST(Client, BaseUrlWithoutHttpSchemeIsRefusedUnsent) {
     EXPECT_EQ(tracker.request_count(), 0u);
 
     // Letter case of the scheme does not matter.
-    Client upper("HTTP://" + host, kToken);
+    vorn::tracker::Client upper("HTTP://" + host, kToken);
     EXPECT_EQ(upper.get_bytes("/api/x"), "{}");
 }
 
 TEST(Client, BaseUrlOfOnlySlashesFailsGetAfterItsPausesWithTheBarePath) {
-    Client client("///", kToken);
+    vorn::tracker::Client client("///", kToken);
     EXPECT_EQ(client.base_url(), "");
     const auto start = Clock::now();
     const auto e = client_error_of([&] { client.get_bytes("/api/issues"); });
@@ -456,7 +456,7 @@ TEST(Client, TokenWithControlCharactersIsRefusedUnsentAndNeverShown) {
     FakeTracker tracker;
     tracker.always("POST", "/api/x", Reply::json("{}"));
     for (const std::string& token : std::vector<std::string>{"abc\r\nX-Injected: 1", "abc\ndef", "abc\tdef", "abc\x7f", std::string("a\0b", 3)}) {
-        Client client(tracker.url(), token);
+        vorn::tracker::Client client(tracker.url(), token);
         const auto e = client_error_of([&] { client.post_ignore("/api/x", Doc{}); });
         EXPECT_TRUE(e.is_transport());
         for (const auto& level : e.chain()) EXPECT_EQ(level.find(token), std::string::npos);
@@ -474,7 +474,7 @@ TEST(Client, RedirectKeepsTheTokenOnlyOnTheSameOrigin) {
     first.always("GET", "/api/moved", Reply::json(R"("here")"));
     first.always("GET", "/api/away", Reply::redirect(second.url() + "/api/there"));
     second.always("GET", "/api/there", Reply::json(R"("there")"));
-    Client client(first.url(), kToken);
+    vorn::tracker::Client client(first.url(), kToken);
 
     EXPECT_EQ(client.get_bytes("/api/same"), R"("here")");
     EXPECT_EQ(first.requests().back().header("Authorization"), std::string("Bearer ") + kToken);
@@ -492,7 +492,7 @@ TEST(Client, FollowsAtMostTenRedirects) {
         const int n = std::stoi(r.params.at("n"));
         return n == 0 ? Reply::json("") : Reply::redirect(fmt::format("/api/hop/{}", n - 1), 307);
     });
-    Client client(tracker.url(), kToken);
+    vorn::tracker::Client client(tracker.url(), kToken);
     EXPECT_NO_THROW(client.delete_ignore("/api/hop/10"));
     EXPECT_EQ(tracker.request_count(), 11u);
 
@@ -513,7 +513,7 @@ TEST(Client, AllRequestsOfOneClientShareOneConnection) {
     tracker.always("GET", "/api/missing", Reply::text(404, "no"));
     tracker.always("POST", "/api/r", Reply::json(R"({"id":"2"})"));
     tracker.always("DELETE", "/api/r", Reply::json(""));
-    Client client(tracker.url(), kToken);
+    vorn::tracker::Client client(tracker.url(), kToken);
     for (int i = 0; i < 3; ++i)
         for (const auto& op : operations()) op.run(client, "/api/r");
     client_error_of([&] { client.get_bytes("/api/missing"); });
@@ -533,7 +533,7 @@ TEST(FakeTrackerRoutes, PlaceholdersAndQueryArriveDecodedAndFaultsComeFirst) {
                                .dump());
     });
     tracker.script("GET", "/api/users/{login}/issues", {Reply::text(503, "busy")});
-    Client client(tracker.url(), kToken);
+    vorn::tracker::Client client(tracker.url(), kToken);
     const Doc got = client.get_json<Doc>("/api/users/a%2Fb/issues?query=%23U%20for%3Ame&$top=5");
     EXPECT_EQ(got.value["login"], "a/b");
     EXPECT_EQ(got.value["query"], "#U for:me");
@@ -547,23 +547,23 @@ TEST(FakeTrackerRoutes, PlaceholdersAndQueryArriveDecodedAndFaultsComeFirst) {
 
 TEST(ClientError, TextsChainsAndDebugForms) {
     struct Case {
-        ClientError::Variant detail;
+        vorn::tracker::ClientError::Variant detail;
         std::vector<std::string> chain;
         std::string debug;
     };
     const std::vector<Case> cases = {
-        {ClientError::Status{404, "http://t/api/x", "{\"error\":\"no\"}"},
+        {vorn::tracker::ClientError::Status{404, "http://t/api/x", "{\"error\":\"no\"}"},
          {"HTTP 404 from http://t/api/x: {\"error\":\"no\"}"},
          R"(Status { status: 404, url: "http://t/api/x", body: "{\"error\":\"no\"}" })"},
-        {ClientError::Decode{"http://t/api/y", "missing member 'id'"},
+        {vorn::tracker::ClientError::Decode{"http://t/api/y", "missing member 'id'"},
          {"decode response from http://t/api/y: missing member 'id'", "missing member 'id'"},
          R"(Decode { url: "http://t/api/y", source: "missing member 'id'" })"},
-        {ClientError::Transport{"http://t/{z}", "Couldn't connect\n"},
+        {vorn::tracker::ClientError::Transport{"http://t/{z}", "Couldn't connect\n"},
          {"transport error to http://t/{z}: Couldn't connect\n", "Couldn't connect\n"},
          R"(Transport { url: "http://t/{z}", source: "Couldn't connect\n" })"},
     };
     for (const auto& c : cases) {
-        const ClientError e(c.detail);
+        const vorn::tracker::ClientError e(c.detail);
         EXPECT_EQ(e.chain(), c.chain);
         EXPECT_EQ(e.debug(), c.debug);
     }

@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "commands/list.hpp"
-#include "vorn/json_codec.hpp"
+#include "tracker/json_codec.hpp"
 
 using namespace vorn;
 namespace list = vorn::commands::list;
 
 namespace {
 
-std::vector<models::Issue> issues_from(std::string_view json_text) {
-    return json::decode<std::vector<models::Issue>>(json_text);
+std::vector<vorn::tracker::models::Issue> issues_from(std::string_view json_text) {
+    return vorn::tracker::json::decode<std::vector<vorn::tracker::models::Issue>>(json_text);
 }
 
-std::vector<models::Issue> with_ids(const std::vector<std::string>& ids) {
-    std::vector<models::Issue> out;
+std::vector<vorn::tracker::models::Issue> with_ids(const std::vector<std::string>& ids) {
+    std::vector<vorn::tracker::models::Issue> out;
     for (const auto& id : ids) {
         out.emplace_back();
         out.back().idReadable = id;
@@ -26,7 +26,7 @@ std::vector<models::Issue> with_ids(const std::vector<std::string>& ids) {
     return out;
 }
 
-std::vector<std::string> ids_of(const std::vector<models::Issue>& issues) {
+std::vector<std::string> ids_of(const std::vector<vorn::tracker::models::Issue>& issues) {
     std::vector<std::string> out;
     for (const auto& i : issues) out.push_back(i.idReadable);
     return out;

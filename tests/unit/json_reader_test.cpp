@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "vorn/json_codec.hpp"
-#include "vorn/json_reader.hpp"
-#include "vorn/models.hpp"
+#include "tracker/json_codec.hpp"
+#include "tracker/json_reader.hpp"
+#include "tracker/models.hpp"
 
 namespace {
 
@@ -15,7 +15,7 @@ using namespace vorn;
 using nlohmann::ordered_json;
 
 TEST(JsonReader, DocumentKeepsDuplicateMembersInOrder) {
-    auto doc = json::parse(R"({"b":1,"a":{"x":true},"b":"two"})");
+    auto doc = vorn::tracker::json::parse(R"({"b":1,"a":{"x":true},"b":"two"})");
     ASSERT_EQ(doc.root.object.size(), 3u);
     EXPECT_EQ(doc.root.object[0].key, "b");
     EXPECT_EQ(doc.root.object[1].key, "a");
@@ -26,13 +26,13 @@ TEST(JsonReader, DocumentKeepsDuplicateMembersInOrder) {
 
 TEST(JsonReader, RawValueKeepsOrderAndTakesTheLastOfDuplicates) {
     // A member given twice inside a raw value keeps its first place and its last value.
-    auto value = json::decode<ordered_json>(R"({"z":0,"b":1,"a":2,"b":3,"n":[-1,18446744073709551615,0.5,null]})");
+    auto value = vorn::tracker::json::decode<ordered_json>(R"({"z":0,"b":1,"a":2,"b":3,"n":[-1,18446744073709551615,0.5,null]})");
     EXPECT_EQ(value.dump(), R"({"z":0,"b":3,"a":2,"n":[-1,18446744073709551615,0.5,null]})");
 
-    auto list = json::decode<std::vector<ordered_json>>(R"([{"y":1,"x":2},"s"])");
+    auto list = vorn::tracker::json::decode<std::vector<ordered_json>>(R"([{"y":1,"x":2},"s"])");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].dump(), R"({"y":1,"x":2})");
-    EXPECT_THROW(json::decode<std::vector<ordered_json>>("{}"), json::DecodeError);
+    EXPECT_THROW(vorn::tracker::json::decode<std::vector<ordered_json>>("{}"), vorn::tracker::json::DecodeError);
 }
 
 TEST(JsonReader, MalformedTextFails) {
@@ -41,15 +41,15 @@ TEST(JsonReader, MalformedTextFails) {
         "[1, // note\n2]", "NaN", "\"unterminated",
     };
     for (const auto& body : bodies) {
-        EXPECT_THROW(json::decode<ordered_json>(body), json::DecodeError) << body;
+        EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(body), vorn::tracker::json::DecodeError) << body;
     }
     // Every failure to read text says where: also a number beyond a double's range.
     const std::vector<std::string> positioned = {"[1,\n2,]", "[1,\n1e400]"};
     for (const auto& body : positioned) {
         try {
-            json::decode<ordered_json>(body);
+            vorn::tracker::json::decode<ordered_json>(body);
             ADD_FAILURE() << body;
-        } catch (const json::DecodeError& e) {
+        } catch (const vorn::tracker::json::DecodeError& e) {
             EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
         }
     }
@@ -63,14 +63,14 @@ TEST(JsonReader, NestingIsCappedWithoutCrashing) {
         for (std::size_t i = 0; i < depth; ++i) text += close;
         return text;
     };
-    EXPECT_NO_THROW(json::decode<ordered_json>(nested(json::max_depth, "[", "]")));
-    EXPECT_THROW(json::decode<ordered_json>(nested(json::max_depth + 1, "[", "]")), json::DecodeError);
+    EXPECT_NO_THROW(vorn::tracker::json::decode<ordered_json>(nested(vorn::tracker::json::max_depth, "[", "]")));
+    EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(nested(vorn::tracker::json::max_depth + 1, "[", "]")), vorn::tracker::json::DecodeError);
     // Hostile depths, also unterminated and inside a record's members.
-    EXPECT_THROW(json::decode<ordered_json>(std::string(1'000'000, '[')), json::DecodeError);
-    EXPECT_THROW(json::decode<ordered_json>(nested(100'000, "{\"a\":", "}")), json::DecodeError);
-    EXPECT_THROW(json::decode<models::Issue>(R"({"idReadable":"A","customFields":[{"name":"F","value":)" +
+    EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(std::string(1'000'000, '[')), vorn::tracker::json::DecodeError);
+    EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(nested(100'000, "{\"a\":", "}")), vorn::tracker::json::DecodeError);
+    EXPECT_THROW(vorn::tracker::json::decode<vorn::tracker::models::Issue>(R"({"idReadable":"A","customFields":[{"name":"F","value":)" +
                                              nested(100'000, "[", "]") + "}]}"),
-                 json::DecodeError);
+                 vorn::tracker::json::DecodeError);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vorn/json_codec.hpp"
-#include "vorn/models.hpp"
+#include "tracker/json_codec.hpp"
+#include "tracker/models.hpp"
 
 namespace {
 
@@ -25,8 +25,8 @@ std::string strip_position(std::string message) {
 template <class T>
 std::string from_text(std::string_view body) {
     try {
-        return json::encode(json::decode<T>(body));
-    } catch (const json::DecodeError& e) {
+        return vorn::tracker::json::encode(vorn::tracker::json::decode<T>(body));
+    } catch (const vorn::tracker::json::DecodeError& e) {
         return "error: " + strip_position(e.what());
     }
 }
@@ -35,8 +35,8 @@ std::string from_text(std::string_view body) {
 template <class T>
 std::string from_value(std::string_view body) {
     try {
-        return json::encode(json::from_value<T>(ordered_json::parse(body)));
-    } catch (const json::DecodeError& e) {
+        return vorn::tracker::json::encode(vorn::tracker::json::from_value<T>(ordered_json::parse(body)));
+    } catch (const vorn::tracker::json::DecodeError& e) {
         return "error: " + std::string(e.what());
     }
 }
@@ -57,20 +57,20 @@ TEST_P(RecordRoundTrip, ReadsAndWritesByTheMemberWords) {
     EXPECT_EQ(c.read(c.body), c.expected) << c.body;
 }
 
-using models::Activity;
-using models::AgileBoard;
-using models::Article;
-using models::Attachment;
-using models::CustomField;
-using models::Issue;
-using models::IssueComment;
-using models::IssueLink;
-using models::IssueLinkType;
-using models::Project;
-using models::Sprint;
-using models::User;
-using models::WorkItem;
-using models::WorkItemFull;
+using vorn::tracker::models::Activity;
+using vorn::tracker::models::AgileBoard;
+using vorn::tracker::models::Article;
+using vorn::tracker::models::Attachment;
+using vorn::tracker::models::CustomField;
+using vorn::tracker::models::Issue;
+using vorn::tracker::models::IssueComment;
+using vorn::tracker::models::IssueLink;
+using vorn::tracker::models::IssueLinkType;
+using vorn::tracker::models::Project;
+using vorn::tracker::models::Sprint;
+using vorn::tracker::models::User;
+using vorn::tracker::models::WorkItem;
+using vorn::tracker::models::WorkItemFull;
 
 const char* const kBareIssue = R"({"idReadable":"A-1","summary":"","description":"","customFields":[]})";
 
@@ -230,39 +230,39 @@ INSTANTIATE_TEST_SUITE_P(Records, RecordRoundTrip, testing::Values(
     Case{"activity without id", from_text<Activity>, R"({"timestamp":1})", "error: missing field `id`"}));
 
 TEST(RecordWriting, WriteOnlyRecordsKeepOrderAndOmissions) {
-    models::VcsProcessor bare{"", true, "repo", "https://vcs"};
-    EXPECT_EQ(json::encode(bare), R"({"enabled":true,"path":"repo","serverUrl":"https://vcs"})");
-    models::VcsProcessor typed{"GitLabProcessor", false, "", ""};
-    EXPECT_EQ(json::encode(typed), R"({"$type":"GitLabProcessor","enabled":false,"path":"","serverUrl":""})");
+    vorn::tracker::models::VcsProcessor bare{"", true, "repo", "https://vcs"};
+    EXPECT_EQ(vorn::tracker::json::encode(bare), R"({"enabled":true,"path":"repo","serverUrl":"https://vcs"})");
+    vorn::tracker::models::VcsProcessor typed{"GitLabProcessor", false, "", ""};
+    EXPECT_EQ(vorn::tracker::json::encode(typed), R"({"$type":"GitLabProcessor","enabled":false,"path":"","serverUrl":""})");
 
-    models::IssueInspect inspect;
+    vorn::tracker::models::IssueInspect inspect;
     inspect.issue.idReadable = "A-1";
-    EXPECT_EQ(json::encode(inspect),
+    EXPECT_EQ(vorn::tracker::json::encode(inspect),
               R"({"issue":{"idReadable":"A-1","summary":"","description":"","customFields":[]},)"
               R"("comments":[],"workItems":[],"sprints":[],"links":[],"warnings":[]})");
 }
 
 TEST(RecordReading, ReadOnlyShapes) {
-    auto assigned = json::decode<std::vector<models::AssignedIssue>>(
+    auto assigned = vorn::tracker::json::decode<std::vector<vorn::tracker::models::AssignedIssue>>(
         R"([{"idReadable":"A-1","updated":1},{"idReadable":"A-2","summary":"S"}])");
     ASSERT_EQ(assigned.size(), 2u);
     EXPECT_EQ(assigned[0].summary, "");
     EXPECT_EQ(assigned[1].summary, "S");
-    EXPECT_THROW(json::decode<std::vector<models::AssignedIssue>>(R"([{"idReadable":"A"},{"summary":"x"}])"),
-                 json::DecodeError);
-    EXPECT_THROW(json::decode<models::AssignedIssue>("[]"), json::DecodeError);
+    EXPECT_THROW(vorn::tracker::json::decode<std::vector<vorn::tracker::models::AssignedIssue>>(R"([{"idReadable":"A"},{"summary":"x"}])"),
+                 vorn::tracker::json::DecodeError);
+    EXPECT_THROW(vorn::tracker::json::decode<vorn::tracker::models::AssignedIssue>("[]"), vorn::tracker::json::DecodeError);
 
-    EXPECT_EQ(json::decode<std::vector<models::WorkItemDateOnly>>(R"([{"date":3},{}])")[1].date, 0);
+    EXPECT_EQ(vorn::tracker::json::decode<std::vector<vorn::tracker::models::WorkItemDateOnly>>(R"([{"date":3},{}])")[1].date, 0);
 
-    EXPECT_TRUE(json::decode<models::CustomFieldsOnly>("{}").customFields.empty());
-    EXPECT_THROW(json::decode<models::CustomFieldsOnly>(R"({"customFields":null})"), json::DecodeError);
+    EXPECT_TRUE(vorn::tracker::json::decode<vorn::tracker::models::CustomFieldsOnly>("{}").customFields.empty());
+    EXPECT_THROW(vorn::tracker::json::decode<vorn::tracker::models::CustomFieldsOnly>(R"({"customFields":null})"), vorn::tracker::json::DecodeError);
 }
 
 TEST(RecordReading, ErrorsFromTextNameThePosition) {
     auto message = [](std::string_view body) {
         try {
-            json::decode<std::vector<Issue>>(body);
-        } catch (const json::DecodeError& e) {
+            vorn::tracker::json::decode<std::vector<Issue>>(body);
+        } catch (const vorn::tracker::json::DecodeError& e) {
             return std::string(e.what());
         }
         return std::string("no error");
@@ -290,12 +290,12 @@ TEST(RecordWriting, RealisticIssueIsPrintedPrettyInMemberOrder) {
       ],
       "description": null
     })";
-    auto issue = json::decode<Issue>(body);
+    auto issue = vorn::tracker::json::decode<Issue>(body);
     EXPECT_EQ(issue.idReadable, "CORE-42");
     ASSERT_EQ(issue.customFields.size(), 4u);
     EXPECT_EQ(issue.customFields[2].value["minutes"], 480);
 
-    EXPECT_EQ(json::to_pretty_json(issue), R"({
+    EXPECT_EQ(vorn::tracker::json::to_pretty_json(issue), R"({
   "idReadable": "CORE-42",
   "summary": "Crash on start",
   "description": "",
@@ -332,7 +332,7 @@ TEST(RecordWriting, RealisticIssueIsPrintedPrettyInMemberOrder) {
 })");
 
     // Written into a JSON value, a record can be part of an object of the command's own.
-    ordered_json envelope = {{"issue", issue.idReadable}, {"sprint", json::to_json_value(Sprint{"1", "S", true, 5, {}, false})}};
+    ordered_json envelope = {{"issue", issue.idReadable}, {"sprint", vorn::tracker::json::to_json_value(Sprint{"1", "S", true, 5, {}, false})}};
     EXPECT_EQ(envelope.dump(),
               R"({"issue":"CORE-42","sprint":{"id":"1","name":"S","isCurrent":true,"start":5,"finish":null,"archived":false}})");
 }

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "util/error.hpp"
-#include "vorn/duration.hpp"
-#include "vorn/models.hpp"
-#include "vorn/output.hpp"
+#include "output/duration.hpp"
+#include "tracker/models.hpp"
+#include "output/output.hpp"
 
 using nlohmann::ordered_json;
 namespace output = vorn::output;
@@ -81,7 +81,7 @@ TEST(Output, CustomFieldValuePresentation) {
     for (const auto& [json, text] : cases)
         EXPECT_EQ(output::custom_field_value_presentation(ordered_json::parse(json)), text) << json;
     // The views hand in the issue's field record itself.
-    const vorn::models::CustomField assignee{"Assignee", ordered_json::parse(R"({"fullName":"Jane Doe"})")};
+    const vorn::tracker::models::CustomField assignee{"Assignee", ordered_json::parse(R"({"fullName":"Jane Doe"})")};
     EXPECT_EQ(output::custom_field_value_presentation(assignee), "Jane Doe");
 }
 
@@ -106,8 +106,8 @@ TEST(Output, AuthorNameAndTail) {
     EXPECT_EQ(output::author_name("", "qa1"), "qa1");
     EXPECT_EQ(output::author_name("", ""), "unknown");
     // From the author record of a comment or work item (login is its first member).
-    EXPECT_EQ(output::author_name(vorn::models::Author{"qa1", "Quinn Ash"}), "Quinn Ash");
-    EXPECT_EQ(output::author_name(vorn::models::Author{"qa1", ""}), "qa1");
+    EXPECT_EQ(output::author_name(vorn::tracker::models::Author{"qa1", "Quinn Ash"}), "Quinn Ash");
+    EXPECT_EQ(output::author_name(vorn::tracker::models::Author{"qa1", ""}), "qa1");
 
     const std::vector<int> three = {1, 2, 3}, seven = {1, 2, 3, 4, 5, 6, 7};
     EXPECT_EQ(output::tail(three, 5), three);
@@ -145,5 +145,5 @@ TEST(Output, HumanizeDurationUsesSixHourDays) {
         {3660, "1h 1m"},   {21599, "5h 59m"}, {21600, "1d"},        {25200, "1d 1h"},
         {27060, "1d 1h 31m"}, {86400, "4d"},  {21600 + 60, "1d 1m"},
     };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(vorn::duration::humanize_duration(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(vorn::output::duration::humanize_duration(seconds), text) << seconds;
 }

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "util/error.hpp"
-#include "vorn/query.hpp"
+#include "tracker/query.hpp"
 
-using vorn::query::build_apply_sprint_command;
-using vorn::query::build_query;
+using vorn::tracker::query::build_apply_sprint_command;
+using vorn::tracker::query::build_query;
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "vorn/sprint_resolution.hpp"
+#include "tracker/sprint_resolution.hpp"
 
-using vorn::models::Millis;
-using vorn::models::Sprint;
-using vorn::sprint_resolution::determine_current_sprint;
-using vorn::sprint_resolution::trailing_number;
+using vorn::tracker::models::Millis;
+using vorn::tracker::models::Sprint;
+using vorn::tracker::sprint_resolution::determine_current_sprint;
+using vorn::tracker::sprint_resolution::trailing_number;
 
 namespace {
 
@@ -96,11 +96,11 @@ TEST(SprintResolution, ChoosesFlagThenWindowThenNumbering) {
 }
 
 TEST(SprintResolution, NowVariantReadsThePresentClock) {
-    const Millis before = vorn::sprint_resolution::now_millis();
+    const Millis before = vorn::tracker::sprint_resolution::now_millis();
     EXPECT_GT(before, 1'600'000'000'000);
     // A window around the present is found without injecting a time.
     const std::vector<Sprint> sprints = {sprint("a", "S 9"), sprint("b", "S 1", false, before - 60'000, before + 60'000)};
-    const Sprint* got = vorn::sprint_resolution::determine_current_sprint_now(sprints);
+    const Sprint* got = vorn::tracker::sprint_resolution::determine_current_sprint_now(sprints);
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->id, "b");
 }

@@ -5,9 +5,9 @@
 #include "runtime/flags.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
-#include "vorn/api/projects_users.hpp"
-#include "vorn/json_codec.hpp"
-#include "vorn/models.hpp"
+#include "tracker/api/projects_users.hpp"
+#include "tracker/json_codec.hpp"
+#include "tracker/models.hpp"
 
 namespace vorn::commands::auth {
 
@@ -26,8 +26,8 @@ nlohmann::ordered_json fetch_current_user(const std::string& url, std::string_vi
     vorn::config::Config config;
     config.url = url;
     config.token.assign(token);
-    const Client client = client_from_cfg(config);
-    return json::to_json_value(api::get_user_me(client));
+    const tracker::Client client = client_from_cfg(config);
+    return tracker::json::to_json_value(tracker::api::get_user_me(client));
 }
 
 }  // namespace

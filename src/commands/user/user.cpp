@@ -9,8 +9,8 @@
 #include "util/error.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
-#include "vorn/api/projects_users.hpp"
-#include "vorn/json_codec.hpp"
+#include "tracker/api/projects_users.hpp"
+#include "tracker/json_codec.hpp"
 
 namespace vorn::commands::user {
 
@@ -22,7 +22,7 @@ template <class T>
 void print_json(const T& value, std::ostream& out) {
     std::string text;
     try {
-        text = json::to_pretty_json(value);
+        text = tracker::json::to_pretty_json(value);
     } catch (const nlohmann::ordered_json::exception& e) {
         throw Error(e.what());
     }
@@ -31,46 +31,46 @@ void print_json(const T& value, std::ostream& out) {
 
 }  // namespace
 
-void print_user_line(const models::User& user, std::ostream& out) {
+void print_user_line(const tracker::models::User& user, std::ostream& out) {
     if (user.fullName.empty()) out << user.login << '\n';
     else out << fmt::format("{} ({})\n", user.login, user.fullName);
 }
 
-std::string users_table_text(const std::vector<models::User>& users, std::optional<std::size_t> terminal_width) {
+std::string users_table_text(const std::vector<tracker::models::User>& users, std::optional<std::size_t> terminal_width) {
     table::Table t({"LOGIN", "FULL NAME", "EMAIL"});
     for (const auto& u : users) t.add_row({u.login, u.fullName, u.email});
     return t.render(terminal_width);
 }
 
-std::string user_details_text(const models::User& user) {
+std::string user_details_text(const tracker::models::User& user) {
     return fmt::format("login:     {}\nfull name: {}\nemail:     {}\nbanned:    {}\nid:        {}\n", user.login,
                        user.fullName, user.email, user.banned ? "true" : "false", user.id);
 }
 
-void me(const cli::UserMeArgs& args, const Client& client, std::ostream& out) {
-    const auto user = with_context("fetch /users/me", [&] { return api::get_user_me(client); });
+void me(const cli::UserMeArgs& args, const tracker::Client& client, std::ostream& out) {
+    const auto user = with_context("fetch /users/me", [&] { return tracker::api::get_user_me(client); });
     if (args.json) print_json(user, out);
     else print_user_line(user, out);
 }
 
-void list(const cli::UserListArgs& args, const Client& client, std::ostream& out) {
+void list(const cli::UserListArgs& args, const tracker::Client& client, std::ostream& out) {
     std::optional<std::string_view> query;
     if (args.query) query = *args.query;
-    const auto users = with_context("list users", [&] { return api::list_users(client, query, args.top); });
+    const auto users = with_context("list users", [&] { return tracker::api::list_users(client, query, args.top); });
     if (args.json) print_json(users, out);
     else if (users.empty()) out << "No users matched.\n";
     else out << users_table_text(users, terminal::stdout_width());
 }
 
-void show(const cli::UserShowArgs& args, const Client& client, std::ostream& out) {
+void show(const cli::UserShowArgs& args, const tracker::Client& client, std::ostream& out) {
     const auto user =
-        with_context(fmt::format("get user {}", args.login), [&] { return api::get_user(client, args.login); });
+        with_context(fmt::format("get user {}", args.login), [&] { return tracker::api::get_user(client, args.login); });
     if (args.json) print_json(user, out);
     else out << user_details_text(user);
 }
 
 void run(const cli::UserCommands& command, const ::vorn::config::Config& cfg, std::ostream& out) {
-    const Client client = client_from_cfg(cfg);
+    const tracker::Client client = client_from_cfg(cfg);
     std::visit(
         [&](const auto& sub) {
             using T = std::decay_t<decltype(sub)>;

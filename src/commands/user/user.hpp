@@ -9,24 +9,24 @@
 
 #include "cli/records.hpp"
 #include "config/config.hpp"
-#include "vorn/client.hpp"
-#include "vorn/models.hpp"
+#include "tracker/client.hpp"
+#include "tracker/models.hpp"
 
 namespace vorn::commands::user {
 
 // "login (Full Name)", or the login alone when the full name is empty; then a
 // line break.
-void print_user_line(const models::User& user, std::ostream& out);
+void print_user_line(const tracker::models::User& user, std::ostream& out);
 
 // The table "LOGIN" | "FULL NAME" | "EMAIL", one row per user.
-std::string users_table_text(const std::vector<models::User>& users, std::optional<std::size_t> terminal_width);
+std::string users_table_text(const std::vector<tracker::models::User>& users, std::optional<std::size_t> terminal_width);
 
 // The five "label: value" lines of `user show`.
-std::string user_details_text(const models::User& user);
+std::string user_details_text(const tracker::models::User& user);
 
-void me(const cli::UserMeArgs& args, const Client& client, std::ostream& out);
-void list(const cli::UserListArgs& args, const Client& client, std::ostream& out);
-void show(const cli::UserShowArgs& args, const Client& client, std::ostream& out);
+void me(const cli::UserMeArgs& args, const tracker::Client& client, std::ostream& out);
+void list(const cli::UserListArgs& args, const tracker::Client& client, std::ostream& out);
+void show(const cli::UserShowArgs& args, const tracker::Client& client, std::ostream& out);
 
 // The client rule, then the subcommand.
 void run(const cli::UserCommands& command, const ::vorn::config::Config& cfg, std::ostream& out);

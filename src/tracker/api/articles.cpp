@@ -1,0 +1,83 @@
+#include "tracker/api/articles.hpp"
+
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+#include "util/text.hpp"
+#include "tracker/api/custom_fields.hpp"
+#include "tracker/api/projects_users.hpp"
+#include "tracker/api_path.hpp"
+
+namespace vorn::tracker::api {
+
+namespace {
+
+constexpr std::string_view kArticleFields =
+    "id,idReadable,summary,content,updated,created,hasChildren,parentArticle(id,idReadable,summary),"
+    "project(id,shortName,name),tags(id,name),visibility,reporter(login,fullName)";
+constexpr std::string_view kArticleListFields =
+    "id,idReadable,summary,updated,parentArticle(id,idReadable,summary),project(id,shortName,name)";
+
+bool is_blank(std::string_view text) { return text::trim_space(text).empty(); }
+
+models::Article post_article(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
+    const std::string text = detail::json_body(body);
+    return call([&] { return client.post_json_text<models::Article>(path, text); });
+}
+
+}  // namespace
+
+models::Article get_article(const Client& client, std::string_view article_id) {
+    const std::string path = fmt::format("/api/articles/{}?fields={}", segment(article_id), kArticleFields);
+    return call([&] { return client.get_json<models::Article>(path); });
+}
+
+std::string build_article_query(const std::optional<std::string>& project, const std::optional<std::string>& query) {
+    if (project) {
+        // The braces are part of the search text: they let a short name hold spaces.
+        std::string text = "project: {" + *project + "}";
+        if (query && !is_blank(*query)) text += " " + *query;
+        return text;
+    }
+    return query.value_or("");
+}
+
+std::vector<models::Article> list_articles(const Client& client, const std::optional<std::string>& project,
+                                           const std::optional<std::string>& query,
+                                           std::optional<std::uint32_t> top) {
+    const std::string text = build_article_query(project, query);
+    std::string path = fmt::format("/api/articles?fields={}", kArticleListFields);
+    if (!text.empty()) path += "&query=" + percent_encode(text);
+    if (top) path += "&$top=" + std::to_string(*top);
+    return call([&] { return client.get_json<std::vector<models::Article>>(path); });
+}
+
+models::Article create_article(const Client& client, std::string_view project_short_name, std::string_view summary,
+                               std::string_view content, const std::optional<std::string>& parent) {
+    if (is_blank(project_short_name)) throw ApiError::invalid("project short name is required");
+    if (is_blank(summary)) throw ApiError::invalid("article summary is required");
+    const std::string project_id = resolve_project_id(client, project_short_name);
+
+    auto body = nlohmann::ordered_json::object();
+    body["project"] = {{"id", project_id}};
+    body["summary"] = std::string(summary);
+    body["content"] = std::string(content);
+    if (parent && !parent->empty()) body["parentArticle"] = {{"id", *parent}};
+    return post_article(client, fmt::format("/api/articles?fields={}", kArticleFields), body);
+}
+
+models::Article update_article(const Client& client, std::string_view article_id,
+                               const std::optional<std::string>& summary, const std::optional<std::string>& content) {
+    if (!summary && !content) throw ApiError::invalid("nothing to update: pass at least one of summary, content");
+    auto body = nlohmann::ordered_json::object();
+    if (summary) body["summary"] = *summary;
+    if (content) body["content"] = *content;
+    return post_article(client, fmt::format("/api/articles/{}?fields={}", segment(article_id), kArticleFields), body);
+}
+
+void delete_article(const Client& client, std::string_view article_id) {
+    const std::string path = "/api/articles/" + segment(article_id);
+    call([&] { client.delete_ignore(path); });
+}
+
+}  // namespace vorn::tracker::api

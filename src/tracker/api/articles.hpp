@@ -1,0 +1,45 @@
+#pragma once
+// Knowledge-base articles: read one, list (optionally by project and search
+// text), create, change and delete. Every operation throws ApiError.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tracker/api_error.hpp"
+#include "tracker/client.hpp"
+#include "tracker/models.hpp"
+
+namespace vorn::tracker::api {
+
+// The article with all its members (id readable or internal).
+models::Article get_article(const Client& client, std::string_view article_id);
+
+// The search text of the article list:
+//   project and a non-blank query  ->  "project: {P} " + query
+//   project otherwise              ->  "project: {P}"
+//   query only                     ->  the query as given, even when blank
+//   neither                        ->  ""
+std::string build_article_query(const std::optional<std::string>& project, const std::optional<std::string>& query);
+
+// Articles in the tracker's order, at most `top` of them when given (one
+// request, no paging). Members the list does not ask for read as absent.
+std::vector<models::Article> list_articles(const Client& client, const std::optional<std::string>& project,
+                                           const std::optional<std::string>& query,
+                                           std::optional<std::uint32_t> top);
+
+// Creates an article in the project with that short name; `parent`, when given
+// and not empty, becomes its parent article. Summary and content travel as
+// given. A blank short name or summary is refused before any request.
+models::Article create_article(const Client& client, std::string_view project_short_name, std::string_view summary,
+                               std::string_view content, const std::optional<std::string>& parent);
+
+// Sends the summary and the content that are given (empty ones as ""); with
+// neither, ApiError::Invalid before any request.
+models::Article update_article(const Client& client, std::string_view article_id,
+                               const std::optional<std::string>& summary, const std::optional<std::string>& content);
+
+void delete_article(const Client& client, std::string_view article_id);
+
+}  // namespace vorn::tracker::api

@@ -1,0 +1,131 @@
+#include "tracker/api/attachments_work.hpp"
+
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+#include "util/fs.hpp"
+#include "util/log.hpp"
+#include "tracker/api/custom_fields.hpp"
+#include "tracker/api_path.hpp"
+
+namespace vorn::tracker::api {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "vorn::vorn::api";
+constexpr std::string_view kAttachmentProjection = "id,name,url,size,mimeType,created,author(login,fullName)";
+
+// The path as the system shows it: bytes that are not UTF-8 become U+FFFD,
+// so an error naming the path is always valid text.
+std::string displayed(const std::filesystem::path& path) { return vorn::tracker::detail::utf8_lossy(path.native()); }
+
+std::string attachments_path(std::string_view issue_id) {
+    return fmt::format("/api/issues/{}/attachments?fields={}", segment(issue_id), kAttachmentProjection);
+}
+
+}  // namespace
+
+std::vector<models::Attachment> list_attachments(const Client& client, std::string_view issue_id) {
+    const std::string path = attachments_path(issue_id);
+    return call([&] { return client.get_json<std::vector<models::Attachment>>(path); });
+}
+
+std::vector<models::Attachment> upload_attachment(const Client& client, std::string_view issue_id,
+                                                  const std::filesystem::path& file) {
+    const std::string path = attachments_path(issue_id);
+    MultipartForm form;
+    try {
+        form.data = fs::read_file(file);
+    } catch (const Error& e) {
+        throw ApiError::invalid(fmt::format("read {}: {}", displayed(file), e.one_line()));
+    }
+    form.file_name = file.filename().string();
+    if (form.file_name.empty() || form.file_name == "." || form.file_name == ".." ||
+        vorn::tracker::detail::utf8_lossy(form.file_name) != form.file_name) {
+        throw ApiError::invalid(fmt::format("invalid filename: {}", displayed(file)));
+    }
+    return call([&] { return client.post_multipart_json<std::vector<models::Attachment>>(path, form); });
+}
+
+std::string download_attachment(const Client& client, const models::Attachment& attachment) {
+    if (attachment.url.empty()) {
+        throw ApiError::invalid(
+            fmt::format("attachment '{}' (id {}) has no download url", attachment.name, attachment.id));
+    }
+    if (attachment.url.front() != '/') {
+        throw ApiError::invalid(fmt::format("attachment '{}' (id {}) has a download url that is not a path on "
+                                            "the tracker: '{}'",
+                                            attachment.name, attachment.id, attachment.url));
+    }
+    return call([&] { return client.get_bytes(attachment.url); });
+}
+
+void delete_attachment(const Client& client, std::string_view issue_id, std::string_view attachment_id) {
+    const std::string path =
+        fmt::format("/api/issues/{}/attachments/{}", segment(issue_id), segment(attachment_id));
+    call([&] { client.delete_ignore(path); });
+}
+
+void add_work_item(const Client& client, std::string_view issue_id, std::uint32_t minutes,
+                   std::string_view description) {
+    if (minutes == 0) throw ApiError::invalid("minutes must be positive");
+    if (description.empty()) throw ApiError::invalid("description is required");
+    const std::string path = fmt::format(
+        "/api/issues/{}/timeTracking/workItems?fields=date,duration(minutes),author(login),text", segment(issue_id));
+    nlohmann::ordered_json duration = nlohmann::ordered_json::object();
+    duration["presentation"] = fmt::format("{}m", minutes);
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["duration"] = std::move(duration);
+    body["text"] = std::string(description);
+    const std::string text = detail::json_body(body);
+    call([&] { client.post_ignore_text(path, text); });
+}
+
+std::vector<models::WorkItemFull> list_work_items(const Client& client, std::string_view issue_id) {
+    const std::string path = fmt::format(
+        "/api/issues/{}/timeTracking/workItems?fields=id,date,duration(minutes,presentation),author(login,fullName),text",
+        segment(issue_id));
+    return call([&] { return client.get_json<std::vector<models::WorkItemFull>>(path); });
+}
+
+void delete_work_item(const Client& client, std::string_view issue_id, std::string_view work_item_id) {
+    const std::string path =
+        fmt::format("/api/issues/{}/timeTracking/workItems/{}", segment(issue_id), segment(work_item_id));
+    call([&] { client.delete_ignore(path); });
+}
+
+std::vector<std::string> check_work(const Client& client, models::Millis start, models::Millis end) {
+    const auto issues = call([&] {
+        return client.get_json<std::vector<models::AssignedIssue>>("/api/issues?fields=idReadable,summary,updated&query=for:me");
+    });
+    std::vector<std::string> missing;
+    for (const models::AssignedIssue& issue : issues) {
+        std::vector<models::WorkItemDateOnly> items;
+        try {
+            items = client.get_json<std::vector<models::WorkItemDateOnly>>(
+                fmt::format("/api/issues/{}/timeTracking/workItems?fields=date", segment(issue.idReadable)));
+        } catch (const Error& e) {
+            log::warn(kLogTarget, "could not fetch work items for issue; skipping",
+                      {{"issue", issue.idReadable}, {"error", e.message()}});
+            continue;
+        }
+        bool logged = false;
+        for (const auto& item : items) {
+            if (start <= item.date && item.date < end) {
+                logged = true;
+                break;
+            }
+        }
+        if (!logged) missing.push_back(fmt::format("{}: {}", issue.idReadable, issue.summary));
+    }
+    return missing;
+}
+
+std::vector<models::IssueLinkType> list_link_types(const Client& client) {
+    return call([&] {
+        return client.get_json<std::vector<models::IssueLinkType>>(
+            "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed");
+    });
+}
+
+}  // namespace vorn::tracker::api

@@ -1,0 +1,48 @@
+#pragma once
+// Files attached to an issue, spent-time work items, the day check over the
+// token user's issues, and the tracker's issue link types.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tracker/api_error.hpp"
+#include "tracker/client.hpp"
+#include "tracker/models.hpp"
+
+namespace vorn::tracker::api {
+
+std::vector<models::Attachment> list_attachments(const Client& client, std::string_view issue_id);
+
+// Uploads the whole file under its own name; the attachments the tracker made.
+// Invalid "read {}: {}" when the file cannot be read, then "invalid filename:
+// {}" when the path has no last component or it is not UTF-8; nothing is sent.
+std::vector<models::Attachment> upload_attachment(const Client& client, std::string_view issue_id,
+                                                  const std::filesystem::path& file);
+
+// The attachment's content, fetched from its `url` on the tracker. The url
+// must be a path on the tracker (non-empty, starting with "/"): anything else
+// could send the token elsewhere, so it fails with Invalid and nothing is sent.
+std::string download_attachment(const Client& client, const models::Attachment& attachment);
+
+void delete_attachment(const Client& client, std::string_view issue_id, std::string_view attachment_id);
+
+// Logs `minutes` of work with a description. Invalid "minutes must be
+// positive", then "description is required" (empty), before any request.
+// The answer is not read, so any 2xx answer is success.
+void add_work_item(const Client& client, std::string_view issue_id, std::uint32_t minutes,
+                   std::string_view description);
+
+std::vector<models::WorkItemFull> list_work_items(const Client& client, std::string_view issue_id);
+
+void delete_work_item(const Client& client, std::string_view issue_id, std::string_view work_item_id);
+
+// "{idReadable}: {summary}" for each issue of the token's user that has no
+// work item dated in [start, end). An issue whose work items cannot be fetched
+// is skipped with a warning; only the issue list's failure fails the check.
+std::vector<std::string> check_work(const Client& client, models::Millis start, models::Millis end);
+
+std::vector<models::IssueLinkType> list_link_types(const Client& client);
+
+}  // namespace vorn::tracker::api

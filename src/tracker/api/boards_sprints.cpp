@@ -1,0 +1,104 @@
+#include "tracker/api/boards_sprints.hpp"
+
+#include <limits>
+#include <utility>
+
+#include <fmt/core.h>
+
+#include "util/text.hpp"
+#include "tracker/api/custom_fields.hpp"
+#include "tracker/api_path.hpp"
+
+namespace vorn::tracker::api {
+
+namespace {
+
+constexpr std::uint32_t kSprintPageSize = 100;
+// The answers of create and update carry `archived`; the pages do not ask for it.
+constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived";
+
+models::Sprint post_sprint(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
+    const std::string text = detail::json_body(body);
+    return call([&] { return client.post_json_text<models::Sprint>(path, text); });
+}
+
+}  // namespace
+
+models::AgileBoard resolve_board(const Client& client, std::string_view board_name) {
+    auto boards = call([&] { return client.get_json<std::vector<models::AgileBoard>>("/api/agiles?fields=id,name"); });
+    for (auto& board : boards) {
+        if (board.name == board_name) return std::move(board);
+    }
+    throw ApiError(ApiError::BoardNotFound{std::string(board_name)});
+}
+
+std::uint32_t next_sprint_skip(std::uint32_t skip) {
+    if (skip > std::numeric_limits<std::uint32_t>::max() - kSprintPageSize) {
+        throw ApiError::invalid(fmt::format("sprint pages go past the largest skip ({})", skip));
+    }
+    return skip + kSprintPageSize;
+}
+
+std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_view board_id) {
+    const std::string base = fmt::format("/api/agiles/{}/sprints?fields=id,name,isCurrent,start,finish&$top={}&$skip=",
+                                         segment(board_id), kSprintPageSize);
+    std::vector<models::Sprint> all;
+    std::uint32_t skip = 0;
+    for (;;) {
+        const std::string path = base + std::to_string(skip);
+        auto page = call([&] { return client.get_json<std::vector<models::Sprint>>(path); });
+        const bool full = page.size() >= kSprintPageSize;
+        all.insert(all.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        if (!full) return all;
+        skip = next_sprint_skip(skip);
+    }
+}
+
+std::vector<models::Sprint> list_sprints(const Client& client, std::string_view board_name) {
+    const auto board = resolve_board(client, board_name);
+    return fetch_all_sprints(client, board.id);
+}
+
+models::Sprint create_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,
+                             std::optional<models::Millis> start, std::optional<models::Millis> finish) {
+    if (text::trim_space(sprint_name).empty()) throw ApiError::invalid("sprint name is required");
+    const auto board = resolve_board(client, board_name);
+    const auto body = build_sprint_body(std::string(sprint_name), start, finish);
+    return post_sprint(client, fmt::format("/api/agiles/{}/sprints?fields={}", segment(board.id), kSprintFields),
+                       body);
+}
+
+models::Sprint update_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,
+                             const std::optional<std::string>& new_name, std::optional<models::Millis> start,
+                             std::optional<models::Millis> finish) {
+    if (!new_name && !start && !finish) {
+        throw ApiError::invalid("nothing to update: pass at least one of --name, --start, --finish");
+    }
+    const auto board = resolve_board(client, board_name);
+    auto sprint = find_sprint_by_name(fetch_all_sprints(client, board.id), sprint_name);
+    if (!sprint) throw ApiError(ApiError::SprintNotFound{std::string(sprint_name), std::string(board_name)});
+    const auto body = build_sprint_body(new_name, start, finish);
+    return post_sprint(client,
+                       fmt::format("/api/agiles/{}/sprints/{}?fields={}", segment(board.id), segment(sprint->id),
+                                   kSprintFields),
+                       body);
+}
+
+nlohmann::ordered_json build_sprint_body(const std::optional<std::string>& name,
+                                         std::optional<models::Millis> start,
+                                         std::optional<models::Millis> finish) {
+    auto body = nlohmann::ordered_json::object();
+    if (name) body["name"] = *name;
+    if (start) body["start"] = *start;
+    if (finish) body["finish"] = *finish;
+    return body;
+}
+
+std::optional<models::Sprint> find_sprint_by_name(std::vector<models::Sprint> sprints, std::string_view name) {
+    for (auto& sprint : sprints) {
+        if (sprint.name == name) return std::move(sprint);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vorn::tracker::api

@@ -1,0 +1,57 @@
+#pragma once
+// Agile boards and their sprints: finding a board by its name, reading all of
+// a board's sprints page by page, and creating or changing a sprint.
+//
+// Names compare byte for byte (letter case counts, nothing trimmed) and the
+// first match in the tracker's order wins. Every operation throws ApiError.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tracker/api_error.hpp"
+#include "tracker/client.hpp"
+#include "tracker/models.hpp"
+
+namespace vorn::tracker::api {
+
+// The first board whose name equals `board_name`; ApiError::BoardNotFound when
+// none does.
+models::AgileBoard resolve_board(const Client& client, std::string_view board_name);
+
+// Every sprint of the board, pages of 100 in the order delivered. The pages do
+// not ask for `archived`, so it reads false here.
+std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_view board_id);
+
+// The sprints of the board named `board_name`.
+std::vector<models::Sprint> list_sprints(const Client& client, std::string_view board_name);
+
+// Creates a sprint on the named board. The name travels as given; a blank one
+// is refused ("sprint name is required") before any request.
+models::Sprint create_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,
+                             std::optional<models::Millis> start, std::optional<models::Millis> finish);
+
+// Changes the first sprint named `sprint_name` on the named board: only the
+// members given are sent (an empty new name is sent as ""). With none given,
+// ApiError::Invalid before any request; no such sprint, ApiError::SprintNotFound.
+models::Sprint update_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,
+                             const std::optional<std::string>& new_name, std::optional<models::Millis> start,
+                             std::optional<models::Millis> finish);
+
+// {"name", "start", "finish"}, each only when given, in that order.
+nlohmann::ordered_json build_sprint_body(const std::optional<std::string>& name,
+                                         std::optional<models::Millis> start,
+                                         std::optional<models::Millis> finish);
+
+// The first sprint whose name equals `name`, or none.
+std::optional<models::Sprint> find_sprint_by_name(std::vector<models::Sprint> sprints, std::string_view name);
+
+// The skip of the sprint page after the one at `skip`. Throws ApiError::Invalid
+// rather than wrap around when it would pass the largest skip, so a tracker
+// that keeps sending full pages cannot make the reading start over.
+std::uint32_t next_sprint_skip(std::uint32_t skip);
+
+}  // namespace vorn::tracker::api

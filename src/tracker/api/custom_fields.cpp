@@ -1,0 +1,138 @@
+#include "tracker/api/custom_fields.hpp"
+
+#include "tracker/api/projects_users.hpp"
+#include "tracker/json_codec.hpp"
+
+#include <utility>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "tracker/api_path.hpp"
+
+namespace vorn::tracker::api {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kProjectEnding = "ProjectCustomField";
+
+// {"customFields": [{"name", "$type", "value"}]}, members in that order.
+Json field_body(std::string_view name, std::string_view type, const Json& value) {
+    Json entry = Json::object();
+    entry["name"] = std::string(name);
+    entry["$type"] = std::string(type);
+    entry["value"] = value;
+    Json body = Json::object();
+    body["customFields"] = Json::array({std::move(entry)});
+    return body;
+}
+
+std::optional<std::string> issue_type_from_project_type(const Json& type) {
+    if (!type.is_string()) return std::nullopt;
+    const std::string& text = type.get_ref<const std::string&>();
+    if (text.size() < kProjectEnding.size() || !std::string_view(text).ends_with(kProjectEnding))
+        return std::nullopt;
+    return fmt::format("{}IssueCustomField", std::string_view(text).substr(0, text.size() - kProjectEnding.size()));
+}
+
+// The text at `entry`["field"]["name"], empty when anything on the way is missing or not of that kind.
+std::string_view entry_field_name(const Json& entry) {
+    if (!entry.is_object()) return {};
+    const auto field = entry.find("field");
+    if (field == entry.end() || !field->is_object()) return {};
+    const auto name = field->find("name");
+    if (name == field->end() || !name->is_string()) return {};
+    return name->get_ref<const std::string&>();
+}
+
+std::string field_path(std::string_view issue_id, std::string_view projection) {
+    return fmt::format("/api/issues/{}?fields={}", segment(issue_id), projection);
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string json_body(const nlohmann::ordered_json& body) {
+    try {
+        return json::dump_text(body);
+    } catch (const Error&) {
+        throw ApiError::invalid("the request holds text that is not valid UTF-8");
+    }
+}
+
+}  // namespace detail
+
+std::optional<std::string> project_short_from_issue_id(std::string_view issue_id) {
+    const auto dash = issue_id.rfind('-');
+    if (dash == std::string_view::npos || dash == 0) return std::nullopt;
+    return std::string(issue_id.substr(0, dash));
+}
+
+std::optional<std::string> discover_issue_field_type(const Client& client, std::string_view issue_id,
+                                                     std::string_view field_name) {
+    const auto short_name = project_short_from_issue_id(issue_id);
+    if (!short_name) return std::nullopt;
+    std::vector<Json> fields;
+    try {
+        const models::Project project = get_project(client, *short_name);
+        fields = client.get_json<std::vector<Json>>(
+            fmt::format("/api/admin/projects/{}/customFields?fields=$type,field(name)", segment(project.id)));
+    } catch (const Error&) {
+        // The lookup only improves a refused update; its own failure is not reported.
+        return std::nullopt;
+    }
+    for (const Json& entry : fields) {
+        if (entry_field_name(entry) != field_name) continue;
+        if (!entry.is_object()) return std::nullopt;
+        const auto type = entry.find("$type");
+        return type == entry.end() ? std::nullopt : issue_type_from_project_type(*type);
+    }
+    return std::nullopt;
+}
+
+void post_with_type_retry(const Client& client, std::string_view path, const FieldBodyBuilder& build_body,
+                          std::string_view issue_id, std::string_view field_name, std::string_view default_type) {
+    const std::string first_body = detail::json_body(build_body(default_type));
+    try {
+        client.post_ignore_text(path, first_body);
+        return;
+    } catch (const ClientError& first) {
+        if (first.status() != std::uint16_t{400}) throw ApiError::from(first);
+        const auto discovered = discover_issue_field_type(client, issue_id, field_name);
+        if (!discovered || *discovered == default_type) throw ApiError::from(first);
+        const std::string second_body = detail::json_body(build_body(*discovered));
+        call([&] { client.post_ignore_text(path, second_body); });
+    }
+}
+
+void update_state(const Client& client, std::string_view issue_id, std::string_view state) {
+    const Json value = {{"name", std::string(state)}};
+    post_with_type_retry(
+        client, field_path(issue_id, "idReadable,customFields(name,value(name))"),
+        [&](std::string_view type) { return field_body("State", type, value); }, issue_id, "State",
+        "StateIssueCustomField");
+}
+
+void update_enum_field(const Client& client, std::string_view issue_id, std::string_view field_name,
+                       std::string_view value_name) {
+    const Json value = {{"name", std::string(value_name)}};
+    post_with_type_retry(
+        client, field_path(issue_id, "idReadable,customFields(name,value(name))"),
+        [&](std::string_view type) { return field_body(field_name, type, value); }, issue_id, field_name,
+        "SingleEnumIssueCustomField");
+}
+
+void update_estimation(const Client& client, std::string_view issue_id, std::uint32_t minutes) {
+    Json value = Json::object();
+    value["presentation"] = fmt::format("{}m", minutes);
+    value["$type"] = "PeriodValue";
+    post_with_type_retry(
+        client, field_path(issue_id, "idReadable,customFields(name,value(presentation))"),
+        [&](std::string_view type) { return field_body("Estimation", type, value); }, issue_id, "Estimation",
+        "PeriodIssueCustomField");
+}
+
+}  // namespace vorn::tracker::api

@@ -1,0 +1,55 @@
+#pragma once
+// Setting one single-value custom field of an issue. The tracker wants the
+// field's issue-level type in "$type", and that type depends on how the
+// issue's project configured the field; so the usual type is sent first and,
+// only when the tracker answers 400, the field's type is looked up in the
+// project and the update is sent once more with it. Never a third time.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "tracker/api_error.hpp"
+#include "tracker/client.hpp"
+#include "tracker/models.hpp"
+
+namespace vorn::tracker::api {
+
+// Sets "State" to a state name (first type "StateIssueCustomField").
+void update_state(const Client& client, std::string_view issue_id, std::string_view state);
+// Sets any named field to a named value (first type "SingleEnumIssueCustomField").
+void update_enum_field(const Client& client, std::string_view issue_id, std::string_view field_name,
+                       std::string_view value_name);
+// Sets "Estimation" to `minutes` (first type "PeriodIssueCustomField").
+void update_estimation(const Client& client, std::string_view issue_id, std::uint32_t minutes);
+
+// Given an issue-level type, the whole request body for that type.
+using FieldBodyBuilder = std::function<nlohmann::ordered_json(std::string_view type)>;
+
+// POSTs the body for `default_type` to `path`. On a 400 answer only, looks up
+// the field's type in the issue's project and, when one is found that differs
+// from `default_type`, POSTs once more with it. Throws the first POST's error
+// when no second POST was sent, else the second POST's error.
+void post_with_type_retry(const Client& client, std::string_view path, const FieldBodyBuilder& build_body,
+                          std::string_view issue_id, std::string_view field_name, std::string_view default_type);
+
+// The issue-level type of `field_name` as the issue's project declares it, or
+// none. Every failure on the way (no project part in the id, project not
+// visible, a failed request, an unexpected answer) gives none.
+std::optional<std::string> discover_issue_field_type(const Client& client, std::string_view issue_id,
+                                                     std::string_view field_name);
+
+// The project short name of an issue id: the text before its last "-"; none
+// when there is no "-" or the last one is the first character.
+std::optional<std::string> project_short_from_issue_id(std::string_view issue_id);
+
+namespace detail {
+// `body` as JSON text; a text that is not valid UTF-8 cannot travel in JSON and
+// fails with ApiError::Invalid instead of escaping as a library exception.
+std::string json_body(const nlohmann::ordered_json& body);
+}  // namespace detail
+
+}  // namespace vorn::tracker::api

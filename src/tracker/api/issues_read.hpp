@@ -1,0 +1,62 @@
+#pragma once
+// Reading issues: the searches behind the issue listings (one page, unpaged,
+// all pages), the sprints of one issue, the in-depth inspection of one issue,
+// its change history and its custom fields.
+//
+// Every operation sends GET requests one after another through the client
+// (each retried by its rule) and throws ApiError: a failed request as
+// ApiError::Client, a refused argument as ApiError::Invalid before anything
+// is sent.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tracker/client.hpp"
+#include "tracker/models.hpp"
+
+namespace vorn::tracker::api {
+
+// One page of a search: GET /api/issues?fields=...&query=<encoded>, then
+// "&$top=" and "&$skip=" when given (0 included). Each issue then gets its
+// sprints (id and name) by one request of its own; when that request fails
+// the issue is kept without sprints and a warning is logged.
+std::vector<models::Issue> fetch_issues_page(const Client& client, std::string_view query,
+                                             std::optional<std::uint32_t> page_size,
+                                             std::optional<std::uint32_t> offset);
+
+// A search without paging parameters: the tracker decides how many issues it
+// returns. Sprints as for fetch_issues_page.
+std::vector<models::Issue> fetch_issues(const Client& client, std::string_view query);
+
+// Every page of a search, in order, until a page holds fewer issues than
+// `page_size`. A failing page fails the whole search. A page size of 0 is
+// refused (no page could end the walk).
+std::vector<models::Issue> fetch_issues_all(const Client& client, std::string_view query, std::uint32_t page_size);
+
+// The sprints of one issue (id, name, isCurrent, start, finish, archived).
+std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string_view issue_id);
+
+// The issue with its description and custom fields, then its comments, work
+// items, sprints and links. Only a failure of the issue itself fails; a side
+// request that fails leaves its list empty and a text in `warnings`
+// ("comments: ...", "work items: ...", "sprints: ...", "links: ...", and
+// "links: skipped entry <n>: ..." for one unreadable link).
+models::IssueInspect inspect_issue(const Client& client, std::string_view issue_id);
+
+// The issue's change history in the tracker's order, at most `limit` entries,
+// read in pages of 100. `categories` (joined by ",", sent only when not
+// empty), `start` and `end` filter on the tracker's side. The first page is
+// always read; any failing page fails the whole call.
+std::vector<models::Activity> list_issue_activities(const Client& client, std::string_view issue_id,
+                                                    const std::vector<std::string>& categories,
+                                                    std::optional<models::Millis> start,
+                                                    std::optional<models::Millis> end, std::size_t limit);
+
+// The issue's custom fields with their values in full ($type, name,
+// presentation, login, minutes, text ...), in the tracker's order.
+std::vector<models::CustomField> list_issue_custom_fields(const Client& client, std::string_view issue_id);
+
+}  // namespace vorn::tracker::api

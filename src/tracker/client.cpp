@@ -1,0 +1,413 @@
+#include "tracker/client.hpp"
+
+#include <curl/curl.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "util/curl_util.hpp"
+#include "util/log.hpp"
+#include "util/secret.hpp"
+
+namespace vorn::tracker {
+
+// ---- ClientError -------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> chain_of(const ClientError::Variant& detail) {
+    return std::visit(
+        [](const auto& d) -> std::vector<std::string> {
+            using D = std::decay_t<decltype(d)>;
+            if constexpr (std::is_same_v<D, ClientError::Status>) {
+                return {fmt::format("HTTP {} from {}: {}", d.status, d.url, d.body)};
+            } else if constexpr (std::is_same_v<D, ClientError::Decode>) {
+                return {fmt::format("decode response from {}: {}", d.url, d.source), d.source};
+            } else {
+                return {fmt::format("transport error to {}: {}", d.url, d.source), d.source};
+            }
+        },
+        detail);
+}
+
+
+}  // namespace
+
+ClientError::ClientError(Variant detail) : detail_(std::move(detail)) { chain_ = chain_of(detail_); }
+
+const std::string& ClientError::url() const noexcept {
+    return std::visit([](const auto& d) -> const std::string& { return d.url; }, detail_);
+}
+
+std::optional<std::uint16_t> ClientError::status() const noexcept {
+    if (const auto* s = std::get_if<Status>(&detail_)) return s->status;
+    return std::nullopt;
+}
+
+std::string ClientError::debug() const {
+    return std::visit(
+        [](const auto& d) -> std::string {
+            using D = std::decay_t<decltype(d)>;
+            if constexpr (std::is_same_v<D, Status>) {
+                return fmt::format("Status {{ status: {}, url: {}, body: {} }}", d.status, detail::debug_quoted(d.url),
+                                   detail::debug_quoted(d.body));
+            } else if constexpr (std::is_same_v<D, Decode>) {
+                return fmt::format("Decode {{ url: {}, source: {} }}", detail::debug_quoted(d.url), detail::debug_quoted(d.source));
+            } else {
+                return fmt::format("Transport {{ url: {}, source: {} }}", detail::debug_quoted(d.url), detail::debug_quoted(d.source));
+            }
+        },
+        detail_);
+}
+
+namespace detail {
+
+// A quoted text for the debug forms, with quotes, backslashes and control
+// characters escaped.
+std::string debug_quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
+                else
+                    out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(bytes.size());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    while (i < n) {
+        const unsigned char b = byte(i);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        // Length of the sequence and the allowed range of its second byte;
+        // the ranges exclude overlong forms, surrogates and values past U+10FFFF.
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) len = 2;
+        else if (b == 0xE0) len = 3, lo = 0xA0;
+        else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) len = 3;
+        else if (b == 0xED) len = 3, hi = 0x9F;
+        else if (b == 0xF0) len = 4, lo = 0x90;
+        else if (b >= 0xF1 && b <= 0xF3) len = 4;
+        else if (b == 0xF4) len = 4, hi = 0x8F;
+        if (len == 0) {
+            out += replacement;
+            ++i;
+            continue;
+        }
+        // Take the longest valid prefix; an incomplete one becomes a single U+FFFD.
+        size_t k = 1;
+        while (k < len && i + k < n) {
+            const unsigned char c = byte(i + k);
+            const bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
+            if (!ok) break;
+            ++k;
+        }
+        if (k == len) out.append(bytes.substr(i, len));
+        else out += replacement;
+        i += k;
+    }
+    return out;
+}
+
+}  // namespace detail
+
+// ---- Client ------------------------------------------------------------------
+
+namespace {
+
+constexpr long kTimeoutMs = 10'000;
+constexpr std::array<std::chrono::milliseconds, 2> kRetryPauses = {std::chrono::milliseconds(200),
+                                                                   std::chrono::milliseconds(800)};
+
+bool starts_with_ci(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i];
+        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != prefix[i]) return false;
+    }
+    return true;
+}
+
+// What one request produced.
+struct Outcome {
+    bool answered = false;   // a final (not followed) response head arrived
+    long status = 0;         // its status, when answered
+    bool body_read = false;  // the whole body arrived
+    std::string body;
+    std::string error;       // the HTTP client's message when something failed
+};
+
+// Tracks the response heads of one request (several when redirects are followed).
+struct HeadState {
+    long status = 0;
+    bool has_location = false;
+    bool complete = false;
+    int heads = 0;            // non-1xx heads received
+    int requests_started = 0; // requests put on a connection
+    bool resend_refused = false;
+
+    bool final_head() const { return complete && !(status >= 300 && status < 400 && has_location); }
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* head = static_cast<HeadState*>(user);
+    const size_t len = size * count;
+    std::string_view line(data, len);
+    if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
+        const auto space = line.find(' ');
+        head->status = space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+        head->has_location = false;
+        head->complete = false;
+        if (head->status >= 200) ++head->heads;
+    } else if (line == "\r\n" || line == "\n") {
+        head->complete = head->status >= 200;
+    } else if (starts_with_ci(line, "location:")) {
+        head->has_location = true;
+    }
+    return len;
+}
+
+// Called before every request that libcurl puts on a connection. libcurl
+// silently sends a request again on a fresh connection when a reused one
+// closes before answering; that would apply a write twice and stretch a GET
+// attempt into several, so a second request without an answer to the first is
+// refused. Redirects always follow an answer and pass.
+int on_prerequest(void* user, char*, char*, int, int) {
+    auto* head = static_cast<HeadState*>(user);
+    if (head->requests_started > head->heads) {
+        head->resend_refused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    ++head->requests_started;
+    return CURL_PREREQFUNC_OK;
+}
+
+std::string random_boundary() {
+    std::array<unsigned char, 16> raw{};
+    if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) {
+        // Fall back to a clock-derived value; the boundary only needs to be
+        // absent from the data, which the caller checks.
+        const auto t = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>(t >> ((i % 8) * 8));
+    }
+    std::string out = "------------------------";
+    for (unsigned char c : raw) out += fmt::format("{:02x}", c);
+    return out;
+}
+
+}  // namespace
+
+struct Client::Handle {
+    CURL* curl = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+
+    Handle() {
+        curl = curl_easy_init();
+        if (!curl) curl_util::exit_without_handle();
+    }
+    ~Handle() { curl_easy_cleanup(curl); }
+
+    // Sends one request and reads its answer. The options are set afresh each
+    // time; the handle keeps its open connections across requests.
+    Outcome perform(const std::string& url, Method method, const std::string& token, std::string_view accept,
+                    std::string_view body, std::string_view content_type) {
+        Outcome out;
+        curl_easy_reset(curl);
+        error[0] = '\0';
+
+        curl_util::HeaderList headers;
+        std::string auth = "Authorization: Bearer " + token;
+        const bool headers_ok = headers.add(auth) && headers.add(fmt::format("Accept: {}", accept)) &&
+                                (content_type.empty() || headers.add(fmt::format("Content-Type: {}", content_type))) &&
+                                headers.add("Expect:");
+        wipe(auth);
+        if (!headers_ok) {
+            out.error = "out of memory building the request headers";
+            return out;
+        }
+
+        HeadState head;
+        curl_util::set_common_options(curl);
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTimeoutMs);
+        curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curl_util::append_body);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out.body);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
+        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_prerequest);
+        curl_easy_setopt(curl, CURLOPT_PREREQDATA, &head);
+        switch (method) {
+            case Method::Get:
+                curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+                break;
+            case Method::Post:
+                curl_easy_setopt(curl, CURLOPT_POST, 1L);
+                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+                break;
+            case Method::Delete:
+                curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+                break;
+        }
+
+        const CURLcode rc = curl_easy_perform(curl);
+        // The handle outlives this call; leave it pointing at nothing of ours.
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+
+        if (rc == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            out.answered = true;
+            out.status = status;
+            out.body_read = true;
+            return out;
+        }
+        if (head.resend_refused)
+            out.error = "the connection closed before the server answered; the request is not sent again";
+        else if (error[0] != '\0')
+            out.error = error;
+        else
+            out.error = curl_easy_strerror(rc);
+        if (head.final_head()) {
+            out.answered = true;
+            out.status = head.status;
+        }
+        return out;
+    }
+};
+
+Client::Client(std::string_view base_url, std::string_view token)
+    : base_url_(base_url), token_(token), handle_(std::make_unique<Handle>()) {
+    while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
+}
+
+Client::~Client() { wipe(token_); }
+
+std::string Client::address(std::string_view path) const {
+    std::string url = base_url_;
+    url.append(path);
+    return url;
+}
+
+namespace {
+
+// Refusals before anything is sent: the token must never leave in clear text
+// by a guessed scheme, and a control character in it would forge headers.
+std::optional<std::string> refuse_reason(const std::string& url, const std::string& token) {
+    if (!starts_with_ci(url, "http://") && !starts_with_ci(url, "https://"))
+        return std::string("the address must begin with http:// or https://");
+    if (curl_util::has_control_character(token))
+        return std::string("the API token contains a control character and cannot be sent");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string Client::get_with_retry(const std::string& url, std::string_view accept) const {
+    std::lock_guard lock(mutex_);
+    std::optional<ClientError> last;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(kRetryPauses[static_cast<size_t>(attempt - 1)]);
+            log::debug("vorn::vorn::client", "retrying GET", {{"url", url}, {"attempt", attempt}});
+        }
+        if (auto why = refuse_reason(url, token_)) {
+            last.emplace(ClientError::Transport{url, *why});
+            continue;
+        }
+        Outcome o = handle_->perform(url, Method::Get, token_, accept, {}, {});
+        if (!o.answered) {
+            last.emplace(ClientError::Transport{url, o.error});
+            continue;
+        }
+        if (o.status >= 200 && o.status <= 299) {
+            if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
+            return std::move(o.body);
+        }
+        ClientError failed(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
+                                               o.body_read ? detail::utf8_lossy(o.body) : std::string()});
+        if (o.status >= 500 && o.status <= 599) {
+            last.emplace(std::move(failed));
+            continue;
+        }
+        throw failed;
+    }
+    throw *last;
+}
+
+std::string Client::get_bytes(std::string_view path) const { return get_with_retry(address(path), "*/*"); }
+
+std::string Client::send_once(const std::string& url, Method method, std::string_view body,
+                              std::string_view content_type) const {
+    std::lock_guard lock(mutex_);
+    if (auto why = refuse_reason(url, token_)) throw ClientError(ClientError::Transport{url, *why});
+    Outcome o = handle_->perform(url, method, token_, "application/json", body, content_type);
+    if (!o.answered) throw ClientError(ClientError::Transport{url, o.error});
+    if (o.status >= 200 && o.status <= 299) {
+        if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
+        return std::move(o.body);
+    }
+    throw ClientError(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
+                                          o.body_read ? detail::utf8_lossy(o.body) : std::string()});
+}
+
+void Client::post_ignore_text(std::string_view path, std::string_view json_body) const {
+    send_once(address(path), Method::Post, json_body, "application/json");
+}
+
+void Client::delete_ignore(std::string_view path) const { send_once(address(path), Method::Delete, {}, {}); }
+
+std::string Client::post_multipart(const std::string& url, const MultipartForm& form) const {
+    // A line break would end the part header early and let the file name
+    // write headers of its own.
+    if (form.file_name.find_first_of("\r\n") != std::string::npos)
+        throw ClientError(ClientError::Transport{url, "the file name contains a line break and cannot be sent"});
+    std::string name;
+    for (char c : form.file_name) {
+        if (c == '"' || c == '\\') name += '\\';
+        name += c;
+    }
+    std::string boundary = random_boundary();
+    while (form.data.find(boundary) != std::string::npos) boundary = random_boundary();
+
+    std::string body;
+    body.reserve(form.data.size() + 256);
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + name + "\"\r\n\r\n";
+    body += form.data;
+    body += "\r\n--" + boundary + "--\r\n";
+    return send_once(url, Method::Post, body, "multipart/form-data; boundary=" + boundary);
+}
+
+}  // namespace vorn::tracker

@@ -1,0 +1,34 @@
+#pragma once
+// Which sprint of a board is the current one when the user names none: the
+// tracker's own flag first, then the calendar, then the sprint numbering, so
+// that every non-empty list yields a sprint.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "tracker/models.hpp"
+
+namespace vorn::tracker::sprint_resolution {
+
+// The number at the very end of a sprint name (the longest run of ASCII
+// digits there, leading zeros ignored): "Q3 Sprint 12" gives 12, "Release
+// 2.10" gives 10. -1 when the name does not end in a digit or the number
+// exceeds the signed 64-bit range.
+std::int64_t trailing_number(std::string_view name);
+
+// The chosen sprint, pointing into `sprints`, or null for an empty list:
+//   1. the first sprint flagged isCurrent;
+//   2. else the first whose start and finish are both set, both above 0, and
+//      enclose `now` (both ends included);
+//   3. else the highest trailing number; on a tie a sprint with a finish
+//      before one without, then the later finish; then list order.
+const models::Sprint* determine_current_sprint(const std::vector<models::Sprint>& sprints, models::Millis now);
+
+// determine_current_sprint at the present time.
+const models::Sprint* determine_current_sprint_now(const std::vector<models::Sprint>& sprints);
+
+// The present UTC time in whole milliseconds since 1970-01-01 (0 for a clock
+// set earlier).
+models::Millis now_millis();
+
+}  // namespace vorn::tracker::sprint_resolution
