@@ -1,4 +1,4 @@
-#include "commands/list.hpp"
+#include "commands/list/list.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <fmt/core.h>
 
 #include "util/text.hpp"
-#include "commands/dispatch.hpp"
+#include "commands/shared/print_json.hpp"
 #include "util/error.hpp"
 #include "util/log.hpp"
 #include "util/table.hpp"
@@ -150,7 +150,8 @@ std::string search_text(const cli::ListArgs& args, const ::vorn::config::Config&
     return tracker::query::build_query(args.sprint, args.assignee, args.issue_type, board, args.include_resolved);
 }
 
-void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tracker::Client& client, std::ostream& out) {
+void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tracker::Client& client,
+          const Context& ctx) {
     const std::string query = search_text(args, cfg);
     log::debug("vorn::commands::list", "issue query", {{"query", query}});
 
@@ -164,19 +165,18 @@ void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tr
     apply_grouping(issues, args.group_by);
 
     if (!args.json) {
-        render_issues_table(issues, out);
+        render_issues_table(issues, ctx.out);
         return;
     }
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (auto& object : flatten_issues_for_json(issues, args.custom_fields)) array.push_back(std::move(object));
-    // The whole document is built before anything is printed.
-    const std::string text = with_context("serialize issues as JSON", [&] { return array.dump(2); });
-    out << text << '\n';
+    with_context("serialize issues as JSON", [&] { print_json(ctx.out, array); });
 }
 
-void run(const cli::ListArgs& args, const ::vorn::config::Config& cfg, std::ostream& out) {
-    const tracker::Client client = client_from_cfg(cfg);
-    list(args, cfg, client, out);
+void run(const cli::ListArgs& args, const Context& ctx) {
+    const ::vorn::config::Active active = ctx.active();
+    const tracker::Client client = ctx.client(active.config);
+    list(args, active.config, client, ctx);
 }
 
 }  // namespace vorn::commands::list

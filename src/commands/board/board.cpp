@@ -1,12 +1,9 @@
-#include "commands/board.hpp"
+#include "commands/board/board.hpp"
 
-#include <variant>
-
-#include "commands/dispatch.hpp"
+#include "commands/shared/print_json.hpp"
 #include "util/error.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
-#include "tracker/json_codec.hpp"
 
 namespace vorn::commands::board {
 
@@ -21,22 +18,15 @@ void render_boards_table(const std::vector<tracker::models::AgileBoard>& boards,
     out << boards_table_text(boards, terminal::stdout_width());
 }
 
-void list(const cli::BoardListArgs& args, const tracker::Client& client, std::ostream& out) {
+void list(const cli::BoardListArgs& args, const tracker::Client& client, const Context& ctx) {
     const auto boards = with_context("fetch agile boards", [&] {
         return client.get_json<std::vector<tracker::models::AgileBoard>>("/api/agiles?fields=id,name");
     });
     if (!args.json) {
-        render_boards_table(boards, out);
+        render_boards_table(boards, ctx.out);
         return;
     }
-    const std::string text = with_context("serialize boards as JSON", [&] { return tracker::json::to_pretty_json(boards); });
-    out << text << '\n';
-}
-
-void run(const cli::BoardCommands& command, const ::vorn::config::Config& cfg, std::ostream& out) {
-    const tracker::Client client = client_from_cfg(cfg);
-    // `list` is the only subcommand.
-    list(std::get<cli::BoardCommands::List>(command.value).args, client, out);
+    with_context("serialize boards as JSON", [&] { print_json(ctx.out, boards); });
 }
 
 }  // namespace vorn::commands::board

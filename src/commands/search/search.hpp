@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/records.hpp"
-#include "config/config.hpp"
+#include "commands/context.hpp"
 #include "tracker/client.hpp"
 
 namespace vorn::commands::search {
@@ -15,9 +15,9 @@ namespace vorn::commands::search {
 std::string search_text(const std::vector<std::string>& words);
 
 // The command body against a ready client.
-void search(const cli::SearchArgs& args, const tracker::Client& client, std::ostream& out);
+void search(const cli::SearchArgs& args, const tracker::Client& client, const Context& ctx);
 
-// The client rule, then the body.
-void run(const cli::SearchArgs& args, const ::vorn::config::Config& cfg, std::ostream& out);
+// The active configuration, the client rule, then the body.
+void run(const cli::SearchArgs& args, const Context& ctx);
 
 }  // namespace vorn::commands::search

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cli/records.hpp"
-#include "config/config.hpp"
+#include "commands/context.hpp"
 
 namespace vorn::commands::open {
 
@@ -19,8 +19,9 @@ std::string issue_address(std::string_view url, std::string_view issue_id);
 // started.
 void spawn_browser(const std::string& address);
 
-// Prints the address; with --browser, only after the opener has started.
-// Fails with "url not set; ..." when the configuration has no URL.
-void run(const cli::OpenArgs& args, const ::vorn::config::Config& cfg, std::ostream& out);
+// Prints the address of the active configuration's tracker; with --browser,
+// only after the opener has started. Fails with "url not set; ..." when the
+// configuration has no URL.
+void run(const cli::OpenArgs& args, const Context& ctx);
 
 }  // namespace vorn::commands::open

@@ -1,10 +1,15 @@
 #pragma once
-// `config show`, `config view` and `config set` on the active configuration
-// (loaded by the caller with config::Config::load_active). None of them
-// consults the quiet or dry-run flags.
+// `config show`, `config view` and `config set` on the active configuration,
+// which the family's entry loads. None of them consults the quiet or dry-run
+// flags.
+//
+// (Not named config.hpp: a file in src/commands/ that includes
+// "config/config.hpp" would find that header before the configuration's own.)
 #include <ostream>
 #include <string_view>
 
+#include "cli/records.hpp"
+#include "commands/context.hpp"
 #include "config/config.hpp"
 
 namespace vorn::commands::config {
@@ -23,5 +28,9 @@ namespace set {
 void run(std::string_view key, std::string_view value, vorn::config::Config& config,
          const vorn::config::ConfigSource& source, std::ostream& out, const vorn::config::Env& env);
 }
+
+// The family's entry: loads the active configuration, then runs the chosen
+// subcommand on it.
+void run(const cli::ConfigCommands& command, const Context& ctx);
 
 }  // namespace vorn::commands::config

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/records.hpp"
-#include "config/config.hpp"
+#include "commands/context.hpp"
 #include "tracker/client.hpp"
 #include "tracker/models.hpp"
 
@@ -20,9 +20,10 @@ std::string boards_table_text(const std::vector<tracker::models::AgileBoard>& bo
 void render_boards_table(const std::vector<tracker::models::AgileBoard>& boards, std::ostream& out);
 
 // `board list` against a ready client.
-void list(const cli::BoardListArgs& args, const tracker::Client& client, std::ostream& out);
+void list(const cli::BoardListArgs& args, const tracker::Client& client, const Context& ctx);
 
-// The client rule, then the subcommand.
-void run(const cli::BoardCommands& command, const ::vorn::config::Config& cfg, std::ostream& out);
+// The family's entry: the active configuration, the client rule, then the
+// subcommand.
+void run(const cli::BoardCommands& command, const Context& ctx);
 
 }  // namespace vorn::commands::board

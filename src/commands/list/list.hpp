@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/records.hpp"
+#include "commands/context.hpp"
 #include "config/config.hpp"
 #include "tracker/client.hpp"
 #include "tracker/models.hpp"
@@ -50,9 +51,10 @@ std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<tr
 std::string search_text(const cli::ListArgs& args, const ::vorn::config::Config& cfg);
 
 // The command body against a ready client.
-void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tracker::Client& client, std::ostream& out);
+void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tracker::Client& client,
+          const Context& ctx);
 
-// The client rule, then the body.
-void run(const cli::ListArgs& args, const ::vorn::config::Config& cfg, std::ostream& out);
+// The active configuration, the client rule, then the body.
+void run(const cli::ListArgs& args, const Context& ctx);
 
 }  // namespace vorn::commands::list

@@ -1,4 +1,4 @@
-#include "commands/open.hpp"
+#include "commands/open/open.hpp"
 
 #include <spawn.h>
 #include <sys/types.h>
@@ -31,11 +31,13 @@ void spawn_browser(const std::string& address) {
     // its own; this process ends right after printing.
 }
 
-void run(const cli::OpenArgs& args, const ::vorn::config::Config& cfg, std::ostream& out) {
+void run(const cli::OpenArgs& args, const Context& ctx) {
+    const ::vorn::config::Active active = ctx.active();
+    const ::vorn::config::Config& cfg = active.config;
     if (cfg.url.empty()) throw Error("url not set; run 'vorn auth login --base-url <url>'");
     const std::string address = issue_address(cfg.url, args.issue_id);
     if (args.browser) spawn_browser(address);
-    out << address << '\n';
+    ctx.out << address << '\n';
 }
 
 }  // namespace vorn::commands::open
