@@ -2,9 +2,12 @@
 
 #include <iostream>
 
+#include <unistd.h>
+
 #include "cli/cli.hpp"
 #include "runtime/flags.hpp"
 #include "util/error.hpp"
+#include "util/fd_input.hpp"
 
 namespace vorn::commands {
 
@@ -14,11 +17,14 @@ void require_url_and_token(const ::vorn::config::Config& cfg) {
 }
 
 Context Context::for_process(const cli::Cli& cli) {
+    // Read directly, so that a failed read of standard input is an error
+    // rather than an empty answer.
+    static fs::FdInput standard_input(STDIN_FILENO);
     return Context{
         .config_path = cli.config,
         .instance = cli.instance,
         .env = ::vorn::config::process_env(),
-        .in = std::cin,
+        .in = standard_input,
         .out = std::cout,
         .quiet = runtime::is_quiet(),
         .dry_run = runtime::is_dry_run(),
