@@ -1,6 +1,7 @@
 #pragma once
 // The parsed command line and the entry into the grammar.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "cli/records.hpp"
 
 namespace vorn::cli {
+
+using Path = std::filesystem::path;
 
 // Looks up an environment variable; none when it is not set.
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/records.hpp"
+#include "cli/args/auth.hpp"
 #include "commands/context.hpp"
 #include "config/config.hpp"
 #include "util/secret.hpp"

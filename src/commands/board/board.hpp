@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/records.hpp"
+#include "cli/args/board.hpp"
 #include "commands/context.hpp"
 #include "tracker/client.hpp"
 #include "tracker/models.hpp"

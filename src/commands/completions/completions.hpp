@@ -1,7 +1,7 @@
 #pragma once
 // `vorn completions`: the completion script of the whole command tree for
 // one shell.
-#include "cli/records.hpp"
+#include "cli/args/completions.hpp"
 #include "commands/context.hpp"
 
 namespace vorn::commands::completions {

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "cli/records.hpp"
+#include "cli/args/config.hpp"
 #include "commands/context.hpp"
 #include "config/config.hpp"
 

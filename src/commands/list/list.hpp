@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/records.hpp"
+#include "cli/args/list.hpp"
 #include "commands/context.hpp"
 #include "config/config.hpp"
 #include "tracker/client.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/records.hpp"
+#include "cli/args/open.hpp"
 #include "commands/context.hpp"
 
 namespace vorn::commands::open {

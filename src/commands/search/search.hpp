@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/records.hpp"
+#include "cli/args/search.hpp"
 #include "commands/context.hpp"
 #include "tracker/client.hpp"
 

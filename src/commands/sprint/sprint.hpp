@@ -6,7 +6,7 @@
 // each in its own file. A subcommand begins by loading the active
 // configuration (ctx.active(); its error ends the command unchanged) and, when
 // it talks to the tracker, applies the client rule (ctx.client(cfg)).
-#include "cli/records.hpp"
+#include "cli/args/sprint.hpp"
 #include "commands/context.hpp"
 
 namespace vorn::commands::sprint {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/records.hpp"
+#include "cli/args/user.hpp"
 #include "commands/context.hpp"
 #include "tracker/client.hpp"
 #include "tracker/models.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/records.hpp"
+#include "cli/args/version.hpp"
 #include "commands/context.hpp"
 
 namespace vorn::commands::version {
