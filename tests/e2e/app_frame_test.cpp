@@ -86,7 +86,7 @@ TEST(AppFrame, UsageErrorsEndWithTwoBeforeAnyCommandOrLogLine) {
 
 TEST(AppFrame, LogFilterFromVornLogOrTheVerbosityCount) {
     FakeTracker tracker;
-    tracker.on("GET", "/api/users/me", [](const Request&) { return Reply::json(kMeJson); });
+    tracker.on("GET", "/api/issues", [](const Request&) { return Reply::json("[]"); });
     TempHome home;
     home.write_instance("work", tracker.url(), "tok");
     home.set_default("work");
@@ -95,7 +95,7 @@ TEST(AppFrame, LogFilterFromVornLogOrTheVerbosityCount) {
         std::string name;
         std::vector<std::string> flags;
         std::optional<std::string> vorn_log;
-        bool shows_retry;  // the client's debug event
+        bool shows_query;  // the listing's debug event
     };
     const std::vector<Case> cases = {
         {"no -v: warnings only", {}, std::nullopt, false},
@@ -104,26 +104,23 @@ TEST(AppFrame, LogFilterFromVornLogOrTheVerbosityCount) {
         {"-vvvv: trace like -vvv", {"-vvvv"}, std::nullopt, true},
         {"valid filter wins over the count", {}, "vorn=debug", true},
         {"valid filter may also narrow", {"-vvv"}, "warn", false},
-        {"longest target prefix wins", {}, "vorn=warn,vorn::vorn::client=debug", true},
+        {"longest target prefix wins", {}, "vorn=warn,vorn::commands::list=debug", true},
         {"invalid filter: the count decides", {"-vv"}, "vorn=loud", true},
         {"invalid filter, no count", {}, "vorn=loud", false},
         {"empty filter shows nothing", {"-vvv"}, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        tracker.script("GET", "/api/users/me", {Reply::text(503, "busy")});
         std::vector<std::string> args = c.flags;
-        args.insert(args.end(), {"auth", "verify"});
+        args.insert(args.end(), {"list", "--json"});
         RunOptions options;
         if (c.vorn_log) options.env["VORN_LOG"] = *c.vorn_log;
         const RunResult r = home.run(args, options);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        const bool shown = r.out.find("retrying GET") != std::string::npos;
-        EXPECT_EQ(shown, c.shows_retry) << r.out;
-        if (c.vorn_log && c.vorn_log->empty()) {
-            EXPECT_EQ(r.out, "OK: authenticated as jane (Jane Doe) on " + tracker.url() + " (instance 'work').\n");
-        }
+        const bool shown = r.out.find("issue query") != std::string::npos;
+        EXPECT_EQ(shown, c.shows_query) << r.out;
+        if (c.vorn_log && c.vorn_log->empty()) EXPECT_EQ(r.out, "[]\n");
     }
 }
 
