@@ -38,8 +38,7 @@ void run(const cli::AuthCommands& command, const std::optional<std::filesystem::
         [&](const auto& sub) {
             using T = std::decay_t<decltype(sub)>;
             if constexpr (std::is_same_v<T, cli::AuthCommands::Login>) {
-                login::run(sub.args.base_url, config_path, instance, &login::prompt_token, &login::check_token, out,
-                           env);
+                login::run(sub.args.base_url, config_path, instance, out, env);
             } else if constexpr (std::is_same_v<T, cli::AuthCommands::List>) {
                 list::run(sub.args.json, out, &render_table, env);
             } else if constexpr (std::is_same_v<T, cli::AuthCommands::Use>) {
