@@ -120,7 +120,9 @@ TEST(AppFrame, LogFilterFromVornLogOrTheVerbosityCount) {
         EXPECT_EQ(r.err, "");
         const bool shown = r.out.find("issue query") != std::string::npos;
         EXPECT_EQ(shown, c.shows_query) << r.out;
-        if (c.vorn_log && c.vorn_log->empty()) EXPECT_EQ(r.out, "[]\n");
+        if (c.vorn_log && c.vorn_log->empty()) {
+            EXPECT_EQ(r.out, "[]\n");
+        }
     }
 }
 
@@ -256,7 +258,8 @@ TEST(AppFrame, InstanceNamesThatWouldLeaveTheStoreAreRefusedWhenLoading) {
 }
 
 TEST(AppFrame, GlobalDryRunReachesVersionUpdate) {
-    FakeTracker packages;  // serves nothing: a real update would fail to download
+    FakeTracker packages;  // publishes nothing: a real update fails to download
+    for (const char* method : {"HEAD", "GET"}) packages.always(method, "/latest/{asset}", Reply::text(404, "not published"));
     TempHome home;
     // A copy of the program, so that no outcome can touch the built one.
     const std::filesystem::path exe = home.home() / "bin" / "vorn";
@@ -277,5 +280,9 @@ TEST(AppFrame, GlobalDryRunReachesVersionUpdate) {
 
     const RunResult real = home.run({"version", "update", "--url", packages.url()}, {}, exe.string());
     EXPECT_EQ(real.status, 1);
+    // Without the dry run the download is really asked for; its failure leaves the program alone.
+    const auto asked = vorn::testing::sent(packages);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().rfind("GET /latest/vorn-linux-", 0), 0u) << asked.back();
     EXPECT_EQ(vorn::testing::read_text(exe), before);
 }

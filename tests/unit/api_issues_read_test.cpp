@@ -331,9 +331,11 @@ TEST_F(IssuesRead, SingleReadErrors) {
         [](const vorn::tracker::Client& c, const std::string& id) { api::inspect_issue(c, id); },
         [](const vorn::tracker::Client& c, const std::string& id) { api::list_issue_activities(c, id, {}, {}, {}, 10); },
     };
+    for (const char* pattern : {"/api/issues/{id}", "/api/issues/{id}/sprints", "/api/issues/{id}/activities"})
+        tracker.always("GET", pattern, Reply::json(R"({"error":"Not Found"})", 404));
     for (const auto& run : runs) {
         tracker.clear_requests();
-        // Unknown routes answer 404: the request error passes through unchanged.
+        // A 404 passes through unchanged.
         const vorn::tracker::ApiError missing = api_error_of([&] { run(client, "NOPE-1"); });
         ASSERT_NE(missing.client_error(), nullptr);
         EXPECT_EQ(missing.client_error()->status(), 404);
