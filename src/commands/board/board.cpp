@@ -4,6 +4,8 @@
 #include "util/error.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
+#include "tracker/api/json_requests.hpp"
+#include "tracker/json_codec.hpp"
 
 namespace vorn::commands::board {
 
@@ -20,7 +22,7 @@ void render_boards_table(const std::vector<tracker::models::AgileBoard>& boards,
 
 void list(const cli::BoardListArgs& args, const tracker::Client& client, const Context& ctx) {
     const auto boards = with_context("fetch agile boards", [&] {
-        return client.get_json<std::vector<tracker::models::AgileBoard>>("/api/agiles?fields=id,name");
+        return tracker::api::get_json<std::vector<tracker::models::AgileBoard>>(client, "/api/agiles?fields=id,name");
     });
     if (!args.json) {
         render_boards_table(boards, ctx.out);
