@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void apply(const cli::IssueApplyArgs&, const Context&) { not_available("issue"); }
+void apply(const cli::IssueApplyArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void comment(const cli::IssueCommentArgs&, const Context&) { not_available("issue"); }
+void comment(const cli::IssueCommentArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void create(const cli::IssueCreateArgs&, const Context&) { not_available("issue"); }
+void create(const cli::IssueCreateArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

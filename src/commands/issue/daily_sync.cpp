@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void daily_sync(const cli::IssueDailySyncArgs&, const Context&) { not_available("issue"); }
+void daily_sync(const cli::IssueDailySyncArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void delete_issue(const cli::IssueDeleteArgs&, const Context&) { not_available("issue"); }
+void delete_issue(const cli::IssueDeleteArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void get_field(const cli::IssueGetFieldArgs&, const Context&) { not_available("issue"); }
+void get_field(const cli::IssueGetFieldArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void history(const cli::IssueHistoryArgs&, const Context&) { not_available("issue"); }
+void history(const cli::IssueHistoryArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

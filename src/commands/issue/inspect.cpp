@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void inspect(const cli::IssueInspectArgs&, const Context&) { not_available("issue"); }
+void inspect(const cli::IssueInspectArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

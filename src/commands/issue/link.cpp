@@ -3,7 +3,7 @@
 
 namespace vorn::commands::issue {
 
-void link(const cli::IssueLinkArgs&, const Context&) { not_available("issue"); }
-void unlink(const cli::IssueLinkArgs&, const Context&) { not_available("issue"); }
+void link(const cli::IssueLinkArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
+void unlink(const cli::IssueLinkArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void set_estimation(const cli::IssueSetEstimationArgs&, const Context&) { not_available("issue"); }
+void set_estimation(const cli::IssueSetEstimationArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

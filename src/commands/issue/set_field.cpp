@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void set_field(const cli::IssueSetFieldArgs&, const Context&) { not_available("issue"); }
+void set_field(const cli::IssueSetFieldArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void set_state(const cli::IssueSetStateArgs&, const Context&) { not_available("issue"); }
+void set_state(const cli::IssueSetStateArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

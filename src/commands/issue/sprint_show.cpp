@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void sprint_show(const cli::IssueSprintShowArgs&, const Context&) { not_available("issue"); }
+void sprint_show(const cli::IssueSprintShowArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

@@ -3,7 +3,7 @@
 
 namespace vorn::commands::issue {
 
-void tag_add(const cli::IssueTagAddArgs&, const Context&) { not_available("issue"); }
-void tag_remove(const cli::IssueTagRemoveArgs&, const Context&) { not_available("issue"); }
+void tag_add(const cli::IssueTagAddArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
+void tag_remove(const cli::IssueTagRemoveArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue

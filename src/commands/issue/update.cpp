@@ -3,6 +3,6 @@
 
 namespace vorn::commands::issue {
 
-void update(const cli::IssueUpdateArgs&, const Context&) { not_available("issue"); }
+void update(const cli::IssueUpdateArgs&, const ::vorn::config::Config&, const Context&) { not_available("issue"); }
 
 }  // namespace vorn::commands::issue
