@@ -50,7 +50,7 @@ TEST(AppFrame, ErrorReportForNoneOneAndSeveralCausesOnStandardErrorWithStatusOne
         {{"auth", "use", "nosuch"},
          "Error: instance 'nosuch' does not exist; run `vorn auth login --base-url <url>` first or `vorn auth list` "
          "to see what's available\n"},
-        {{"--instance", "work", "issue", "inspect", "X-1"}, "Error: 'vorn issue' is not available in this build\n"},
+        {{"--instance", "work", "issue", "set-estimation", "X-1", "0"}, "Error: minutes must be a positive integer\n"},
         // One cause: unnumbered, four blanks; its further lines keep the indent.
         {{"--instance", "work", "auth", "verify"},
          "Error: verify token against /api/users/me\n\nCaused by:\n    HTTP 401 from " + me_url(tracker) +

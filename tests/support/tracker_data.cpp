@@ -1,6 +1,7 @@
 #include "tracker_data.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <stdexcept>
 #include <utility>
@@ -512,6 +513,306 @@ TrackerData generated_data(std::size_t issue_count) {
         d.add_issue(std::move(issue));
     }
     return d;
+}
+
+// ---- issue commands I: the write side ------------------------------------------
+
+namespace {
+
+[[noreturn]] void refuse(std::string message, int status = 400) { throw TrackerRefusal{status, std::move(message)}; }
+
+std::string string_member(const Json& object, const char* name) {
+    if (!object.is_object()) return {};
+    const auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Minutes of a duration text such as "90m", "1h 30m" or "2d" (8-hour days,
+// 5-day weeks, as the tracker counts them).
+std::optional<std::int64_t> parse_period(std::string_view text) {
+    std::int64_t total = 0;
+    bool any = false;
+    for (const auto& part : tokenize(text)) {
+        if (part.size() < 2) return std::nullopt;
+        std::int64_t n = 0;
+        for (std::size_t i = 0; i + 1 < part.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(part[i]))) return std::nullopt;
+            n = n * 10 + (part[i] - '0');
+        }
+        switch (std::tolower(static_cast<unsigned char>(part.back()))) {
+            case 'w': total += n * 5 * 8 * 60; break;
+            case 'd': total += n * 8 * 60; break;
+            case 'h': total += n * 60; break;
+            case 'm': total += n; break;
+            default: return std::nullopt;
+        }
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return total;
+}
+
+// A value in the request's shape turned into the tracker's shape for a field of `type`.
+Json stored_value(const TrackerData& data, std::string_view type, const Json& value) {
+    if (value.is_null()) return nullptr;
+    if (type == "StateIssueCustomField" || type == "SingleEnumIssueCustomField") {
+        const std::string name = string_member(value, "name");
+        if (name.empty()) refuse("a value needs a name");
+        return type == "StateIssueCustomField" ? state_value(name) : enum_value(name);
+    }
+    if (type == "SingleUserIssueCustomField") {
+        std::string login = string_member(value, "login");
+        if (login == "me") login = data.me;
+        const auto* user = data.user(login);
+        if (!user) refuse(fmt::format("User {} not found", login));
+        return user_value(*user);
+    }
+    if (type == "PeriodIssueCustomField") {
+        if (value.is_object() && value.contains("minutes") && value["minutes"].is_number_integer())
+            return period_value(value["minutes"].get<std::int64_t>());
+        const auto minutes = parse_period(string_member(value, "presentation"));
+        if (!minutes) refuse("a period needs a presentation such as 1h 30m");
+        return period_value(*minutes);
+    }
+    return value;
+}
+
+Json user_ref(const TrackerData& data, std::string_view login) {
+    const auto* u = data.user(login);
+    return Json{{"login", std::string(login)}, {"fullName", u ? u->fullName : std::string()}, {"$type", "User"}};
+}
+
+Json as_list(const Json& value) { return value.is_null() ? Json(nullptr) : Json::array({value}); }
+
+// One clause of a command: its word and its raw value text.
+struct Clause {
+    CommandWord apply;
+    std::string word;
+    std::string value;
+};
+
+std::vector<Clause> parse_command(std::string_view command) {
+    const auto& words = command_words();
+    std::vector<Clause> clauses;
+    std::size_t value_start = 0, value_end = 0;
+    auto close = [&] {
+        if (!clauses.empty()) clauses.back().value = std::string(command.substr(value_start, value_end - value_start));
+    };
+    std::size_t i = 0;
+    while (i < command.size()) {
+        if (std::isspace(static_cast<unsigned char>(command[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        if (command[i] == '{') {
+            const auto brace = command.find('}', i);
+            j = brace == std::string_view::npos ? command.size() : brace + 1;
+        } else {
+            while (j < command.size() && !std::isspace(static_cast<unsigned char>(command[j]))) ++j;
+        }
+        const std::string token = lower(command.substr(i, j - i));
+        if (const auto it = words.find(token); command[i] != '{' && it != words.end()) {
+            close();
+            clauses.push_back({it->second, token, {}});
+            value_start = value_end = j;
+        } else {
+            if (clauses.empty()) refuse(fmt::format("Command [{}] is invalid: unknown word {}", command, token));
+            if (value_end == value_start) value_start = i;
+            value_end = j;
+        }
+        i = j;
+    }
+    close();
+    if (clauses.empty()) refuse("Command is empty");
+    return clauses;
+}
+
+void set_named_field(TrackerData& data, TrackerIssue& issue, std::string_view field, Json value) {
+    if (!issue.field(field)) refuse(fmt::format("Unknown field {} for {}", field, issue.idReadable));
+    set_field_value(data, issue, field, value);
+}
+
+void word_state(TrackerData& data, TrackerIssue& issue, std::string_view value) {
+    set_named_field(data, issue, "State", Json{{"name", std::string(unbrace(value))}});
+}
+void word_priority(TrackerData& data, TrackerIssue& issue, std::string_view value) {
+    set_named_field(data, issue, "Priority", Json{{"name", std::string(unbrace(value))}});
+}
+void word_type(TrackerData& data, TrackerIssue& issue, std::string_view value) {
+    set_named_field(data, issue, "Type", Json{{"name", std::string(unbrace(value))}});
+}
+void word_assignee(TrackerData& data, TrackerIssue& issue, std::string_view value) {
+    const std::string login(unbrace(value));
+    Json v = iequals(login, "unassigned") ? Json(nullptr) : Json{{"login", login}};
+    set_named_field(data, issue, "Assignee", std::move(v));
+}
+void word_tag(TrackerData& data, TrackerIssue& issue, std::string_view value) {
+    const std::string tag(unbrace(value));
+    if (tag.empty()) refuse("tag needs a name");
+    if (std::find(issue.tags.begin(), issue.tags.end(), tag) != issue.tags.end()) return;
+    issue.tags.push_back(tag);
+    record_activity(data, issue, "TagsCategory", "tags", nullptr, Json::array({Json{{"name", tag}, {"$type", "Tag"}}}));
+}
+
+}  // namespace
+
+TrackerIssue* TrackerData::mutable_issue(std::string_view id) {
+    const auto it = issue_index_.find(id);
+    return it == issue_index_.end() ? nullptr : &issues_[it->second];
+}
+
+bool TrackerData::remove_issue(std::string_view id) {
+    const auto it = issue_index_.find(id);
+    if (it == issue_index_.end()) return false;
+    issues_.erase(issues_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    issue_index_.clear();
+    for (std::size_t i = 0; i < issues_.size(); ++i) {
+        issue_index_[issues_[i].idReadable] = i;
+        if (!issues_[i].id.empty()) issue_index_[issues_[i].id] = i;
+    }
+    return true;
+}
+
+Json TrackerData::comment_json(const TrackerComment& c) const {
+    return Json{{"id", c.id},          {"created", c.created},          {"updated", nullptr},
+                {"text", c.text},      {"author", user_ref(*this, c.author)}, {"$type", "IssueComment"}};
+}
+
+void record_activity(TrackerData& data, TrackerIssue& issue, std::string_view category, std::string_view field,
+                     Json removed, Json added) {
+    Json field_json = nullptr;
+    if (!field.empty())
+        field_json = Json{{"name", std::string(field)}, {"customField", Json{{"name", std::string(field)}}}};
+    issue.activities.push_back(Json{{"id", data.next_id("act")},
+                                    {"timestamp", data.tick()},
+                                    {"author", user_ref(data, data.me)},
+                                    {"category", Json{{"id", std::string(category)}}},
+                                    {"field", field_json},
+                                    {"added", std::move(added)},
+                                    {"removed", std::move(removed)},
+                                    {"$type", "Activity"}});
+    issue.updated = data.now;
+}
+
+void set_field_value(TrackerData& data, TrackerIssue& issue, std::string_view name, const Json& value) {
+    for (auto& field : issue.fields) {
+        if (field.name != name) continue;
+        Json stored = stored_value(data, field.type, value);
+        if (stored == field.value) return;
+        Json old = std::exchange(field.value, std::move(stored));
+        // The tracker reports a period change as bare minutes.
+        const auto shown = [](const Json& v) {
+            return v.is_object() && v.contains("minutes") ? v["minutes"] : as_list(v);
+        };
+        record_activity(data, issue, "CustomFieldCategory", name, shown(old), shown(field.value));
+        return;
+    }
+    refuse(fmt::format("Unknown custom field: {}", name));
+}
+
+const TrackerComment& add_comment(TrackerData& data, TrackerIssue& issue, std::string text) {
+    TrackerComment comment{data.next_id("4"), data.tick(), std::move(text), data.me};
+    issue.comments.push_back(comment);
+    record_activity(data, issue, "CommentsCategory", "comments", nullptr,
+                    Json::array({Json{{"id", comment.id}, {"text", comment.text}, {"$type", "IssueComment"}}}));
+    return issue.comments.back();
+}
+
+const TrackerIssue& create_issue(TrackerData& data, const Json& body) {
+    if (!body.is_object()) refuse("the body must be an object");
+    const std::string project_id = body.contains("project") ? string_member(body["project"], "id") : std::string();
+    const TrackerProject* project = nullptr;
+    for (const auto& p : data.projects)
+        if (p.id == project_id) project = &p;
+    if (!project) refuse(fmt::format("Project {} not found", project_id), 404);
+    const std::string summary = string_member(body, "summary");
+    if (summary.empty()) refuse("Summary is required");
+
+    long number = 0;
+    for (const auto& i : data.issues())
+        if (project_of(i) == project->shortName)
+            number = std::max(number, std::strtol(i.idReadable.c_str() + project->shortName.size() + 1, nullptr, 10));
+    TrackerIssue issue;
+    issue.id = data.next_id("9");
+    issue.idReadable = fmt::format("{}-{}", project->shortName, number + 1);
+    issue.summary = summary;
+    issue.description = string_member(body, "description");
+    issue.created = issue.updated = data.tick();
+    issue.reporter = data.me;
+    issue.fields = {{"Type", "SingleEnumIssueCustomField", enum_value("Task")},
+                    {"State", "StateIssueCustomField", state_value("Submitted")},
+                    {"Priority", "SingleEnumIssueCustomField", enum_value("Normal")},
+                    {"Assignee", "SingleUserIssueCustomField", nullptr},
+                    {"Estimation", "PeriodIssueCustomField", nullptr},
+                    {"Spent time", "PeriodIssueCustomField", nullptr}};
+    if (const auto it = body.find("customFields"); it != body.end() && it->is_array())
+        for (const auto& entry : *it) {
+            const std::string name = string_member(entry, "name");
+            TrackerField* field = nullptr;
+            for (auto& f : issue.fields)
+                if (f.name == name) field = &f;
+            if (!field) refuse(fmt::format("Unknown custom field: {}", name));
+            field->value = stored_value(data, field->type, entry.value("value", Json(nullptr)));
+        }
+    record_activity(data, issue, "IssueCreatedCategory", "", nullptr,
+                    Json::array({Json{{"name", issue.idReadable}, {"$type", "Issue"}}}));
+    return data.add_issue(std::move(issue));
+}
+
+void update_issue(TrackerData& data, TrackerIssue& issue, const Json& body) {
+    if (!body.is_object()) refuse("the body must be an object");
+    // Checked whole before anything changes.
+    TrackerIssue changed = issue;
+    if (const auto it = body.find("summary"); it != body.end()) {
+        if (!it->is_string()) refuse("summary must be a string");
+        if (it->get<std::string>() != changed.summary)
+            record_activity(data, changed, "SummaryCategory", "summary", changed.summary, *it);
+        changed.summary = it->get<std::string>();
+    }
+    if (const auto it = body.find("description"); it != body.end()) {
+        const std::string text = it->is_string() ? it->get<std::string>() : std::string();
+        if (text != changed.description)
+            record_activity(data, changed, "DescriptionCategory", "description", changed.description, text);
+        changed.description = text;
+    }
+    if (const auto it = body.find("customFields"); it != body.end() && it->is_array())
+        for (const auto& entry : *it) {
+            const std::string name = string_member(entry, "name");
+            const auto* field = changed.field(name);
+            if (!field) refuse(fmt::format("Unknown custom field: {}", name));
+            if (string_member(entry, "$type") != field->type)
+                refuse(fmt::format("Incompatible field type {} for {}", string_member(entry, "$type"), name));
+            set_field_value(data, changed, name, entry.value("value", Json(nullptr)));
+        }
+    issue = std::move(changed);
+}
+
+const std::map<std::string, CommandWord, std::less<>>& command_words() {
+    static const std::map<std::string, CommandWord, std::less<>> words = {
+        {"state", word_state}, {"priority", word_priority}, {"type", word_type},
+        {"for", word_assignee}, {"assignee", word_assignee}, {"tag", word_tag},
+    };
+    return words;
+}
+
+std::string_view unbrace(std::string_view value) {
+    value = trim(value);
+    if (value.size() >= 2 && value.front() == '{' && value.back() == '}') return value.substr(1, value.size() - 2);
+    return value;
+}
+
+void apply_command(TrackerData& data, std::string_view command, const std::vector<std::string>& issue_ids) {
+    const auto clauses = parse_command(command);
+    std::vector<TrackerIssue> changed;
+    for (const auto& id : issue_ids) {
+        const auto* issue = data.issue(id);
+        if (!issue) refuse(fmt::format("Issue {} not found", id), 404);
+        changed.push_back(*issue);
+    }
+    for (auto& issue : changed)
+        for (const auto& clause : clauses) clause.apply(data, issue, clause.value);
+    for (auto& issue : changed) *data.mutable_issue(issue.idReadable) = std::move(issue);
 }
 
 }  // namespace vorn::testing

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
 namespace vorn::testing {
@@ -66,6 +67,14 @@ struct TrackerField {
     Json value;
 };
 
+// Issue commands I: a comment as the tracker stores it.
+struct TrackerComment {
+    std::string id;
+    Millis created = 0;
+    std::string text;
+    std::string author;  // login
+};
+
 struct TrackerIssue {
     std::string id;          // internal id, such as "2-17"
     std::string idReadable;  // "DEMO-17"
@@ -77,6 +86,12 @@ struct TrackerIssue {
     std::string reporter;  // login
     std::vector<TrackerField> fields;
     std::vector<std::string> sprints;  // sprint ids, in the order the tracker lists them
+
+    // Issue commands I (create, update, delete, comment, apply): what the
+    // write side changes besides the fields.
+    std::vector<TrackerComment> comments;
+    std::vector<std::string> tags;  // tag names, in the order given
+    std::vector<Json> activities;   // full activity records, oldest first
 
     // The first field of that name, or null.
     const TrackerField* field(std::string_view name) const;
@@ -105,6 +120,17 @@ public:
     Json sprint_json(const TrackerSprint& sprint) const;
     Json board_json(const TrackerBoard& board) const;
     Json issue_json(const TrackerIssue& issue) const;
+
+    // Issue commands I: the write side.
+    Millis now = 1793610000000;  // the tracker's clock, moved on by tick()
+    std::size_t sequence = 0;    // for new ids
+    Millis tick() { return now += 60 * 1000; }
+    std::string next_id(std::string_view prefix) { return fmt::format("{}-{}", prefix, ++sequence); }
+    // By readable or internal id, for a change; null when there is none.
+    TrackerIssue* mutable_issue(std::string_view id);
+    // Removes the issue; false when there is none.
+    bool remove_issue(std::string_view id);
+    Json comment_json(const TrackerComment& comment) const;
 
 private:
     std::vector<TrackerIssue> issues_;
@@ -145,6 +171,58 @@ bool matches_query(const TrackerData& data, const TrackerIssue& issue, std::stri
 // (b's value projected to c and d; inside a list, each element), in the
 // object's own order, and always `$type`. An empty projection keeps all.
 Json project_fields(const Json& value, std::string_view fields);
+
+// ---- issue commands I: the write side ------------------------------------------
+//
+// What the create, update, comment and command endpoints do to the data. A
+// request the tracker would refuse throws TrackerRefusal, which the routes
+// answer with its status and message; nothing is changed then.
+
+struct TrackerRefusal {
+    int status = 400;
+    std::string message;
+};
+
+// Creates an issue from the body of POST /api/issues ("project": {"id"},
+// "summary", "description", "customFields" with Type and Assignee entries);
+// numbered after the project's highest number. Returns the new issue.
+const TrackerIssue& create_issue(TrackerData& data, const Json& body);
+
+// Applies the body of POST /api/issues/{id}: "summary", "description" and
+// "customFields" entries {"name", "$type", "value"}. A field the issue lacks,
+// or a "$type" other than the field's own, is refused (as the tracker does).
+void update_issue(TrackerData& data, TrackerIssue& issue, const Json& body);
+
+// Sets one custom field from a value in the request's shape ({"name"},
+// {"login"}, {"presentation": "1h 30m"} or {"minutes"}), stored in the
+// tracker's shape for the field's type, and records the change.
+void set_field_value(TrackerData& data, TrackerIssue& issue, std::string_view name, const Json& value);
+
+// Adds a comment by `me`; returns it.
+const TrackerComment& add_comment(TrackerData& data, TrackerIssue& issue, std::string text);
+
+// Appends an activity record by `me` at the next tick: `field` empty for
+// none; `removed` and `added` as the tracker sends them.
+void record_activity(TrackerData& data, TrackerIssue& issue, std::string_view category, std::string_view field,
+                     Json removed, Json added);
+
+// The command language of POST /api/commands. A command is a run of
+// clauses, each a word of the table below followed by its value: the text up
+// to the next word of the table ("state In Progress for jane.doe"); a value
+// in braces ("{Wait for me}") is one piece whatever it holds. Words compare
+// ignoring ASCII case.
+//
+// A new word is one entry in command_words() (tracker_data.cpp): the lower-case
+// word and a function that gets the data, the issue and the clause's raw
+// value text (braces kept; unbrace() removes one pair) and throws
+// TrackerRefusal for a value it cannot take.
+using CommandWord = void (*)(TrackerData& data, TrackerIssue& issue, std::string_view value);
+const std::map<std::string, CommandWord, std::less<>>& command_words();
+// "{x}" -> "x"; any other text trimmed and returned as it is.
+std::string_view unbrace(std::string_view value);
+// Applies `command` to every issue, all or nothing: an unknown word, an
+// unknown issue or a value that a word refuses changes no issue.
+void apply_command(TrackerData& data, std::string_view command, const std::vector<std::string>& issue_ids);
 
 // Data shared between the server's threads.
 struct TrackerStore {

@@ -1,6 +1,8 @@
 #include "tracker_routes.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <charconv>
 #include <cstdint>
 #include <utility>
@@ -161,6 +163,154 @@ void install_tracker_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
     install_board_routes(tracker, store, options);
     install_user_routes(tracker, store, options);
     install_project_routes(tracker, store, options);
+    install_issue_change_routes(tracker, store, options);
+}
+
+// ---- issue commands I: create, update, delete, comment, apply ----------------------
+
+namespace {
+
+// Runs a change under the lock; a refusal becomes the tracker's error answer.
+template <class F>
+Reply refusable(F&& change) {
+    try {
+        return change();
+    } catch (const TrackerRefusal& r) {
+        return error_reply(r.status, r.status == 404 ? "Not Found" : "bad_request", r.message);
+    }
+}
+
+std::optional<Json> json_body(const Request& req) {
+    Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded()) return std::nullopt;
+    return body;
+}
+
+Reply bad_body() { return error_reply(400, "bad_request", "the body is not valid JSON"); }
+
+Reply projected(const Request& req, const Json& value) {
+    return Reply::json(project_fields(value, req.query_param("fields").value_or("")).dump());
+}
+
+}  // namespace
+
+void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                 const RouteOptions& options) {
+    tracker.on("POST", "/api/issues", guarded(options, [store](const Request& req) {
+                   const auto body = json_body(req);
+                   if (!body) return bad_body();
+                   std::lock_guard lock(store->mutex);
+                   return refusable([&] {
+                       const auto& issue = create_issue(store->data, *body);
+                       return projected(req, store->data.issue_json(issue));
+                   });
+               }));
+    tracker.on("GET", "/api/issues/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto* issue = store->data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   return projected(req, store->data.issue_json(*issue));
+               }));
+    tracker.on("POST", "/api/issues/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const auto body = json_body(req);
+                   if (!body) return bad_body();
+                   std::lock_guard lock(store->mutex);
+                   auto* issue = store->data.mutable_issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   return refusable([&] {
+                       update_issue(store->data, *issue, *body);
+                       return projected(req, store->data.issue_json(*issue));
+                   });
+               }));
+    tracker.on("DELETE", "/api/issues/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   if (!store->data.remove_issue(id)) return not_found("Issue", id);
+                   return Reply::json("{}");
+               }));
+    tracker.on("GET", "/api/issues/{id}/comments", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* issue = data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   std::vector<const TrackerComment*> comments;
+                   for (const auto& c : issue->comments) comments.push_back(&c);
+                   return paged_list(req, comments, [&](const TrackerComment& c) { return data.comment_json(c); });
+               }));
+    tracker.on("POST", "/api/issues/{id}/comments", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const auto body = json_body(req);
+                   if (!body || !body->is_object() || !body->contains("text") || !(*body)["text"].is_string())
+                       return error_reply(400, "bad_request", "a comment needs a text");
+                   std::lock_guard lock(store->mutex);
+                   auto* issue = store->data.mutable_issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   const auto& comment = add_comment(store->data, *issue, (*body)["text"].get<std::string>());
+                   return projected(req, store->data.comment_json(comment));
+               }));
+    tracker.on("GET", "/api/issues/{id}/activities", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::vector<std::string> categories;
+                   if (auto text = req.query_param("categories")) {
+                       std::size_t start = 0;
+                       for (;;) {
+                           const auto comma = text->find(',', start);
+                           categories.push_back(text->substr(start, comma - start));
+                           if (comma == std::string::npos) break;
+                           start = comma + 1;
+                       }
+                   }
+                   auto instant = [&](const char* name) -> std::optional<Millis> {
+                       const auto text = req.query_param(name);
+                       if (!text) return std::nullopt;
+                       return std::strtoll(text->c_str(), nullptr, 10);
+                   };
+                   const auto from = instant("start"), to = instant("end");
+                   std::lock_guard lock(store->mutex);
+                   const auto* issue = store->data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   std::vector<const Json*> found;
+                   for (const auto& a : issue->activities) {
+                       const Millis at = a["timestamp"].get<Millis>();
+                       const std::string category = a["category"]["id"].get<std::string>();
+                       if (!categories.empty() &&
+                           std::find(categories.begin(), categories.end(), category) == categories.end())
+                           continue;
+                       if ((from && at < *from) || (to && at > *to)) continue;
+                       found.push_back(&a);
+                   }
+                   return paged_list(req, found, [](const Json& a) { return a; });
+               }));
+    tracker.on("POST", "/api/commands", guarded(options, [store](const Request& req) {
+                   const auto body = json_body(req);
+                   if (!body || !body->is_object() || !body->contains("query") || !(*body)["query"].is_string())
+                       return error_reply(400, "bad_request", "a command needs a query");
+                   std::vector<std::string> ids;
+                   if (const auto it = body->find("issues"); it != body->end() && it->is_array())
+                       for (const auto& ref : *it) {
+                           const auto readable = ref.find("idReadable");
+                           const auto internal = ref.find("id");
+                           if (readable != ref.end() && readable->is_string()) ids.push_back(readable->get<std::string>());
+                           else if (internal != ref.end() && internal->is_string()) ids.push_back(internal->get<std::string>());
+                       }
+                   if (ids.empty()) return error_reply(400, "bad_request", "a command needs issues");
+                   std::lock_guard lock(store->mutex);
+                   return refusable([&] {
+                       apply_command(store->data, (*body)["query"].get<std::string>(), ids);
+                       return Reply::json("{}");
+                   });
+               }));
+    // Placeholders for what other commands store: inspect reads them.
+    for (const char* side : {"/api/issues/{id}/timeTracking/workItems", "/api/issues/{id}/links"})
+        tracker.on("GET", side, guarded(options, [store](const Request& req) {
+                       const std::string& id = req.params.at("id");
+                       std::lock_guard lock(store->mutex);
+                       if (!store->data.issue(id)) return not_found("Issue", id);
+                       return Reply::json("[]");
+                   }));
 }
 
 void install_stats_route(FakeTracker& tracker) {

@@ -31,6 +31,15 @@ void install_user_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> sto
 // GET /api/admin/projects.
 void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
 
+// Issue commands I: GET, POST (update) and DELETE /api/issues/{id}, POST
+// /api/issues (create), GET and POST /api/issues/{id}/comments, GET
+// /api/issues/{id}/activities (categories, start, end, $top, $skip), POST
+// /api/commands (the command words of tracker_data.hpp). Also GET
+// /api/issues/{id}/timeTracking/workItems and /links, answering an empty list
+// until the commands that make those store them.
+void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                 const RouteOptions& options);
+
 // For the benchmarks:
 // GET /__stats: {"connections": N, "requests": M} counted since the start,
 // this request and its connection included.
