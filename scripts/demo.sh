@@ -26,3 +26,12 @@ show board list
 show user me
 show user list
 show open DEMO-2
+
+# issue create, comment, set-state, inspect, history, delete: a round trip on one new issue.
+show issue create --project DEMO --summary "Export the issue list as CSV" --type Feature --assignee jane.doe
+show issue comment DEMO-13 Starting with the column order of vorn list.
+show issue set-state DEMO-13 In Progress
+show --dry-run issue set-estimation DEMO-13 240
+show issue inspect DEMO-13
+show issue history DEMO-13
+show issue delete DEMO-13 -y

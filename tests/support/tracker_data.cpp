@@ -712,10 +712,11 @@ void set_field_value(TrackerData& data, TrackerIssue& issue, std::string_view na
 }
 
 const TrackerComment& add_comment(TrackerData& data, TrackerIssue& issue, std::string text) {
-    TrackerComment comment{data.next_id("4"), data.tick(), std::move(text), data.me};
-    issue.comments.push_back(comment);
+    TrackerComment comment{data.next_id("4"), 0, std::move(text), data.me};
     record_activity(data, issue, "CommentsCategory", "comments", nullptr,
                     Json::array({Json{{"id", comment.id}, {"text", comment.text}, {"$type", "IssueComment"}}}));
+    comment.created = data.now;  // the moment the activity records
+    issue.comments.push_back(std::move(comment));
     return issue.comments.back();
 }
 
