@@ -168,7 +168,10 @@ TEST(IssueChange, EachCommandSendsItsRequestsAndTheTrackerKeepsTheChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.args.back());
         t.tracker.clear_requests();
+        const std::size_t connections = t.tracker.connection_count();
         const RunResult r = t.run(with({"issue"}, c.args), RunOptions{.stdin_text = c.stdin_text});
+        // However many requests a command sends, they share one connection.
+        EXPECT_EQ(t.tracker.connection_count() - connections, c.calls.empty() ? 0u : 1u);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");

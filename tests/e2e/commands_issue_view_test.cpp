@@ -64,6 +64,8 @@ TEST(IssueInspect, TextViewWithFallbacksLastFiveCommentsAndASkippedLink) {
 
     const RunResult r = t.run({"issue", "inspect", "X-1"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(t.tracker.request_count(), 5u);
+    EXPECT_EQ(t.tracker.connection_count(), 1u);
     const std::string head =
         "X-1: Sum\n"
         "\n"
