@@ -206,7 +206,8 @@ TEST(ArticlePullPush, ErrorContextsAndDryRunPull) {
     const std::vector<Case> cases = {
         {{"article", "pull", "NOPE-1"}, "", "Error: fetch article NOPE-1\n\nCaused by:\n"},
         {{"article", "push", "missing.md"}, "", "Error: read missing.md\n\nCaused by:\n    No such file or directory"},
-        {{"article", "push", "a.md"}, "\xFF\xFE", "Error: read a.md\n\nCaused by:\n    stream did not contain valid UTF-8"},
+        {{"article", "push", "a.md"}, "\xFF\xFE",
+         "Error: read a.md\n\nCaused by:\n    stream did not contain valid UTF-8"},
         {{"article", "push", "a.md"}, "# no front matter\n",
          "Error: parse frontmatter in a.md\n\nCaused by:\n    missing opening `---` frontmatter fence"},
         {{"article", "push", "a.md"}, "---\nsummary: x\n---\n\nbody",

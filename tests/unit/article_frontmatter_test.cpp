@@ -89,7 +89,8 @@ TEST(ArticleFrontmatterRead, FencesLayoutAndKeys) {
                                                    "updated=0 sha= | "},
         {"---\nsummary: naïve café — 東京\n---\n\n", "id= idr= summary=naïve café — 東京 project= parent= tags=[] "
                                                     "updated=0 sha= | "},
-        {"---\ntags:\n- howto\n- 'yes'\n---\n\n", "id= idr= summary= project= parent= tags=[howto,yes] updated=0 sha= | "},
+        {"---\ntags:\n- howto\n- 'yes'\n---\n\n",
+         "id= idr= summary= project= parent= tags=[howto,yes] updated=0 sha= | "},
         {"---\ntags: [a, b c]\n---\n\n", "id= idr= summary= project= parent= tags=[a,b c] updated=0 sha= | "},
         {"---\ntags: []\n---\n\n", kDefaults + " | "},
         {"---\ntags:\n---\n\n", kDefaults + " | "},

@@ -68,7 +68,8 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
     std::optional<frontmatter::ArticleFrontmatter> fm;
     std::string body;
     if (text::trim_space(text).starts_with("---")) {
-        auto file = with_context(fmt::format("parse frontmatter in {}", shown), [&] { return frontmatter::read(text); });
+        auto file =
+            with_context(fmt::format("parse frontmatter in {}", shown), [&] { return frontmatter::read(text); });
         fm = std::move(file.frontmatter);
         body = std::move(file.body);
     } else {
@@ -80,8 +81,8 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
     const std::string summary = resolve_summary(args, fm, body);
 
     if (ctx.dry_run) {
-        status_line(ctx,
-                    fmt::format("DRY-RUN: would POST /api/articles for project '{}' with summary '{}'", project, summary));
+        status_line(ctx, fmt::format("DRY-RUN: would POST /api/articles for project '{}' with summary '{}'", project,
+                                     summary));
         return;
     }
 

@@ -44,8 +44,9 @@ std::int64_t read_integer(const yaml::Node& node, std::string_view key) {
         wrong_shape(node, key, "an integer");
     constexpr std::uint64_t kMax = static_cast<std::uint64_t>(INT64_MAX);
     if (ec == std::errc::result_out_of_range || magnitude > kMax + (negative ? 1 : 0))
-        throw Error(fmt::format("invalid value: `{}` for key `{}` is out of range for a 64-bit integer at line {} column {}",
-                                node.text, key, node.mark.line, node.mark.column));
+        throw Error(fmt::format(
+            "invalid value: `{}` for key `{}` is out of range for a 64-bit integer at line {} column {}", node.text, key,
+            node.mark.line, node.mark.column));
     if (negative) return magnitude == kMax + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
     return static_cast<std::int64_t>(magnitude);
 }

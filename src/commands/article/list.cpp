@@ -24,7 +24,8 @@ void list(const cli::ArticleListArgs& args, const ::vorn::config::Config& cfg, c
     table::Table t({"ID", "SUMMARY", "PROJECT", "PARENT", "UPDATED"});
     for (const auto& a : articles) {
         std::string parent;
-        if (a.parentArticle) parent = a.parentArticle->idReadable.empty() ? a.parentArticle->id : a.parentArticle->idReadable;
+        if (a.parentArticle)
+            parent = a.parentArticle->idReadable.empty() ? a.parentArticle->id : a.parentArticle->idReadable;
         t.add_row({display_id(a), a.summary, a.project ? a.project->shortName : std::string(), std::move(parent),
                    output::format_millis(a.updated)});
     }
