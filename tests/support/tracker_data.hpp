@@ -97,6 +97,21 @@ struct TrackerIssue {
     const TrackerField* field(std::string_view name) const;
 };
 
+// ---- articles (article list, inspect, pull, push, create, delete) ----
+struct TrackerArticle {
+    std::string id;          // internal id, such as "226-4"
+    std::string idReadable;  // "DEMO-A-4"
+    std::string summary;
+    std::string content;
+    Millis created = 0;
+    Millis updated = 0;
+    std::string project;  // short name; empty: none
+    std::string parent;   // internal id of the parent; empty: none
+    std::vector<std::string> tags;
+    std::string reporter;  // login
+};
+// ---- end of articles ----
+
 class TrackerData {
 public:
     std::string me;  // login of the user the accepted token belongs to
@@ -131,6 +146,13 @@ public:
     // Removes the issue; false when there is none.
     bool remove_issue(std::string_view id);
     Json comment_json(const TrackerComment& comment) const;
+    // ---- articles ----
+    std::vector<TrackerArticle> articles;
+    // By readable or internal id.
+    const TrackerArticle* article(std::string_view id) const;
+    TrackerArticle* article(std::string_view id);
+    Json article_json(const TrackerArticle& article) const;
+    // ---- end of articles ----
 
 private:
     std::vector<TrackerIssue> issues_;
@@ -223,6 +245,12 @@ std::string_view unbrace(std::string_view value);
 // Applies `command` to every issue, all or nothing: an unknown word, an
 // unknown issue or a value that a word refuses changes no issue.
 void apply_command(TrackerData& data, std::string_view command, const std::vector<std::string>& issue_ids);
+// ---- articles ----
+// The article search: "project: SHORT" (also "project: {SHORT}") keeps that
+// project's articles; any other word must appear in the readable id, the
+// summary or the content. ASCII case is ignored.
+bool matches_article_query(const TrackerData& data, const TrackerArticle& article, std::string_view query);
+// ---- end of articles ----
 
 // Data shared between the server's threads.
 struct TrackerStore {
