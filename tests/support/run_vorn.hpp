@@ -35,6 +35,8 @@ struct RunOptions {
     std::optional<std::string> typed;
     std::string prompt = "API token: ";
     std::chrono::milliseconds timeout{20000};
+    // The working folder of the program; none: the test's own.
+    std::optional<std::filesystem::path> cwd;
 };
 
 // Options that only change the environment.

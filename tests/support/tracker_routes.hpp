@@ -31,6 +31,15 @@ void install_user_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> sto
 // GET /api/admin/projects.
 void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
 
+// ---- issue sprint set, tags, links and attachments ----
+// POST /api/commands (the words of TrackerData::run_command; 400 otherwise),
+// GET /api/issueLinkTypes, GET /api/agiles/{id}/sprints ($top, $skip),
+// GET/POST /api/issues/{id}/attachments (one multipart part named "file"),
+// DELETE /api/issues/{id}/attachments/{attachment}, GET /api/files/{attachment}.
+void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                    const RouteOptions& options);
+// ---- end of issue sprint set, tags, links and attachments ----
+
 // For the benchmarks:
 // GET /__stats: {"connections": N, "requests": M} counted since the start,
 // this request and its connection included.
