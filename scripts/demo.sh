@@ -26,3 +26,11 @@ show board list
 show user me
 show user list
 show open DEMO-2
+
+# issue tag, link and attachment commands
+show issue tag add DEMO-2 needs-review
+show issue link DEMO-2 DEMO-7 --type depend
+printf 'Notes from the demo.\n' >"$WORK/notes.txt"
+show issue attachment add DEMO-2 "$WORK/notes.txt"
+show issue attachment list DEMO-2
+show issue attachment get DEMO-2 notes.txt --output "$WORK/notes-copy.txt"

@@ -335,3 +335,28 @@ TEST(IssueAttachment, AFailedDownloadLeavesTheOldFileWhole) {
     EXPECT_TRUE(w.err.starts_with("Error: write dir\n\nCaused by:\n    ")) << w.err;
     EXPECT_EQ(entries(old.parent_path()), (std::vector<std::string>{"dir", "notes.txt"}));
 }
+
+TEST(IssueAttachment, TrackerRefusalsNameTheStep) {
+    TrackerHome t;
+    const stdfs::path file = t.home.write_file("a.txt", "x");
+    const std::string http = "HTTP 404 from " + t.tracker.url();
+    struct Case {
+        std::vector<std::string> args;
+        std::string err_start;
+    };
+    const std::vector<Case> cases = {
+        {{"issue", "attachment", "list", "NOPE-1"}, "Error: list attachments\n\nCaused by:\n    " + http},
+        {{"issue", "attachment", "get", "NOPE-1", "a.txt"},
+         "Error: list attachments to find target\n\nCaused by:\n    " + http},
+        {{"issue", "attachment", "add", "NOPE-1", file.string()},
+         "Error: upload " + file.string() + "\n\nCaused by:\n    " + http},
+        {{"-q", "issue", "attachment", "remove", "DEMO-2", "117-9"},
+         "Error: delete attachment 117-9\n\nCaused by:\n    " + http},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = t.run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
+    }
+}
