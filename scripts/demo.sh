@@ -27,6 +27,25 @@ show user me
 show user list
 show open DEMO-2
 
+# ---- article list, inspect, pull, push ----
+cd "$WORK"
+VORN="$OLDPWD/build/vorn"
+showa() {
+  printf '\n$ vorn %s\n' "$*"
+  "$VORN" "$@"
+}
+showa article list
+showa article inspect DEMO-A-1
+showa article pull DEMO-A-1
+printf '\n$ cat DEMO-A-1.md\n'
+cat DEMO-A-1.md
+printf '\n$ echo "Ask in the #help channel." >> DEMO-A-1.md\n'
+echo "Ask in the #help channel." >> DEMO-A-1.md
+showa article push DEMO-A-1.md
+showa article push DEMO-A-1.md
+showa article inspect DEMO-A-1
+cd "$OLDPWD"
+
 # issue tag, link and attachment commands
 show issue tag add DEMO-2 needs-review
 show issue link DEMO-2 DEMO-7 --type depend

@@ -109,6 +109,23 @@ void write_atomic(const stdfs::path& path, std::string_view contents, Access acc
     sync_folder(folder);
 }
 
+bool create_new(const stdfs::path& path, std::string_view contents) {
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        if (errno == EEXIST) return false;
+        throw_errno();
+    }
+    // From here on the file is ours: a failure takes it away again, so no
+    // half-written file is left behind.
+    TempFile created(path);
+    write_all(file.get(), contents);
+    if (::fsync(file.get()) != 0) throw_errno();
+    file.close();
+    created.committed();
+    sync_folder(path.parent_path());
+    return true;
+}
+
 void create_folders_owner_only(const stdfs::path& folder) {
     if (folder.empty()) return;
     struct stat st {};

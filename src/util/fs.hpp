@@ -61,6 +61,14 @@ enum class Links {
 void write_atomic(const std::filesystem::path& path, std::string_view contents, Access access,
                   Links links = Links::Follow);
 
+// Creates `path` holding `contents`, only when nothing is there yet: a file,
+// a folder or a symbolic link (a dangling one included) makes it return false
+// without touching anything, and no link is ever followed. The new file gets
+// the default mode (0666 less the umask); it is flushed to disk, and so is its
+// folder. A failure while writing removes the half-written file. Throws the
+// operating-system error, with no context of its own.
+bool create_new(const std::filesystem::path& path, std::string_view contents);
+
 // Creates `folder` and every missing folder above it; each folder created here
 // gets mode 0700, folders that exist are left as they are. Throws the
 // operating-system error.

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,8 +83,6 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     for (auto& a : arg_texts) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    const std::string cwd = options.cwd ? options.cwd->string() : std::string();
-
     int master = -1, slave = -1;
     if (options.typed && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
@@ -102,11 +101,19 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
         const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) ::_exit(126);
-        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
         if (slave > 2) ::close(slave);
+        if (options.cwd && ::chdir(options.cwd->c_str()) != 0) ::_exit(126);
+        if (options.file_size_limit) {
+            // Ignored, a write past the limit fails instead of killing the
+            // program; the setting survives exec.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
+                               static_cast<rlim_t>(*options.file_size_limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -387,6 +387,8 @@ std::vector<TrackerUser> sample_users() {
     };
 }
 
+void add_sample_articles(TrackerData& d);  // articles
+
 }  // namespace
 
 // ---- issue sprint set, tags, links and attachments ----
@@ -602,6 +604,7 @@ TrackerData sample_data() {
         d.add_issue(std::move(issue));
         at += 2 * kDay;
     }
+    add_sample_articles(d);  // articles
     add_link_types(d);
     return d;
 }
@@ -651,5 +654,82 @@ TrackerData generated_data(std::size_t issue_count) {
     }
     return d;
 }
+
+// ---- articles (article list, inspect, pull, push, create, delete) -------------
+
+const TrackerArticle* TrackerData::article(std::string_view id) const {
+    if (id.empty()) return nullptr;
+    for (const auto& a : articles)
+        if (a.id == id || a.idReadable == id) return &a;
+    return nullptr;
+}
+
+TrackerArticle* TrackerData::article(std::string_view id) {
+    return const_cast<TrackerArticle*>(std::as_const(*this).article(id));
+}
+
+Json TrackerData::article_json(const TrackerArticle& a) const {
+    Json parent = nullptr;
+    if (const auto* p = article(a.parent))
+        parent = Json{{"id", p->id}, {"idReadable", p->idReadable}, {"summary", p->summary}, {"$type", "Article"}};
+    Json project_ref = nullptr;
+    if (const auto* p = project(a.project))
+        project_ref = Json{{"id", p->id}, {"shortName", p->shortName}, {"name", p->name}, {"$type", "Project"}};
+    Json tags = Json::array();
+    for (std::size_t i = 0; i < a.tags.size(); ++i)
+        tags.push_back(Json{{"id", fmt::format("6-{}", i)}, {"name", a.tags[i]}, {"$type", "Tag"}});
+    Json reporter = nullptr;
+    if (const auto* u = user(a.reporter))
+        reporter = Json{{"login", u->login}, {"fullName", u->fullName}, {"$type", "User"}};
+    bool has_children = false;
+    for (const auto& other : articles) has_children = has_children || (!a.id.empty() && other.parent == a.id);
+    return Json{{"id", a.id},
+                {"idReadable", a.idReadable},
+                {"summary", a.summary},
+                {"content", a.content},
+                {"created", a.created},
+                {"updated", a.updated},
+                {"hasChildren", has_children},
+                {"parentArticle", parent},
+                {"project", project_ref},
+                {"tags", tags},
+                {"visibility", Json{{"$type", "UnlimitedVisibility"}}},
+                {"reporter", reporter},
+                {"$type", "Article"}};
+}
+
+bool matches_article_query(const TrackerData&, const TrackerArticle& article, std::string_view query) {
+    const auto tokens = tokenize(query);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& t = tokens[i];
+        if (iequals(t, "project:")) {
+            const std::string value = i + 1 < tokens.size() ? tokens[++i] : std::string();
+            if (!iequals(article.project, value)) return false;
+        } else if (lower(t).starts_with("project:")) {
+            if (!iequals(article.project, t.substr(8))) return false;
+        } else if (!icontains(article.idReadable, t) && !icontains(article.summary, t) &&
+                   !icontains(article.content, t)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+void add_sample_articles(TrackerData& d) {
+    std::string checklist = "# Release checklist\n\n";
+    for (int step = 1; step <= 22; ++step) checklist += fmt::format("{}. Step {} of the release\n", step, step);
+    d.articles = {
+        {"226-1", "DEMO-A-1", "Getting started",
+         "# Getting started\n\nInstall vorn, then run `vorn auth login --base-url <url>`.\n", kBase - 20 * kDay,
+         kBase - 10 * kDay, "DEMO", "", {"howto"}, "jane.doe"},
+        {"226-2", "DEMO-A-2", "Release checklist", checklist, kBase - 9 * kDay, kBase - 2 * kDay, "DEMO", "226-1",
+         {"howto", "release"}, "sam.lee"},
+        {"226-3", "WEB-A-1", "Style guide", "", kBase - 5 * kDay, kBase - 5 * kDay, "WEB", "", {}, "priya.k"},
+    };
+}
+
+}  // namespace
 
 }  // namespace vorn::testing

@@ -82,6 +82,21 @@ struct TrackerIssue {
     const TrackerField* field(std::string_view name) const;
 };
 
+// ---- articles (article list, inspect, pull, push, create, delete) ----
+struct TrackerArticle {
+    std::string id;          // internal id, such as "226-4"
+    std::string idReadable;  // "DEMO-A-4"
+    std::string summary;
+    std::string content;
+    Millis created = 0;
+    Millis updated = 0;
+    std::string project;  // short name; empty: none
+    std::string parent;   // internal id of the parent; empty: none
+    std::vector<std::string> tags;
+    std::string reporter;  // login
+};
+// ---- end of articles ----
+
 // ---- issue sprint set, tags, links and attachments: records ----
 struct TrackerLinkType {
     std::string id;
@@ -132,6 +147,14 @@ public:
     Json sprint_json(const TrackerSprint& sprint) const;
     Json board_json(const TrackerBoard& board) const;
     Json issue_json(const TrackerIssue& issue) const;
+
+    // ---- articles ----
+    std::vector<TrackerArticle> articles;
+    // By readable or internal id.
+    const TrackerArticle* article(std::string_view id) const;
+    TrackerArticle* article(std::string_view id);
+    Json article_json(const TrackerArticle& article) const;
+    // ---- end of articles ----
 
     // ---- issue sprint set, tags, links and attachments ----
     std::vector<TrackerLinkType> link_types;
@@ -190,6 +213,13 @@ bool matches_query(const TrackerData& data, const TrackerIssue& issue, std::stri
 // (b's value projected to c and d; inside a list, each element), in the
 // object's own order, and always `$type`. An empty projection keeps all.
 Json project_fields(const Json& value, std::string_view fields);
+
+// ---- articles ----
+// The article search: "project: SHORT" (also "project: {SHORT}") keeps that
+// project's articles; any other word must appear in the readable id, the
+// summary or the content. ASCII case is ignored.
+bool matches_article_query(const TrackerData& data, const TrackerArticle& article, std::string_view query);
+// ---- end of articles ----
 
 // Data shared between the server's threads.
 struct TrackerStore {

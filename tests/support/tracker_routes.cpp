@@ -157,6 +157,116 @@ void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                }));
 }
 
+// ---- articles (article list, inspect, pull, push, create, delete) ----
+
+namespace {
+
+// A later instant than any article holds, so every change moves `updated` on.
+Millis next_article_instant(const TrackerData& data) {
+    Millis latest = 0;
+    for (const auto& a : data.articles) latest = std::max(latest, std::max(a.created, a.updated));
+    return latest + 60000;
+}
+
+std::optional<Json> json_body(const Request& req) {
+    try {
+        Json body = Json::parse(req.body);
+        if (body.is_object()) return body;
+    } catch (const Json::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::string string_member(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string id_member(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_object() ? string_member(*it, "id") : std::string();
+}
+
+}  // namespace
+
+void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options) {
+    tracker.on("GET", "/api/articles", guarded(options, [store](const Request& req) {
+                   const std::string query = req.query_param("query").value_or("");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   std::vector<const TrackerArticle*> found;
+                   for (const auto& a : data.articles)
+                       if (matches_article_query(data, a, query)) found.push_back(&a);
+                   return paged_list(req, found, [&](const TrackerArticle& a) { return data.article_json(a); });
+               }));
+    tracker.on("GET", "/api/articles/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* article = data.article(id);
+                   if (!article) return not_found("Article", id);
+                   return Reply::json(
+                       project_fields(data.article_json(*article), req.query_param("fields").value_or("")).dump());
+               }));
+    tracker.on("POST", "/api/articles", guarded(options, [store](const Request& req) {
+                   const auto body = json_body(req);
+                   if (!body) return error_reply(400, "bad_request", "the body must be a JSON object");
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   const std::string project_id = id_member(*body, "project");
+                   const TrackerProject* project = nullptr;
+                   for (const auto& p : data.projects)
+                       if (p.id == project_id) project = &p;
+                   if (!project) return error_reply(400, "bad_request", "a known project is required");
+                   TrackerArticle article;
+                   article.summary = string_member(*body, "summary");
+                   article.content = string_member(*body, "content");
+                   if (const std::string parent = id_member(*body, "parentArticle"); !parent.empty()) {
+                       const auto* p = data.article(parent);
+                       if (!p) return not_found("Article", parent);
+                       article.parent = p->id;
+                   }
+                   std::size_t in_project = 0;
+                   for (const auto& a : data.articles) in_project += a.project == project->shortName ? 1 : 0;
+                   article.id = fmt::format("226-{}", data.articles.size() + 100);
+                   article.idReadable = fmt::format("{}-A-{}", project->shortName, in_project + 1);
+                   article.project = project->shortName;
+                   article.created = article.updated = next_article_instant(data);
+                   article.reporter = data.me;
+                   data.articles.push_back(article);
+                   return Reply::json(
+                       project_fields(data.article_json(data.articles.back()), req.query_param("fields").value_or(""))
+                           .dump());
+               }));
+    tracker.on("POST", "/api/articles/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const auto body = json_body(req);
+                   if (!body) return error_reply(400, "bad_request", "the body must be a JSON object");
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   auto* article = data.article(id);
+                   if (!article) return not_found("Article", id);
+                   const Millis now = next_article_instant(data);
+                   if (body->contains("summary")) article->summary = string_member(*body, "summary");
+                   if (body->contains("content")) article->content = string_member(*body, "content");
+                   article->updated = now;
+                   return Reply::json(
+                       project_fields(data.article_json(*article), req.query_param("fields").value_or("")).dump());
+               }));
+    tracker.on("DELETE", "/api/articles/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   auto& articles = store->data.articles;
+                   const auto it = std::find_if(articles.begin(), articles.end(),
+                                                [&](const TrackerArticle& a) { return a.id == id || a.idReadable == id; });
+                   if (it == articles.end()) return not_found("Article", id);
+                   articles.erase(it);
+                   return Reply::json("");
+               }));
+}
+
+// ---- end of articles ----
+
 // ---- issue sprint set, tags, links and attachments ----
 
 namespace {
@@ -295,6 +405,7 @@ void install_tracker_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
     install_board_routes(tracker, store, options);
     install_user_routes(tracker, store, options);
     install_project_routes(tracker, store, options);
+    install_article_routes(tracker, store, options);
     install_link_attachment_routes(tracker, store, options);
 }
 

@@ -30,6 +30,9 @@ void install_board_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> st
 void install_user_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
 // GET /api/admin/projects.
 void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
+// GET /api/articles (query, $top), GET, POST and DELETE /api/articles/{id},
+// POST /api/articles (create).
+void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
 
 // ---- issue sprint set, tags, links and attachments ----
 // POST /api/commands (the words of TrackerData::run_command; 400 otherwise),

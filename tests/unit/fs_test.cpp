@@ -113,3 +113,30 @@ TEST(CreateFolders, CreatedFoldersAreOwnerOnlyAndExistingOnesUntouched) {
     EXPECT_THROW(fs::create_folders_owner_only(dir / "plain/sub"), Error);
     ::umask(old_umask);
 }
+
+TEST(CreateNew, WritesOnlyWhereNothingIsAndNeverThroughALink) {
+    TempDir dir;
+    const mode_t old_umask = ::umask(022);
+    EXPECT_TRUE(fs::create_new(dir / "new.md", "text"));
+    EXPECT_EQ(read_text(dir / "new.md"), "text");
+    EXPECT_EQ(mode_of(dir / "new.md"), 0644u);
+    ::umask(old_umask);
+
+    write_text(dir / "target.md", "theirs");
+    std::filesystem::create_directories(dir / "folder.md");
+    std::filesystem::create_symlink(dir / "target.md", dir / "link.md");
+    std::filesystem::create_symlink(dir / "absent.md", dir / "dangling.md");
+    for (const char* name : {"new.md", "target.md", "folder.md", "link.md", "dangling.md"})
+        EXPECT_FALSE(fs::create_new(dir / name, "mine")) << name;
+    EXPECT_EQ(read_text(dir / "new.md"), "text");
+    EXPECT_EQ(read_text(dir / "target.md"), "theirs");
+    EXPECT_EQ(entries(dir.path()),
+              (std::vector<std::string>{"dangling.md", "folder.md", "link.md", "new.md", "target.md"}));
+
+    try {
+        fs::create_new(dir / "missing/new.md", "x");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.one_line(), "No such file or directory (os error 2)");
+    }
+}
