@@ -54,3 +54,10 @@ show --dry-run issue set-estimation DEMO-13 240
 show issue inspect DEMO-13
 show issue history DEMO-13
 show issue delete DEMO-13 -y
+# issue tag, link and attachment commands
+show issue tag add DEMO-2 needs-review
+show issue link DEMO-2 DEMO-7 --type depend
+printf 'Notes from the demo.\n' >"$WORK/notes.txt"
+show issue attachment add DEMO-2 "$WORK/notes.txt"
+show issue attachment list DEMO-2
+show issue attachment get DEMO-2 notes.txt --output "$WORK/notes-copy.txt"

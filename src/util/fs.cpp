@@ -71,15 +71,17 @@ void sync_folder(const stdfs::path& folder) {
 
 }  // namespace
 
-void write_atomic(const stdfs::path& path, std::string_view contents, Access access) {
-    const stdfs::path target = final_target(path);
+void write_atomic(const stdfs::path& path, std::string_view contents, Access access, Links links) {
+    const stdfs::path target = links == Links::Follow ? final_target(path) : path;
     const stdfs::path folder = target.parent_path();
 
     mode_t mode = 0600;
     bool keep_existing_mode = false;
     if (access == Access::Keep) {
         struct stat st {};
-        if (::stat(target.c_str(), &st) == 0) {
+        // A link that is replaced passes no permission bits on: the new file
+        // is made as a new file would be.
+        if (::lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
             mode = st.st_mode & 07777;
             keep_existing_mode = true;
         } else {

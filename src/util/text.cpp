@@ -1,6 +1,11 @@
 #include "util/text.hpp"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include <unicase.h>
 
 namespace vorn::text {
 
@@ -73,6 +78,18 @@ std::string_view trim_space(std::string_view text) {
         end = start;
     }
     return text.substr(begin, end - begin);
+}
+
+std::string to_lower_unicode(std::string_view text) {
+    if (text.empty()) return {};
+    // libunistring is loaded with libcurl already, so its case tables cost the
+    // program's start nothing.
+    std::size_t length = 0;
+    std::unique_ptr<uint8_t, decltype(&std::free)> lowered(
+        u8_tolower(reinterpret_cast<const uint8_t*>(text.data()), text.size(), nullptr, nullptr, nullptr, &length),
+        &std::free);
+    if (!lowered) throw std::bad_alloc();
+    return std::string(reinterpret_cast<const char*>(lowered.get()), length);
 }
 
 }  // namespace vorn::text

@@ -392,6 +392,143 @@ void add_sample_articles(TrackerData& d);  // articles
 
 }  // namespace
 
+// ---- issue sprint set, tags, links and attachments ----
+
+namespace {
+
+void add_link_types(TrackerData& d) {
+    d.link_types = {
+        {"114-0", "Relates", "relates to", "relates to", false},
+        {"114-1", "Depend", "depends on", "is required for", true},
+        {"114-2", "Duplicate", "duplicates", "is duplicated by", true},
+        {"114-3", "Subtask", "parent for", "subtask of", true},
+    };
+}
+
+}  // namespace
+
+TrackerIssue* TrackerData::issue_mut(std::string_view id) {
+    const auto it = issue_index_.find(id);
+    return it == issue_index_.end() ? nullptr : &issues_[it->second];
+}
+
+Json TrackerData::link_type_json(const TrackerLinkType& t) const {
+    return Json{{"id", t.id},
+                {"name", t.name},
+                {"localizedName", nullptr},
+                {"sourceToTarget", t.sourceToTarget ? Json(*t.sourceToTarget) : Json(nullptr)},
+                {"targetToSource", t.targetToSource ? Json(*t.targetToSource) : Json(nullptr)},
+                {"directed", t.directed},
+                {"$type", "IssueLinkType"}};
+}
+
+Json TrackerData::attachment_json(const TrackerAttachment& a) const {
+    const TrackerUser* author = user(a.author);
+    return Json{{"id", a.id},
+                {"name", a.name},
+                {"url", "/api/files/" + a.id + "?sign=fake"},
+                {"size", a.content.size()},
+                {"mimeType", a.mimeType},
+                {"created", a.created},
+                {"author", Json{{"login", a.author}, {"fullName", author ? author->fullName : ""}, {"$type", "User"}}},
+                {"$type", "IssueAttachment"}};
+}
+
+namespace {
+
+// "{A} {B}" -> A, B; nothing when the text is not two braced words.
+std::optional<std::pair<std::string, std::string>> two_braced(std::string_view text) {
+    auto take = [&](std::string_view& rest) -> std::optional<std::string> {
+        if (rest.empty() || rest.front() != '{') return std::nullopt;
+        const auto close = rest.find('}');
+        if (close == std::string_view::npos) return std::nullopt;
+        std::string word(rest.substr(1, close - 1));
+        rest.remove_prefix(close + 1);
+        return word;
+    };
+    auto first = take(text);
+    if (!first || text.empty() || text.front() != ' ') return std::nullopt;
+    text.remove_prefix(1);
+    auto second = take(text);
+    if (!second || !text.empty()) return std::nullopt;
+    return std::make_pair(*first, *second);
+}
+
+}  // namespace
+
+std::optional<std::string> TrackerData::run_command(std::string_view command,
+                                                    const std::vector<std::string>& issue_ids) {
+    std::vector<TrackerIssue*> targets;
+    for (const auto& id : issue_ids) {
+        TrackerIssue* issue = issue_mut(id);
+        if (!issue) return fmt::format("Issue {} not found", id);
+        targets.push_back(issue);
+    }
+    bool remove = false;
+    std::string_view rest = command;
+    if (rest.starts_with("remove ")) {
+        remove = true;
+        rest.remove_prefix(7);
+    }
+    if (rest.starts_with("tag ")) {
+        const std::string tag(rest.substr(4));
+        for (auto* issue : targets) {
+            auto& list = issue->tags;
+            const auto it = std::find(list.begin(), list.end(), tag);
+            if (remove && it == list.end()) return fmt::format("Issue {} has no tag {}", issue->idReadable, tag);
+            if (remove)
+                list.erase(it);
+            else if (it == list.end())
+                list.push_back(tag);
+        }
+        return std::nullopt;
+    }
+    if (!remove && rest.starts_with("Board ")) {
+        const auto names = two_braced(rest.substr(6));
+        if (!names) return fmt::format("Command not understood: {}", command);
+        for (const auto& board : boards) {
+            if (board.name != names->first) continue;
+            for (const auto& sprint : board.sprints) {
+                if (sprint.name != names->second) continue;
+                for (auto* issue : targets) {
+                    // One sprint per board: the issue leaves the board's other sprints.
+                    std::erase_if(issue->sprints, [&](const std::string& id) {
+                        return std::any_of(board.sprints.begin(), board.sprints.end(),
+                                           [&](const TrackerSprint& s) { return s.id == id; });
+                    });
+                    issue->sprints.push_back(sprint.id);
+                }
+                return std::nullopt;
+            }
+            return fmt::format("Sprint {} not found on board {}", names->second, names->first);
+        }
+        return fmt::format("Board {} not found", names->first);
+    }
+    // A link wording followed by the target issue.
+    for (const auto& type : link_types) {
+        for (const auto& wording : {type.sourceToTarget, type.targetToSource}) {
+            if (!wording || wording->empty() || !rest.starts_with(*wording + " ")) continue;
+            const std::string target(rest.substr(wording->size() + 1));
+            if (!issue(target)) return fmt::format("Issue {} not found", target);
+            for (auto* issue : targets) {
+                const auto it = std::find_if(links.begin(), links.end(), [&](const TrackerLink& l) {
+                    return l.source == issue->idReadable && l.verb == *wording && l.target == target;
+                });
+                if (remove && it == links.end())
+                    return fmt::format("{} does not {} {}", issue->idReadable, *wording, target);
+                if (remove)
+                    links.erase(it);
+                else if (it == links.end())
+                    links.push_back({issue->idReadable, *wording, target});
+            }
+            return std::nullopt;
+        }
+    }
+    return fmt::format("Command not understood: {}", command);
+}
+
+// ---- end of issue sprint set, tags, links and attachments ----
+
 TrackerData sample_data() {
     TrackerData d;
     d.me = "jane.doe";
@@ -469,6 +606,7 @@ TrackerData sample_data() {
         at += 2 * kDay;
     }
     add_sample_articles(d);  // articles
+    add_link_types(d);
     return d;
 }
 

@@ -112,6 +112,33 @@ struct TrackerArticle {
 };
 // ---- end of articles ----
 
+// ---- issue sprint set, tags, links and attachments: records ----
+struct TrackerLinkType {
+    std::string id;
+    std::string name;
+    std::optional<std::string> sourceToTarget;  // outward wording
+    std::optional<std::string> targetToSource;  // inward wording
+    bool directed = false;
+};
+
+// A link as the commands made it: `source` `verb` `target`, in readable ids.
+struct TrackerLink {
+    std::string source;
+    std::string verb;
+    std::string target;
+};
+
+struct TrackerAttachment {
+    std::string id;
+    std::string issue;  // readable id
+    std::string name;
+    std::string mimeType;
+    std::string content;
+    Millis created = 0;
+    std::string author;  // login
+};
+// ---- end of issue sprint set, tags, links and attachments ----
+
 class TrackerData {
 public:
     std::string me;  // login of the user the accepted token belongs to
@@ -153,6 +180,23 @@ public:
     TrackerArticle* article(std::string_view id);
     Json article_json(const TrackerArticle& article) const;
     // ---- end of articles ----
+
+    // ---- issue sprint set, tags, links and attachments ----
+    std::vector<TrackerLinkType> link_types;
+    std::vector<TrackerLink> links;
+    std::vector<TrackerAttachment> attachments;
+    std::size_t next_attachment = 1;
+
+    TrackerIssue* issue_mut(std::string_view id);
+    Json link_type_json(const TrackerLinkType& type) const;
+    Json attachment_json(const TrackerAttachment& attachment) const;
+    // Runs a command of the tracker's command language on the issues; the
+    // error text when the command is not understood or names what does not
+    // exist (and then nothing changes). Understood: "tag X", "remove tag X",
+    // "Board {B} {S}", and "<wording> <issue>" or "remove <wording> <issue>"
+    // with a link type's outward or inward wording.
+    std::optional<std::string> run_command(std::string_view command, const std::vector<std::string>& issue_ids);
+    // ---- end of issue sprint set, tags, links and attachments ----
 
 private:
     std::vector<TrackerIssue> issues_;

@@ -268,6 +268,124 @@ void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
 
 // ---- end of articles ----
 
+// ---- issue sprint set, tags, links and attachments ----
+
+namespace {
+
+struct UploadedFile {
+    std::string name;
+    std::string mime;
+    std::string data;
+};
+
+// The one file part of a multipart body; its name unescaped ("\x" -> "x").
+std::optional<UploadedFile> read_multipart(const Request& req) {
+    const std::string type = req.header("Content-Type").value_or("");
+    const auto at = type.find("boundary=");
+    if (!type.starts_with("multipart/form-data") || at == std::string::npos) return std::nullopt;
+    const std::string delimiter = "--" + type.substr(at + 9);
+    const std::string& body = req.body;
+    if (!body.starts_with(delimiter + "\r\n")) return std::nullopt;
+    const auto head_end = body.find("\r\n\r\n");
+    const auto data_end = body.find("\r\n" + delimiter + "--", head_end);
+    if (head_end == std::string::npos || data_end == std::string::npos) return std::nullopt;
+    const std::string head = body.substr(0, head_end);
+    if (head.find("name=\"file\"") == std::string::npos) return std::nullopt;
+    const auto fn = head.find("filename=\"");
+    if (fn == std::string::npos) return std::nullopt;
+    UploadedFile file;
+    for (std::size_t i = fn + 10; i < head.size() && head[i] != '"'; ++i) {
+        if (head[i] == '\\' && i + 1 < head.size()) ++i;
+        file.name += head[i];
+    }
+    const auto ct = head.find("Content-Type: ");
+    file.mime = ct == std::string::npos ? "application/octet-stream" : head.substr(ct + 14, head.find("\r\n", ct) - ct - 14);
+    file.data = body.substr(head_end + 4, data_end - head_end - 4);
+    return file;
+}
+
+}  // namespace
+
+void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                    const RouteOptions& options) {
+    tracker.on("GET", "/api/issueLinkTypes", guarded(options, [store](const Request& req) {
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   std::vector<const TrackerLinkType*> types;
+                   for (const auto& t : data.link_types) types.push_back(&t);
+                   return paged_list(req, types, [&](const TrackerLinkType& t) { return data.link_type_json(t); });
+               }));
+    tracker.on("GET", "/api/agiles/{id}/sprints", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   for (const auto& board : data.boards) {
+                       if (board.id != id) continue;
+                       std::vector<const TrackerSprint*> sprints;
+                       for (const auto& s : board.sprints) sprints.push_back(&s);
+                       return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); });
+                   }
+                   return not_found("Agile", id);
+               }));
+    tracker.on("GET", "/api/issues/{id}/attachments", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* issue = data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   std::vector<const TrackerAttachment*> found;
+                   for (const auto& a : data.attachments)
+                       if (a.issue == issue->idReadable) found.push_back(&a);
+                   return paged_list(req, found, [&](const TrackerAttachment& a) { return data.attachment_json(a); });
+               }));
+    tracker.on("POST", "/api/issues/{id}/attachments", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const auto file = read_multipart(req);
+                   if (!file) return error_reply(400, "bad_request", "Expected one multipart file part.");
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   const auto* issue = data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   TrackerAttachment a;
+                   a.id = fmt::format("117-{}", data.next_attachment++);
+                   a.issue = issue->idReadable;
+                   a.name = file->name;
+                   a.mimeType = file->mime;
+                   a.content = file->data;
+                   a.created = 1767225600000;  // 2026-01-01T00:00Z
+                   a.author = data.me;
+                   data.attachments.push_back(a);
+                   Json out = Json::array();
+                   out.push_back(project_fields(data.attachment_json(a), req.query_param("fields").value_or("")));
+                   return Reply::json(out.dump());
+               }));
+    tracker.on("DELETE", "/api/issues/{id}/attachments/{attachment}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("attachment");
+                   std::lock_guard lock(store->mutex);
+                   auto& list = store->data.attachments;
+                   const auto it = std::find_if(list.begin(), list.end(), [&](const TrackerAttachment& a) {
+                       return a.id == id && store->data.issue(req.params.at("id")) &&
+                              a.issue == store->data.issue(req.params.at("id"))->idReadable;
+                   });
+                   if (it == list.end()) return not_found("IssueAttachment", id);
+                   list.erase(it);
+                   return Reply::json("{}");
+               }));
+    tracker.on("GET", "/api/files/{attachment}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("attachment");
+                   std::lock_guard lock(store->mutex);
+                   for (const auto& a : store->data.attachments) {
+                       if (a.id != id) continue;
+                       Reply reply = Reply::json(a.content);
+                       reply.content_type = a.mimeType;
+                       return reply;
+                   }
+                   return not_found("File", id);
+               }));
+}
+
+// ---- end of issue sprint set, tags, links and attachments ----
+
 void install_tracker_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, RouteOptions options) {
     install_issue_routes(tracker, store, options);
     install_board_routes(tracker, store, options);
@@ -275,6 +393,7 @@ void install_tracker_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
     install_project_routes(tracker, store, options);
     install_article_routes(tracker, store, options);
     install_issue_change_routes(tracker, store, options);
+    install_link_attachment_routes(tracker, store, options);
 }
 
 // ---- issue commands I: create, update, delete, comment, apply ----------------------
@@ -409,8 +528,14 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                        }
                    if (ids.empty()) return error_reply(400, "bad_request", "a command needs issues");
                    std::lock_guard lock(store->mutex);
+                   const std::string query = (*body)["query"].get<std::string>();
+                   // Tags, sprints and links first; the field words otherwise.
+                   const auto outcome = store->data.run_command(query, ids);
+                   if (!outcome) return Reply::json("{}");
+                   if (!outcome->starts_with("Command not understood"))
+                       return error_reply(400, "bad_request", *outcome);
                    return refusable([&] {
-                       apply_command(store->data, (*body)["query"].get<std::string>(), ids);
+                       apply_command(store->data, query, ids);
                        return Reply::json("{}");
                    });
                }));

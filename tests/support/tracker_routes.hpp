@@ -42,6 +42,14 @@ void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
 // until the commands that make those store them.
 void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
                                  const RouteOptions& options);
+// ---- issue sprint set, tags, links and attachments ----
+// POST /api/commands (the words of TrackerData::run_command; 400 otherwise),
+// GET /api/issueLinkTypes, GET /api/agiles/{id}/sprints ($top, $skip),
+// GET/POST /api/issues/{id}/attachments (one multipart part named "file"),
+// DELETE /api/issues/{id}/attachments/{attachment}, GET /api/files/{attachment}.
+void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                    const RouteOptions& options);
+// ---- end of issue sprint set, tags, links and attachments ----
 
 // For the benchmarks:
 // GET /__stats: {"connections": N, "requests": M} counted since the start,

@@ -60,6 +60,27 @@ TEST(AtomicWrite, SymlinkKeepsItsLinkAndItsTargetIsReplaced) {
     EXPECT_EQ(entries(dir / "links"), (std::vector<std::string>{"config.yml", "hop1"}));
 }
 
+TEST(AtomicWrite, ReplacingALinkWritesAFileInItsPlaceAndLeavesItsTargetAlone) {
+    TempDir dir;
+    write_text(dir / "elsewhere/secret", "keep\n");
+    ::chmod((dir / "elsewhere/secret").c_str(), 0600);
+    std::filesystem::create_directories(dir / "here");
+    std::filesystem::create_symlink(dir / "elsewhere/secret", dir / "here/report.pdf");
+    std::filesystem::create_symlink(dir / "elsewhere/missing", dir / "here/dangling");
+    const mode_t old_umask = ::umask(022);
+
+    fs::write_atomic(dir / "here/report.pdf", "download\n", fs::Access::Keep, fs::Links::Replace);
+    fs::write_atomic(dir / "here/dangling", "other\n", fs::Access::Keep, fs::Links::Replace);
+    ::umask(old_umask);
+
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "here/report.pdf"));
+    EXPECT_EQ(read_text(dir / "here/report.pdf"), "download\n");
+    EXPECT_EQ(mode_of(dir / "here/report.pdf"), 0644u);  // a new file's mode, not the link target's
+    EXPECT_EQ(read_text(dir / "here/dangling"), "other\n");
+    EXPECT_EQ(read_text(dir / "elsewhere/secret"), "keep\n");
+    EXPECT_EQ(entries(dir / "elsewhere"), std::vector<std::string>{"secret"});
+}
+
 TEST(AtomicWrite, FailureLeavesTargetAndNoTemporaryFile) {
     TempDir dir;
     // The rename cannot replace a non-empty folder.
