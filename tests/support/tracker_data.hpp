@@ -82,6 +82,16 @@ struct TrackerIssue {
     const TrackerField* field(std::string_view name) const;
 };
 
+// ---- work items (work commands) --------------------------------------------------
+struct TrackerWorkItem {
+    std::string id;
+    Millis date = 0;
+    std::int64_t minutes = 0;
+    std::string presentation;  // empty: the tracker sends none
+    std::string author;        // login; empty or unknown: sent without login and name
+    std::string text;
+};
+
 class TrackerData {
 public:
     std::string me;  // login of the user the accepted token belongs to
@@ -105,6 +115,18 @@ public:
     Json sprint_json(const TrackerSprint& sprint) const;
     Json board_json(const TrackerBoard& board) const;
     Json issue_json(const TrackerIssue& issue) const;
+
+    // ---- work items, sprints and projects (work, sprint, project commands) ----
+    // Work items by the issue's readable id, in the order the tracker lists them.
+    std::map<std::string, std::vector<TrackerWorkItem>, std::less<>> work_items;
+    // By project id, sent as they stand (so a test can make them malformed):
+    // the answer to the project's customFields, and the project's "plugins"
+    // member (absent: the project has none).
+    std::map<std::string, Json, std::less<>> project_custom_fields;
+    std::map<std::string, Json, std::less<>> project_plugins;
+    // The next number of an id the tracker hands out (work items, sprints).
+    std::size_t next_id = 1;
+    Json work_item_json(const TrackerWorkItem& item) const;
 
 private:
     std::vector<TrackerIssue> issues_;

@@ -31,6 +31,13 @@ void install_user_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> sto
 // GET /api/admin/projects.
 void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
 
+// Work items, sprints and projects (work, sprint, project commands):
+// GET, POST /api/issues/{id}/timeTracking/workItems and DELETE .../{item};
+// GET, POST /api/agiles/{id}/sprints and POST .../{sprint};
+// GET /api/admin/projects/{id} and /api/admin/projects/{id}/customFields.
+void install_work_sprint_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                        const RouteOptions& options);
+
 // For the benchmarks:
 // GET /__stats: {"connections": N, "requests": M} counted since the start,
 // this request and its connection included.
