@@ -26,3 +26,12 @@ show board list
 show user me
 show user list
 show open DEMO-2
+
+# work, sprint and project commands
+show work add DEMO-2 45 Wrote the fix for the missing folder
+show work list DEMO-2
+show work check
+show sprint list --board "Demo Board"
+show sprint current --board "Demo Board"
+show project show DEMO
+show project states DEMO
