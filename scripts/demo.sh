@@ -61,3 +61,11 @@ printf 'Notes from the demo.\n' >"$WORK/notes.txt"
 show issue attachment add DEMO-2 "$WORK/notes.txt"
 show issue attachment list DEMO-2
 show issue attachment get DEMO-2 notes.txt --output "$WORK/notes-copy.txt"
+# work, sprint and project commands
+show work add DEMO-2 45 Wrote the fix for the missing folder
+show work list DEMO-2
+show work check
+show sprint list --board "Demo Board"
+show sprint current --board "Demo Board"
+show project show DEMO
+show project states DEMO

@@ -389,6 +389,8 @@ std::vector<TrackerUser> sample_users() {
 }
 
 void add_sample_articles(TrackerData& d);  // articles
+void add_sample_work_and_projects(TrackerData& d);  // work, sprint, project commands
+void add_generated_work(TrackerData& d);            // work check
 
 }  // namespace
 
@@ -606,6 +608,7 @@ TrackerData sample_data() {
         at += 2 * kDay;
     }
     add_sample_articles(d);  // articles
+    add_sample_work_and_projects(d);  // work, sprint, project commands
     add_link_types(d);
     return d;
 }
@@ -653,6 +656,7 @@ TrackerData generated_data(std::size_t issue_count) {
         if (i % 2) issue.sprints.push_back(fmt::format("109-{}", 1 + (i + 1) % 10));
         d.add_issue(std::move(issue));
     }
+    add_generated_work(d);  // work check
     return d;
 }
 
@@ -1033,5 +1037,77 @@ void apply_command(TrackerData& data, std::string_view command, const std::vecto
         for (const auto& clause : clauses) clause.apply(data, issue, clause.value);
     for (auto& issue : changed) *data.mutable_issue(issue.idReadable) = std::move(issue);
 }
+
+// ---- work items, sprints and projects (work, sprint, project commands) ----------
+
+Json TrackerData::work_item_json(const TrackerWorkItem& w) const {
+    // What the tracker leaves out is absent, not null.
+    Json duration = Json{{"minutes", w.minutes}};
+    if (!w.presentation.empty()) duration["presentation"] = w.presentation;
+    duration["$type"] = "DurationValue";
+    Json item = Json{{"id", w.id}, {"date", w.date}, {"duration", duration}};
+    if (const auto* u = user(w.author)) item["author"] = Json{{"login", u->login}, {"fullName", u->fullName}, {"$type", "User"}};
+    else if (!w.author.empty()) item["author"] = Json{{"login", nullptr}, {"fullName", nullptr}, {"$type", "User"}};
+    item["text"] = w.text;
+    item["$type"] = "IssueWorkItem";
+    return item;
+}
+
+namespace {
+
+Json state_bundle_value(std::string_view name, std::string_view description, bool resolved) {
+    return Json{{"name", name}, {"description", description}, {"isResolved", resolved}, {"$type", "StateBundleElement"}};
+}
+
+Json custom_field_entry(std::string_view name, Json values) {
+    return Json{{"field", Json{{"name", name}, {"$type", "CustomField"}}},
+                {"bundle", Json{{"values", std::move(values)}, {"$type", "Bundle"}}},
+                {"$type", "ProjectCustomField"}};
+}
+
+Json processor(std::string_view type, bool enabled, std::string_view path, std::string_view server) {
+    return Json{{"$type", type}, {"enabled", enabled}, {"path", path}, {"server", Json{{"url", server}}}};
+}
+
+void add_sample_work_and_projects(TrackerData& d) {
+    d.work_items["DEMO-10"] = {
+        {"8-1", kBase - 2 * kDay, 240, "4h", "jane.doe", "Parser for quoted fields"},
+        {"8-2", kBase - 1 * kDay, 90, "1h 30m", "sam.lee", "Review"},
+    };
+    d.work_items["DEMO-2"] = {{"8-3", kBase - 3 * kDay, 30, "30m", "jane.doe", "Reproduced the crash"}};
+    d.next_number = 4;
+    const Json states = Json::array({state_bundle_value("Submitted", "New, not yet looked at", false),
+                                     state_bundle_value("Open", "", false),
+                                     state_bundle_value("In Progress", "Someone works on it", false),
+                                     state_bundle_value("Fixed", "", true), state_bundle_value("Done", "", true)});
+    d.project_custom_fields["0-1"] = Json::array(
+        {custom_field_entry("Priority", Json::array({Json{{"name", "Major"}, {"description", ""}}})),
+         custom_field_entry("State", states)});
+    d.project_custom_fields["0-2"] = Json::array({custom_field_entry("State", states)});
+    d.project_custom_fields["0-3"] = Json::array();
+    d.project_plugins["0-1"] = Json{
+        {"vcsIntegrationSettings",
+         Json{{"processors", Json::array({processor("ForgeProjectVcsChangesProcessor", true, "acme/demo",
+                                                    "https://vcs.example.com"),
+                                          processor("MirrorChangesProcessor", false, "acme/demo-old",
+                                                    "https://mirror.example.com")})}}}};
+}
+
+// Work on every other issue: one item a day before the sample base instant,
+// another on the base day itself for every fourth issue.
+void add_generated_work(TrackerData& d) {
+    std::size_t n = 0;
+    for (const auto& issue : d.issues()) {
+        if (n % 2 == 0) {
+            auto& items = d.work_items[issue.idReadable];
+            items.push_back({fmt::format("8-{}", d.next_number++), kBase - kDay, 60, "1h", "jane.doe", "Work"});
+            if (n % 4 == 0)
+                items.push_back({fmt::format("8-{}", d.next_number++), kBase, 30, "30m", "jane.doe", "More work"});
+        }
+        ++n;
+    }
+}
+
+}  // namespace
 
 }  // namespace vorn::testing

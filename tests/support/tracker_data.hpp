@@ -139,6 +139,16 @@ struct TrackerAttachment {
 };
 // ---- end of issue sprint set, tags, links and attachments ----
 
+// ---- work items (work commands) --------------------------------------------------
+struct TrackerWorkItem {
+    std::string id;
+    Millis date = 0;
+    std::int64_t minutes = 0;
+    std::string presentation;  // empty: the tracker sends none
+    std::string author;        // login; empty or unknown: sent without login and name
+    std::string text;
+};
+
 class TrackerData {
 public:
     std::string me;  // login of the user the accepted token belongs to
@@ -197,6 +207,17 @@ public:
     // with a link type's outward or inward wording.
     std::optional<std::string> run_command(std::string_view command, const std::vector<std::string>& issue_ids);
     // ---- end of issue sprint set, tags, links and attachments ----
+    // ---- work items, sprints and projects (work, sprint, project commands) ----
+    // Work items by the issue's readable id, in the order the tracker lists them.
+    std::map<std::string, std::vector<TrackerWorkItem>, std::less<>> work_items;
+    // By project id, sent as they stand (so a test can make them malformed):
+    // the answer to the project's customFields, and the project's "plugins"
+    // member (absent: the project has none).
+    std::map<std::string, Json, std::less<>> project_custom_fields;
+    std::map<std::string, Json, std::less<>> project_plugins;
+    // The next number of an id the tracker hands out (work items, sprints).
+    std::size_t next_number = 1;
+    Json work_item_json(const TrackerWorkItem& item) const;
 
 private:
     std::vector<TrackerIssue> issues_;

@@ -394,6 +394,7 @@ void install_tracker_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
     install_article_routes(tracker, store, options);
     install_issue_change_routes(tracker, store, options);
     install_link_attachment_routes(tracker, store, options);
+    install_work_sprint_project_routes(tracker, store, options);  // work, sprint, project commands
 }
 
 // ---- issue commands I: create, update, delete, comment, apply ----------------------
@@ -539,14 +540,192 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                        return Reply::json("{}");
                    });
                }));
-    // Placeholders for what other commands store: inspect reads them.
-    for (const char* side : {"/api/issues/{id}/timeTracking/workItems", "/api/issues/{id}/links"})
-        tracker.on("GET", side, guarded(options, [store](const Request& req) {
+    // Inspect reads the issue's links; the link commands keep them apart from
+    // the issue, so this answers an empty list.
+    tracker.on("GET", "/api/issues/{id}/links", guarded(options, [store](const Request& req) {
                        const std::string& id = req.params.at("id");
                        std::lock_guard lock(store->mutex);
                        if (!store->data.issue(id)) return not_found("Issue", id);
                        return Reply::json("[]");
                    }));
+}
+
+// ---- work items, sprints and projects (work, sprint, project commands) ----------
+
+namespace {
+
+// The request body as JSON; none when it is not an object.
+std::optional<Json> object_body(const Request& req) {
+    Json body = Json::parse(req.body, nullptr, false);
+    if (!body.is_object()) return std::nullopt;
+    return body;
+}
+
+// "90m", "1h 30m", "2h": the minutes of a duration's presentation; none for anything else.
+std::optional<std::int64_t> presentation_minutes(std::string_view text) {
+    std::int64_t total = 0;
+    bool any = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::int64_t n = 0;
+        const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), n);
+        if (ec != std::errc() || end == text.data() + text.size()) return std::nullopt;
+        i = static_cast<std::size_t>(end - text.data());
+        const char unit = text[i++];
+        if (unit == 'h') total += n * 60;
+        else if (unit == 'm') total += n;
+        else return std::nullopt;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return total;
+}
+
+TrackerBoard* find_board(TrackerData& data, std::string_view id) {
+    for (auto& b : data.boards)
+        if (b.id == id) return &b;
+    return nullptr;
+}
+
+const TrackerProject* project_by_id(const TrackerData& data, std::string_view id) {
+    for (const auto& p : data.projects)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+// Reads "name", "start" and "finish" of a sprint body into `sprint`; false
+// when one of them has the wrong type.
+bool apply_sprint_body(const Json& body, TrackerSprint& sprint) {
+    if (auto it = body.find("name"); it != body.end()) {
+        if (!it->is_string()) return false;
+        sprint.name = it->get<std::string>();
+    }
+    for (auto [key, member] : {std::pair{"start", &sprint.start}, std::pair{"finish", &sprint.finish}}) {
+        if (auto it = body.find(key); it != body.end()) {
+            if (!it->is_number_integer()) return false;
+            *member = it->get<Millis>();
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void install_work_sprint_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                        const RouteOptions& options) {
+    tracker.on("GET", "/api/issues/{id}/timeTracking/workItems", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* issue = data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   std::vector<const TrackerWorkItem*> items;
+                   if (auto it = data.work_items.find(issue->idReadable); it != data.work_items.end())
+                       for (const auto& w : it->second) items.push_back(&w);
+                   return paged_list(req, items, [&](const TrackerWorkItem& w) { return data.work_item_json(w); });
+               }));
+    // A new item is dated now and written by the token's user.
+    tracker.on("POST", "/api/issues/{id}/timeTracking/workItems", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const auto body = object_body(req);
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   const auto* issue = data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   std::optional<std::int64_t> minutes;
+                   if (body && body->contains("duration") && (*body)["duration"].is_object() &&
+                       (*body)["duration"].contains("presentation") && (*body)["duration"]["presentation"].is_string())
+                       minutes = presentation_minutes((*body)["duration"]["presentation"].get<std::string>());
+                   if (!minutes || !body->contains("text") || !(*body)["text"].is_string())
+                       return error_reply(400, "bad_request", "a work item needs a duration and a text");
+                   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+                   TrackerWorkItem item{fmt::format("8-{}", data.next_number++), now, *minutes,
+                                        period_presentation(*minutes), data.me, (*body)["text"].get<std::string>()};
+                   data.work_items[issue->idReadable].push_back(item);
+                   return projected(req, data.work_item_json(item));
+               }));
+    tracker.on("DELETE", "/api/issues/{id}/timeTracking/workItems/{item}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const std::string& item_id = req.params.at("item");
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   const auto* issue = data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   auto& items = data.work_items[issue->idReadable];
+                   const auto before = items.size();
+                   std::erase_if(items, [&](const TrackerWorkItem& w) { return w.id == item_id; });
+                   if (items.size() == before) return not_found("IssueWorkItem", item_id);
+                   return Reply::json("{}");
+               }));
+
+    tracker.on("GET", "/api/agiles/{id}/sprints", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   const auto* board = find_board(data, id);
+                   if (!board) return not_found("Agile", id);
+                   std::vector<const TrackerSprint*> sprints;
+                   for (const auto& s : board->sprints) sprints.push_back(&s);
+                   return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); });
+               }));
+    tracker.on("POST", "/api/agiles/{id}/sprints", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const auto body = object_body(req);
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   auto* board = find_board(data, id);
+                   if (!board) return not_found("Agile", id);
+                   TrackerSprint sprint;
+                   if (!body || !apply_sprint_body(*body, sprint) || !body->contains("name"))
+                       return error_reply(400, "bad_request", "a sprint needs a name");
+                   sprint.id = fmt::format("109-{}", 100 + data.next_number++);
+                   board->sprints.push_back(sprint);
+                   return projected(req, data.sprint_json(sprint));
+               }));
+    tracker.on("POST", "/api/agiles/{id}/sprints/{sprint}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const std::string& sprint_id = req.params.at("sprint");
+                   const auto body = object_body(req);
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   auto* board = find_board(data, id);
+                   if (!board) return not_found("Agile", id);
+                   for (auto& sprint : board->sprints) {
+                       if (sprint.id != sprint_id) continue;
+                       TrackerSprint changed = sprint;
+                       if (!body || !apply_sprint_body(*body, changed))
+                           return error_reply(400, "bad_request", "name, start and finish have the wrong type");
+                       sprint = changed;
+                       return projected(req, data.sprint_json(sprint));
+                   }
+                   return not_found("Sprint", sprint_id);
+               }));
+
+    tracker.on("GET", "/api/admin/projects/{id}/customFields", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   if (!project_by_id(data, id)) return not_found("Project", id);
+                   const auto it = data.project_custom_fields.find(id);
+                   return projected(req, it == data.project_custom_fields.end() ? Json::array() : it->second);
+               }));
+    tracker.on("GET", "/api/admin/projects/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* project = project_by_id(data, id);
+                   if (!project) return not_found("Project", id);
+                   Json value = data.project_json(*project);
+                   if (auto it = data.project_plugins.find(id); it != data.project_plugins.end())
+                       value["plugins"] = it->second;
+                   return projected(req, value);
+               }));
 }
 
 void install_stats_route(FakeTracker& tracker) {

@@ -51,6 +51,13 @@ void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<Tracke
                                     const RouteOptions& options);
 // ---- end of issue sprint set, tags, links and attachments ----
 
+// Work items, sprints and projects (work, sprint, project commands):
+// GET, POST /api/issues/{id}/timeTracking/workItems and DELETE .../{item};
+// GET, POST /api/agiles/{id}/sprints and POST .../{sprint};
+// GET /api/admin/projects/{id} and /api/admin/projects/{id}/customFields.
+void install_work_sprint_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                        const RouteOptions& options);
+
 // For the benchmarks:
 // GET /__stats: {"connections": N, "requests": M} counted since the start,
 // this request and its connection included.

@@ -1,8 +1,22 @@
+#include <fmt/core.h>
+
 #include "commands/project/project.hpp"
-#include "commands/shared/not_available.hpp"
+#include "commands/shared/print_json.hpp"
+#include "tracker/api/projects_users.hpp"
 
 namespace vorn::commands::project {
 
-void show(const cli::ProjectShowArgs&, const Context&) { not_available("project"); }
+void show(const cli::ProjectShowArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
+    const tracker::Client client = ctx.client(cfg);
+    // Its error, a project not found included, is the command's as it stands.
+    const auto p = tracker::api::get_project(client, args.short_name);
+    if (args.json) {
+        print_json(ctx.out, p);
+        return;
+    }
+    ctx.out << fmt::format(
+        "short name:  {}\nname:        {}\nid:          {}\narchived:    {}\nleader:      {}\ndescription: {}\n",
+        p.shortName, p.name, p.id, p.archived ? "yes" : "no", leader_display(p.leader), p.description);
+}
 
 }  // namespace vorn::commands::project

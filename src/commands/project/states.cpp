@@ -1,8 +1,29 @@
+#include <fmt/core.h>
+
 #include "commands/project/project.hpp"
-#include "commands/shared/not_available.hpp"
+#include "commands/shared/print_json.hpp"
+#include "tracker/api/projects_users.hpp"
+#include "util/error.hpp"
+#include "util/table.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::project {
 
-void states(const cli::ProjectStatesArgs&, const Context&) { not_available("project"); }
+void states(const cli::ProjectStatesArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
+    const tracker::Client client = ctx.client(cfg);
+    const auto values = with_context(fmt::format("list states for {}", args.short_name),
+                                     [&] { return tracker::api::list_project_states(client, args.short_name); });
+    if (args.json) {
+        print_json(ctx.out, values);
+        return;
+    }
+    if (values.empty()) {
+        ctx.out << fmt::format("No State values defined for {}.\n", args.short_name);
+        return;
+    }
+    table::Table t({"STATE", "RESOLVED", "DESCRIPTION"});
+    for (const auto& v : values) t.add_row({v.name, v.isResolved ? "yes" : "", v.description});
+    ctx.out << t.render(terminal::stdout_width());
+}
 
 }  // namespace vorn::commands::project

@@ -1,8 +1,31 @@
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+#include "commands/shared/board_choice.hpp"
+#include "commands/shared/print_json.hpp"
 #include "commands/sprint/sprint.hpp"
-#include "commands/shared/not_available.hpp"
+#include "tracker/api/boards_sprints.hpp"
+#include "tracker/sprint_resolution.hpp"
+#include "util/error.hpp"
 
 namespace vorn::commands::sprint {
 
-void current(const cli::SprintCurrentArgs&, const Context&) { not_available("sprint"); }
+void current(const cli::SprintCurrentArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
+    const tracker::Client client = ctx.client(cfg);
+    const std::string board = pick_board(cfg, args.board);
+    const auto sprints = with_context("list sprints", [&] { return tracker::api::list_sprints(client, board); });
+    // Empty only for a board without sprints: any other list yields one.
+    const tracker::models::Sprint* chosen = tracker::sprint_resolution::determine_current_sprint_now(sprints);
+    if (args.json) {
+        with_context("serialize current sprint", [&] {
+            if (chosen) print_json(ctx.out, *chosen);
+            else print_json(ctx.out, nlohmann::ordered_json(nullptr));
+        });
+    } else if (chosen) {
+        ctx.out << fmt::format("Current sprint for board '{}': {}\n", board, chosen->name);
+    } else {
+        ctx.out << fmt::format("No sprints found for board '{}'.\n", board);
+    }
+}
 
 }  // namespace vorn::commands::sprint

@@ -1,8 +1,27 @@
+#include <fmt/core.h>
+
+#include "commands/shared/board_choice.hpp"
+#include "commands/shared/print_json.hpp"
 #include "commands/sprint/sprint.hpp"
-#include "commands/shared/not_available.hpp"
+#include "tracker/api/boards_sprints.hpp"
+#include "util/error.hpp"
 
 namespace vorn::commands::sprint {
 
-void list(const cli::SprintListArgs&, const Context&) { not_available("sprint"); }
+void render_sprint_list(std::ostream& out, std::string_view board, const std::vector<tracker::models::Sprint>& sprints) {
+    out << fmt::format("Sprints in board '{}':\n", board);
+    for (const auto& s : sprints) {
+        if (s.isCurrent) out << fmt::format("* {} [current]\n", s.name);
+        else out << fmt::format("  {}\n", s.name);
+    }
+}
+
+void list(const cli::SprintListArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
+    const tracker::Client client = ctx.client(cfg);
+    const std::string board = pick_board(cfg, args.board);
+    const auto sprints = with_context("list sprints", [&] { return tracker::api::list_sprints(client, board); });
+    if (args.json) with_context("serialize sprints as JSON", [&] { print_json(ctx.out, sprints); });
+    else render_sprint_list(ctx.out, board, sprints);
+}
 
 }  // namespace vorn::commands::sprint

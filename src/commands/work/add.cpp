@@ -1,8 +1,40 @@
+#include <fmt/core.h>
+
+#include "commands/shared/envelope.hpp"
+#include "commands/shared/print_json.hpp"
+#include "commands/shared/status_line.hpp"
 #include "commands/work/work.hpp"
-#include "commands/shared/not_available.hpp"
+#include "tracker/api/attachments_work.hpp"
+#include "util/error.hpp"
 
 namespace vorn::commands::work {
 
-void add(const cli::WorkAddArgs&, const Context&) { not_available("work"); }
+void add(const cli::WorkAddArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
+    const tracker::Client client = ctx.client(cfg);
+
+    std::string description;
+    for (std::size_t i = 0; i < args.description.size(); ++i) {
+        if (i) description += ' ';
+        description += args.description[i];
+    }
+    // Blanks are a description; only nothing at all is refused.
+    if (description.empty()) throw Error("description is required");
+    if (args.minutes == 0) throw Error("minutes must be a positive integer");
+
+    if (!ctx.dry_run) {
+        with_context("add work item",
+                     [&] { tracker::api::add_work_item(client, args.issue_id, args.minutes, description); });
+    }
+
+    if (args.json) {
+        print_json(ctx.out, result_envelope({"issue", args.issue_id}, "work-add",
+                                            {{"minutes", args.minutes}, {"description", description}}, ctx.dry_run));
+    } else if (ctx.dry_run) {
+        status_line(ctx, fmt::format("DRY-RUN: would log {} minutes to {} ({}).", args.minutes, args.issue_id,
+                                     description));
+    } else {
+        status_line(ctx, "Work item added successfully.");
+    }
+}
 
 }  // namespace vorn::commands::work

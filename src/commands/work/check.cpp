@@ -1,8 +1,27 @@
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+#include "commands/shared/print_json.hpp"
+#include "commands/work/day_window.hpp"
 #include "commands/work/work.hpp"
-#include "commands/shared/not_available.hpp"
+#include "tracker/api/attachments_work.hpp"
+#include "util/error.hpp"
 
 namespace vorn::commands::work {
 
-void check(const cli::WorkCheckArgs&, const Context&) { not_available("work"); }
+// Changes nothing and reports in every case: neither -q nor --dry-run applies.
+void check(const cli::WorkCheckArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
+    const tracker::Client client = ctx.client(cfg);
+    const DayWindow window = window_for_date_ms(args.date);
+    const auto missing =
+        with_context("check work items", [&] { return tracker::api::check_work(client, window.start, window.end); });
+    if (args.json) {
+        with_context("serialize missing rows", [&] { print_json(ctx.out, nlohmann::ordered_json(missing)); });
+    } else if (missing.empty()) {
+        ctx.out << fmt::format("All issues have work logged for {}.\n", window.label);
+    } else {
+        for (const auto& row : missing) ctx.out << "- " << row << '\n';
+    }
+}
 
 }  // namespace vorn::commands::work
