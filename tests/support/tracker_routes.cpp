@@ -315,18 +315,6 @@ void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<Tracke
                    for (const auto& t : data.link_types) types.push_back(&t);
                    return paged_list(req, types, [&](const TrackerLinkType& t) { return data.link_type_json(t); });
                }));
-    tracker.on("GET", "/api/agiles/{id}/sprints", guarded(options, [store](const Request& req) {
-                   const std::string& id = req.params.at("id");
-                   std::lock_guard lock(store->mutex);
-                   const auto& data = store->data;
-                   for (const auto& board : data.boards) {
-                       if (board.id != id) continue;
-                       std::vector<const TrackerSprint*> sprints;
-                       for (const auto& s : board.sprints) sprints.push_back(&s);
-                       return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); });
-                   }
-                   return not_found("Agile", id);
-               }));
     tracker.on("GET", "/api/issues/{id}/attachments", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
                    std::lock_guard lock(store->mutex);

@@ -44,7 +44,7 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                                  const RouteOptions& options);
 // ---- issue sprint set, tags, links and attachments ----
 // POST /api/commands (the words of TrackerData::run_command; 400 otherwise),
-// GET /api/issueLinkTypes, GET /api/agiles/{id}/sprints ($top, $skip),
+// GET /api/issueLinkTypes,
 // GET/POST /api/issues/{id}/attachments (one multipart part named "file"),
 // DELETE /api/issues/{id}/attachments/{attachment}, GET /api/files/{attachment}.
 void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
