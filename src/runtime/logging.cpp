@@ -7,7 +7,7 @@
 #include <fmt/core.h>
 
 #include "util/sigpipe.hpp"
-#include "util/terminal.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace vorn::runtime {
@@ -85,7 +85,7 @@ const char* level_colour(log::Level level) {
 // steer the terminal. Bytes that are not UTF-8 are shown as \xNN.
 void append_escaped(std::string& out, std::string_view text, bool quoted) {
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto ch = terminal::char_at(text, pos);
+        const auto ch = text::char_at(text, pos);
         const char32_t c = ch.value;
         if (ch.length == 1 && c == 0xFFFD) {
             out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[pos]));

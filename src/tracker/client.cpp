@@ -14,6 +14,7 @@
 #include "util/curl_util.hpp"
 #include "util/log.hpp"
 #include "util/secret.hpp"
+#include "util/text.hpp"
 
 namespace vorn::tracker {
 
@@ -87,51 +88,6 @@ std::string debug_quoted(std::string_view text) {
         }
     }
     out += '"';
-    return out;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < n) {
-        const unsigned char b = byte(i);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        // Length of the sequence and the allowed range of its second byte;
-        // the ranges exclude overlong forms, surrogates and values past U+10FFFF.
-        size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) len = 2;
-        else if (b == 0xE0) len = 3, lo = 0xA0;
-        else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) len = 3;
-        else if (b == 0xED) len = 3, hi = 0x9F;
-        else if (b == 0xF0) len = 4, lo = 0x90;
-        else if (b >= 0xF1 && b <= 0xF3) len = 4;
-        else if (b == 0xF4) len = 4, hi = 0x8F;
-        if (len == 0) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        // Take the longest valid prefix; an incomplete one becomes a single U+FFFD.
-        size_t k = 1;
-        while (k < len && i + k < n) {
-            const unsigned char c = byte(i + k);
-            const bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
-            if (!ok) break;
-            ++k;
-        }
-        if (k == len) out.append(bytes.substr(i, len));
-        else out += replacement;
-        i += k;
-    }
     return out;
 }
 
@@ -356,7 +312,7 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
             return std::move(o.body);
         }
         ClientError failed(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
-                                               o.body_read ? detail::utf8_lossy(o.body) : std::string()});
+                                               o.body_read ? text::utf8_lossy(o.body) : std::string()});
         if (o.status >= 500 && o.status <= 599) {
             last.emplace(std::move(failed));
             continue;
@@ -379,7 +335,7 @@ std::string Client::send_once(const std::string& url, Method method, std::string
         return std::move(o.body);
     }
     throw ClientError(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
-                                          o.body_read ? detail::utf8_lossy(o.body) : std::string()});
+                                          o.body_read ? text::utf8_lossy(o.body) : std::string()});
 }
 
 void Client::post_ignore_text(std::string_view path, std::string_view json_body) const {

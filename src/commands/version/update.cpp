@@ -18,6 +18,7 @@
 #include "util/process.hpp"
 #include "util/self_exe.hpp"
 #include "util/sha256.hpp"
+#include "util/text.hpp"
 
 namespace vorn::commands::version::update {
 
@@ -38,33 +39,6 @@ std::string_view trim(std::string_view s) {
 }
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
-// Text of a child's output: valid UTF-8 kept, every invalid sequence shown as U+FFFD.
-std::string utf8_lossy(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-        auto c = static_cast<unsigned char>(in[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = len > 0 && i + len <= in.size();
-        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(in[i + k]) >> 6) == 0x2;
-        if (ok && len > 1) {
-            std::uint32_t cp = c & (0x7F >> len);
-            for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3F);
-            static constexpr std::uint32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-            ok = cp >= min_for_len[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (ok) {
-            out.append(in.substr(i, len));
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
 
 std::string probe_name() {
     auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -172,11 +146,11 @@ std::string verify_installed_binary(const std::string& path) {
         throw Error(fmt::format("{} --version did not finish within {} seconds", path, kSmokeTestLimit.count()));
     }
     if (!result.success()) {
-        std::string err(trim(utf8_lossy(result.err)));
+        std::string err(trim(text::utf8_lossy(result.err)));
         throw Error(fmt::format("{} --version exited with {}: {}", path, result.status_text(),
                                 err.empty() ? std::string("no stderr") : err));
     }
-    std::string banner(trim(utf8_lossy(result.out)));
+    std::string banner(trim(text::utf8_lossy(result.out)));
     if (banner.empty())
         throw Error(fmt::format("{} --version produced no output (expected the version banner)", path));
     return banner;
