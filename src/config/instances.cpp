@@ -170,13 +170,6 @@ private:
     locale_t previous_ = static_cast<locale_t>(0);
 };
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool all_digits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -218,7 +211,7 @@ std::string derive_instance_from_url(std::string_view url) {
                                 return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
                             });
     if (!has_scheme) throw Error("relative URL without a base").context(parse_context);
-    const std::string scheme = ascii_lower(text.substr(0, colon));
+    const std::string scheme = text::ascii_lower(text.substr(0, colon));
     std::string_view rest = text.substr(colon + 1);
     const bool special = special_scheme(scheme);
 
@@ -250,7 +243,7 @@ std::string derive_instance_from_url(std::string_view url) {
         throw make_error("URL has no host: {}", url);
     }
     if (rc != CURLUE_OK) throw Error(curl_url_strerror(rc)).context(parse_context);
-    const std::string host = special ? ascii_lower(raw_host.p) : std::string(raw_host.p);
+    const std::string host = special ? text::ascii_lower(raw_host.p) : std::string(raw_host.p);
 
     if (host.starts_with('[') || ipv4_address(host))
         throw make_error("cannot derive instance name from IP address {}; pass --instance <name>", host);
@@ -260,7 +253,7 @@ std::string derive_instance_from_url(std::string_view url) {
     if (dot == std::string::npos || dot == 0)
         throw make_error("cannot derive instance name from single-label host {}; pass --instance <name>", host);
     const std::string label = host.substr(0, dot);
-    std::string name = ascii_lower(label);
+    std::string name = text::ascii_lower(label);
     with_context(fmt::format("subdomain {} is not a valid instance name", label), [&] { validate_instance_name(name); });
     return name;
 }

@@ -14,26 +14,14 @@ namespace vorn::runtime {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+std::string_view trim(std::string_view s) { return text::trim(s, text::blanks); }
 
 // 0 for "off", the log::Level value otherwise; nullopt for an unknown name.
 std::optional<int> parse_level(std::string_view text) {
     static constexpr std::pair<std::string_view, int> kNames[] = {
         {"off", 0}, {"error", 1}, {"warn", 2}, {"info", 3}, {"debug", 4}, {"trace", 5}};
-    for (const auto& [name, value] : kNames) {
-        if (text.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            same = c == name[i];
-        }
-        if (same) return value;
-    }
+    for (const auto& [name, value] : kNames)
+        if (text::iequals_ascii(text, name)) return value;
     return std::nullopt;
 }
 

@@ -101,16 +101,6 @@ constexpr long kTimeoutMs = 10'000;
 constexpr std::array<std::chrono::milliseconds, 2> kRetryPauses = {std::chrono::milliseconds(200),
                                                                    std::chrono::milliseconds(800)};
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        const char c = text[i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != prefix[i]) return false;
-    }
-    return true;
-}
-
 // What one request produced.
 struct Outcome {
     bool answered = false;   // a final (not followed) response head arrived
@@ -144,7 +134,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         if (head->status >= 200) ++head->heads;
     } else if (line == "\r\n" || line == "\n") {
         head->complete = head->status >= 200;
-    } else if (starts_with_ci(line, "location:")) {
+    } else if (text::starts_with_ascii_ci(line, "location:")) {
         head->has_location = true;
     }
     return len;
@@ -281,7 +271,7 @@ namespace {
 // Refusals before anything is sent: the token must never leave in clear text
 // by a guessed scheme, and a control character in it would forge headers.
 std::optional<std::string> refuse_reason(const std::string& url, const std::string& token) {
-    if (!starts_with_ci(url, "http://") && !starts_with_ci(url, "https://"))
+    if (!text::starts_with_ascii_ci(url, "http://") && !text::starts_with_ascii_ci(url, "https://"))
         return std::string("the address must begin with http:// or https://");
     if (curl_util::has_control_character(token))
         return std::string("the API token contains a control character and cannot be sent");

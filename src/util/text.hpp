@@ -32,7 +32,27 @@ std::string utf8_lossy(std::string_view bytes);
 // Unicode White_Space.
 bool is_space(char32_t c);
 
-// Removes white space (in the Unicode sense) from both ends.
+// Removes white space (in the Unicode sense) from both ends: for what a
+// person typed or chose (names, URLs, tokens).
 std::string_view trim_space(std::string_view text);
+
+// Byte sets for trim(). Blanks: space and tab, the white space inside one
+// line (a log filter's pieces). ASCII white space: blanks and the line and
+// page breaks, for text that other programs and servers hand over (header
+// lines, checksum files, a child's output, error texts).
+inline constexpr std::string_view blanks = " \t";
+inline constexpr std::string_view ascii_space = " \t\n\v\f\r";
+
+inline bool is_ascii_space(char c) { return ascii_space.find(c) != std::string_view::npos; }
+
+// Removes the bytes of `set` from both ends.
+std::string_view trim(std::string_view text, std::string_view set);
+
+// ASCII letters without case; every other byte stays as it is.
+char ascii_lower(char c);
+std::string ascii_lower(std::string_view text);
+// Equal, or `text` starts with `prefix`, when ASCII letters are compared without case.
+bool iequals_ascii(std::string_view a, std::string_view b);
+bool starts_with_ascii_ci(std::string_view text, std::string_view prefix);
 
 }  // namespace vorn::text

@@ -58,3 +58,33 @@ TEST(Utf8Chars, IllFormedBytesAreOneByteEach) {
         EXPECT_EQ(got, c.values) << testing::PrintToString(c.text);
     }
 }
+
+TEST(Trim, EachSetRemovesOnlyItsOwnBytes) {
+    struct Case {
+        std::string in;
+        std::string_view set;
+        std::string want;
+    };
+    const Case cases[] = {
+        {" \tdebug \t", text::blanks, "debug"},
+        {"debug\n", text::blanks, "debug\n"},
+        {"\r\n  abc  def\r\n", text::ascii_space, "abc  def"},
+        {"\v\f", text::ascii_space, ""},
+        {"", text::ascii_space, ""},
+        // A no-break space is white space to a person, not to a header line.
+        {"\xC2\xA0x\xC2\xA0", text::ascii_space, "\xC2\xA0x\xC2\xA0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::trim(c.in, c.set), c.want) << testing::PrintToString(c.in);
+    EXPECT_EQ(text::trim_space("\xC2\xA0\xE3\x80\x80 x \xE2\x80\xA8"), "x");
+    EXPECT_EQ(text::trim_space("x\xE2\x82"), "x\xE2\x82");
+}
+
+TEST(AsciiCase, OnlyAsciiLettersFoldTheirCase) {
+    EXPECT_TRUE(text::iequals_ascii("Last-Modified", "last-modified"));
+    EXPECT_FALSE(text::iequals_ascii("\xC3\x89", "\xC3\xA9"));  // É and é
+    EXPECT_FALSE(text::iequals_ascii("[", "{"));                // 0x5B and 0x7B differ by 0x20 too
+    EXPECT_FALSE(text::iequals_ascii("abc", "ab"));
+    EXPECT_TRUE(text::starts_with_ascii_ci("HTTPS://x", "https://"));
+    EXPECT_FALSE(text::starts_with_ascii_ci("http", "https://"));
+    EXPECT_EQ(text::ascii_lower("AcMe-\xC3\x89"), "acme-\xC3\x89");
+}

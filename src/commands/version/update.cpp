@@ -30,13 +30,7 @@ constexpr std::size_t kMaxChecksumBytes = 64 * 1024;
 // A new build that does not answer `--version` by then is taken as broken.
 constexpr std::chrono::seconds kSmokeTestLimit{60};
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
+std::string_view trim(std::string_view s) { return text::trim(s, text::ascii_space); }
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
@@ -63,13 +57,11 @@ std::string download(const std::string& url, std::size_t max_bytes) {
 std::optional<std::string> first_hex_64(std::string_view text) {
     text = trim(text);
     std::size_t end = 0;
-    while (end < text.size() && !is_space(text[end])) ++end;
-    std::string token(text.substr(0, end));
+    while (end < text.size() && !text::is_ascii_space(text[end])) ++end;
+    std::string token = text::ascii_lower(text.substr(0, end));
     if (token.size() != 64) return std::nullopt;
-    for (char& c : token) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char c : token)
         if (!is_hex(c)) return std::nullopt;
-    }
     return token;
 }
 

@@ -9,6 +9,7 @@
 #include "cli/cli.hpp"
 #include "util/error.hpp"
 #include "util/http_get.hpp"
+#include "util/text.hpp"
 
 namespace vorn::commands::version {
 
@@ -22,15 +23,6 @@ struct Instant {
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 // Reads exactly `n` digits at `pos`.
 std::optional<int> digits(std::string_view s, std::size_t& pos, std::size_t n) {
@@ -107,9 +99,9 @@ std::optional<Instant> parse_rfc2822(std::string_view s) {
     std::vector<std::string_view> tokens;
     std::size_t p = 0;
     while (p < s.size()) {
-        while (p < s.size() && is_space(s[p])) ++p;
+        while (p < s.size() && text::is_ascii_space(s[p])) ++p;
         std::size_t start = p;
-        while (p < s.size() && !is_space(s[p]) && s[p] != ',') ++p;
+        while (p < s.size() && !text::is_ascii_space(s[p]) && s[p] != ',') ++p;
         if (p > start) tokens.push_back(s.substr(start, p - start));
         if (p < s.size() && s[p] == ',') {
             tokens.push_back(",");
@@ -122,7 +114,7 @@ std::optional<Instant> parse_rfc2822(std::string_view s) {
     std::optional<unsigned> weekday;
     if (tokens.size() >= 2 && tokens[1] == ",") {
         for (unsigned i = 0; i < 7; ++i)
-            if (iequals(tokens[0], days[i])) weekday = i;
+            if (text::iequals_ascii(tokens[0], days[i])) weekday = i;
         if (!weekday) return std::nullopt;
         t = 2;
     }
@@ -145,7 +137,7 @@ std::optional<Instant> parse_rfc2822(std::string_view s) {
                                                   "jul", "aug", "sep", "oct", "nov", "dec"};
     int month = 0;
     for (int i = 0; i < 12; ++i)
-        if (iequals(tokens[t + 1], months[i])) month = i + 1;
+        if (text::iequals_ascii(tokens[t + 1], months[i])) month = i + 1;
     if (month == 0) return std::nullopt;
     auto year = number(tokens[t + 2]);
     if (!year) return std::nullopt;
@@ -184,7 +176,7 @@ std::optional<Instant> parse_rfc2822(std::string_view s) {
                      {"cdt", -5}, {"cst", -6}, {"mdt", -6}, {"mst", -7}, {"pdt", -7}, {"pst", -8}};
         bool found = false;
         for (const auto& n : named) {
-            if (iequals(zone, n.name)) {
+            if (text::iequals_ascii(zone, n.name)) {
                 offset = n.hours * 3600;
                 found = true;
             }
@@ -207,12 +199,6 @@ bool printable(std::string_view s) {
     for (unsigned char c : s)
         if (c != '\t' && (c < 0x20 || c > 0x7E)) return false;
     return true;
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 }  // namespace
@@ -242,7 +228,7 @@ std::string build_download_url(std::string_view base, std::string_view asset) {
 }
 
 void require_update_location(std::string_view location, std::string_view extra_hint) {
-    if (!trimmed(location).empty()) return;
+    if (!text::trim(location, text::ascii_space).empty()) return;
     throw Error(fmt::format(
         "no update location: this program was built with an empty VORNCTL_UPDATE_URL{}", extra_hint));
 }
