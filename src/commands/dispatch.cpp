@@ -37,7 +37,7 @@ struct Context {
     const std::optional<std::filesystem::path>& config_path;
     const std::optional<std::string>& instance;
     std::ostream& out;
-    const vorn::config::Env& env;
+    const vorn::Env& env;
 
     // The active configuration chosen by --config, --instance or the default.
     vorn::config::Active load_active() const { return vorn::config::Config::load_active(config_path, instance, env); }
@@ -122,7 +122,7 @@ struct Router {
 }  // namespace
 
 void dispatch(cli::Cli cli) {
-    const vorn::config::Env env = vorn::config::process_env();
+    const vorn::Env env = vorn::process_env();
     const Context ctx{cli.config, cli.instance, std::cout, env};
     std::visit(Router{cli, ctx}, cli.commands.value);
 }

@@ -1,7 +1,5 @@
 #include "config/config.hpp"
 
-#include <cstdlib>
-
 #include <fmt/core.h>
 
 #include "config/instances.hpp"
@@ -21,14 +19,6 @@ struct WipeOnExit {
     ~WipeOnExit() { vorn::wipe(text); }
 };
 }  // namespace
-
-Env process_env() {
-    return [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        if (!value) return std::nullopt;
-        return std::string(value);
-    };
-}
 
 stdfs::path xdg_config_home(const Env& env) {
     if (auto xdg = env("XDG_CONFIG_HOME"); xdg && !xdg->empty()) return stdfs::path(*xdg);

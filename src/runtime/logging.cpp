@@ -1,6 +1,5 @@
 #include "runtime/logging.hpp"
 
-#include <cstdlib>
 #include <iostream>
 #include <type_traits>
 
@@ -188,15 +187,9 @@ std::string format_line(const log::Event& event, std::chrono::system_clock::time
     return line;
 }
 
-std::optional<std::string> process_env(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
-}
+void init_logging(std::uint8_t verbose_count) { init_logging(verbose_count, process_env(), std::cout); }
 
-void init_logging(std::uint8_t verbose_count) { init_logging(verbose_count, process_env, std::cout); }
-
-void init_logging(std::uint8_t verbose_count, const EnvLookup& env, std::ostream& out) {
+void init_logging(std::uint8_t verbose_count, const Env& env, std::ostream& out) {
     const LogFilter filter = choose_filter(env("VORN_LOG"), verbose_count);
     const auto no_color = env("NO_COLOR");
     const bool colour = !no_color || no_color->empty();

@@ -19,7 +19,7 @@ namespace {
 struct Home {
     TempDir dir;
     std::filesystem::path store = dir / "cfg/vornctl";
-    config::Env env = FakeEnv{{{"XDG_CONFIG_HOME", (dir / "cfg").string()}}}.env();
+    vorn::Env env = FakeEnv{{{"XDG_CONFIG_HOME", (dir / "cfg").string()}}}.env();
 
     // Every entry of the store with its content: "config-a.yml=<text>;...".
     std::string state() const {
@@ -202,20 +202,20 @@ TEST(Login, CheckResponses) {
 }
 
 TEST(InstanceCommands, ListUseLogout) {
-    using Run = std::function<void(std::ostream&, const config::Env&)>;
+    using Run = std::function<void(std::ostream&, const vorn::Env&)>;
     const auto table = [](std::ostream& out, const std::vector<std::string>& header,
                           const std::vector<std::vector<std::string>>& rows) {
         out << header[0] << "," << header[1] << "\n";
         for (const auto& r : rows) out << r[0] << "," << r[1] << "\n";
     };
     const auto list = [&](bool json) -> Run {
-        return [=](std::ostream& out, const config::Env& env) { auth::list::run(json, out, table, env); };
+        return [=](std::ostream& out, const vorn::Env& env) { auth::list::run(json, out, table, env); };
     };
     const auto use = [](std::string name, bool dry, bool quiet) -> Run {
-        return [=](std::ostream& out, const config::Env& env) { auth::use_cmd::run(name, dry, quiet, out, env); };
+        return [=](std::ostream& out, const vorn::Env& env) { auth::use_cmd::run(name, dry, quiet, out, env); };
     };
     const auto logout = [](std::optional<std::string> name, bool force, bool dry, bool quiet) -> Run {
-        return [=](std::ostream& out, const config::Env& env) {
+        return [=](std::ostream& out, const vorn::Env& env) {
             auth::logout::run(name, force, dry, quiet, out, env);
         };
     };

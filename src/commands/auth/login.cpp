@@ -58,7 +58,7 @@ Me interpret_check_response(std::string_view base_url, const CheckResponse& resp
 
 namespace {
 // The --instance name to use, when one is given and not blank.
-std::optional<std::string> given_instance(const std::optional<std::string>& instance, const cfg::Env& env) {
+std::optional<std::string> given_instance(const std::optional<std::string>& instance, const vorn::Env& env) {
     const auto text = cfg::instance_or_env(instance, env);
     if (!text) return std::nullopt;
     const std::string_view name = text::trim_space(*text);
@@ -68,7 +68,7 @@ std::optional<std::string> given_instance(const std::optional<std::string>& inst
 }  // namespace
 
 Target prepare_target(const std::optional<std::filesystem::path>& config_path,
-                      const std::optional<std::string>& instance, const std::string& base_url, const cfg::Env& env) {
+                      const std::optional<std::string>& instance, const std::string& base_url, const vorn::Env& env) {
     if (const auto file = cfg::config_path_or_env(config_path, env))
         return Target{cfg::Config::load_or_default(*file), cfg::ConfigSource::file(*file), false};
 
@@ -92,7 +92,7 @@ Secret prompt_token() { return prompt::read_hidden_line("API token: "); }
 
 void run(std::string_view base_url_arg, const std::optional<std::filesystem::path>& config_path,
          const std::optional<std::string>& instance, const TokenReader& read_token, const TokenChecker& check_token,
-         std::ostream& out, const cfg::Env& env) {
+         std::ostream& out, const vorn::Env& env) {
     const std::string base_url = normalize_base_url(base_url_arg);
     // A bad name is refused before the user is asked for a token.
     if (!cfg::config_path_or_env(config_path, env)) {

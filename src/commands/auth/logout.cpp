@@ -12,7 +12,7 @@
 namespace vorn::commands::auth::logout {
 
 void run(const std::optional<std::string>& name, bool force, bool dry_run, bool quiet, std::ostream& out,
-         const vorn::config::Env& env) {
+         const vorn::Env& env) {
     const auto store = vorn::config::instances::Instances::on_disk(env);
     std::string target;
     if (name) {

@@ -33,7 +33,7 @@ nlohmann::ordered_json fetch_current_user(const std::string& url, std::string_vi
 }  // namespace
 
 void run(const cli::AuthCommands& command, const std::optional<std::filesystem::path>& config_path,
-         const std::optional<std::string>& instance, std::ostream& out, const vorn::config::Env& env) {
+         const std::optional<std::string>& instance, std::ostream& out, const vorn::Env& env) {
     std::visit(
         [&](const auto& sub) {
             using T = std::decay_t<decltype(sub)>;
