@@ -13,6 +13,7 @@
 #include <fmt/core.h>
 
 #include "util/text.hpp"
+#include "util/curl_util.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
 #include "util/yaml.hpp"
@@ -137,13 +138,6 @@ void validate_instance_name(std::string_view name) {
 
 namespace {
 
-using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-struct CurlText {
-    char* p = nullptr;
-    ~CurlText() { curl_free(p); }
-};
-
 // Schemes whose URLs always have a host and whose host is lower-cased and
 // converted to ASCII; the slashes after their colon may be missing or doubled.
 bool special_scheme(std::string_view scheme) {
@@ -225,25 +219,27 @@ std::string derive_instance_from_url(std::string_view url) {
         normalized = scheme + ":" + std::string(rest);
     }
 
-    UrlHandle handle(curl_url(), &curl_url_cleanup);
+    const curl_util::UrlHandle handle(curl_url());
     if (!handle) throw Error("out of memory").context(parse_context);
     if (const CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, normalized.c_str(), CURLU_NON_SUPPORT_SCHEME);
         rc != CURLUE_OK) {
         if (rc == CURLUE_NO_HOST && !special) throw make_error("URL has no host: {}", url);
         throw Error(curl_url_strerror(rc)).context(parse_context);
     }
-    CurlText raw_host;
+    curl_util::Text raw_host;
     CURLUcode rc;
     {
         const Utf8CtypeForThisThread utf8;
-        rc = curl_url_get(handle.get(), CURLUPART_HOST, &raw_host.p, special ? CURLU_PUNYCODE : 0);
+        char* host = nullptr;
+        rc = curl_url_get(handle.get(), CURLUPART_HOST, &host, special ? CURLU_PUNYCODE : 0);
+        raw_host.reset(host);
     }
-    if (rc == CURLUE_NO_HOST || (rc == CURLUE_OK && (!raw_host.p || !*raw_host.p))) {
+    if (rc == CURLUE_NO_HOST || (rc == CURLUE_OK && (!raw_host || !*raw_host))) {
         if (special) throw Error("empty host").context(parse_context);
         throw make_error("URL has no host: {}", url);
     }
     if (rc != CURLUE_OK) throw Error(curl_url_strerror(rc)).context(parse_context);
-    const std::string host = special ? text::ascii_lower(raw_host.p) : std::string(raw_host.p);
+    const std::string host = special ? text::ascii_lower(raw_host.get()) : std::string(raw_host.get());
 
     if (host.starts_with('[') || ipv4_address(host))
         throw make_error("cannot derive instance name from IP address {}; pass --instance <name>", host);

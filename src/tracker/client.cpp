@@ -171,20 +171,19 @@ std::string random_boundary() {
 }  // namespace
 
 struct Client::Handle {
-    CURL* curl = nullptr;
+    curl_util::EasyHandle easy{curl_easy_init()};
     char error[CURL_ERROR_SIZE] = {};
 
     Handle() {
-        curl = curl_easy_init();
-        if (!curl) curl_util::exit_without_handle();
+        if (!easy) curl_util::exit_without_handle();
     }
-    ~Handle() { curl_easy_cleanup(curl); }
 
     // Sends one request and reads its answer. The options are set afresh each
     // time; the handle keeps its open connections across requests.
     Outcome perform(const std::string& url, Method method, const std::string& token, std::string_view accept,
                     std::string_view body, std::string_view content_type) {
         Outcome out;
+        CURL* const curl = easy.get();
         curl_easy_reset(curl);
         error[0] = '\0';
 

@@ -24,19 +24,20 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
     return size * count;
 }
 
-HeaderList::~HeaderList() {
-    for (auto* p = list_; p; p = p->next)
+void HeaderListFree::operator()(curl_slist* list) const noexcept {
+    for (auto* p = list; p; p = p->next)
         if (p->data) OPENSSL_cleanse(p->data, std::char_traits<char>::length(p->data));
-    curl_slist_free_all(list_);
+    curl_slist_free_all(list);
 }
 
 bool HeaderList::add(std::string_view line) {
     // libcurl wants a terminated text; the copy is wiped as soon as it has one of its own.
     std::string text(line);
-    curl_slist* next = curl_slist_append(list_, text.c_str());
+    curl_slist* head = curl_slist_append(list_.get(), text.c_str());
     wipe(text);
-    if (!next) return false;
-    list_ = next;
+    if (!head) return false;
+    // The head stays the same once the list has one line.
+    if (head != list_.get()) list_.reset(head);
     return true;
 }
 

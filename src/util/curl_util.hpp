@@ -1,15 +1,35 @@
 #pragma once
-// The libcurl pieces shared by every request this program sends: the options
-// all transfers use, a header list that wipes its texts (one may hold the
-// token), the body-collecting callback and the check that keeps header text
-// from forging headers of its own.
+// The libcurl pieces shared by every request this program sends: the owners
+// of libcurl's handles, the options all transfers use, a header list that
+// wipes its texts (one may hold the token), the body-collecting callback and
+// the check that keeps header text from forging headers of its own.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <curl/curl.h>
 
 namespace vorn::curl_util {
+
+// Owners of what libcurl hands out, each released by its own libcurl call.
+struct EasyCleanup {
+    void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+};
+struct UrlCleanup {
+    void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
+};
+struct TextFree {
+    void operator()(char* text) const noexcept { curl_free(text); }
+};
+// Wipes every line's text before the list is freed.
+struct HeaderListFree {
+    void operator()(curl_slist* list) const noexcept;
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
+// A text that libcurl allocated (from curl_url_get, for instance).
+using Text = std::unique_ptr<char, TextFree>;
 
 // HTTP/1.1 only; http and https only, also for redirects; follows at most 10
 // redirects; no signals. Credentials are never sent on across a redirect to
@@ -24,17 +44,12 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
 // Header lines for CURLOPT_HTTPHEADER; every text is wiped before it is freed.
 class HeaderList {
 public:
-    HeaderList() = default;
-    HeaderList(const HeaderList&) = delete;
-    HeaderList& operator=(const HeaderList&) = delete;
-    ~HeaderList();
-
     // Appends one line ("Name: value"); false when out of memory.
     bool add(std::string_view line);
-    curl_slist* get() const noexcept { return list_; }
+    curl_slist* get() const noexcept { return list_.get(); }
 
 private:
-    curl_slist* list_ = nullptr;
+    std::unique_ptr<curl_slist, HeaderListFree> list_;
 };
 
 // True for a byte below 0x20 or DEL: such a byte would end a header line early.

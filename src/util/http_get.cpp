@@ -1,6 +1,5 @@
 #include "util/http_get.hpp"
 
-#include <memory>
 #include <string_view>
 
 #include <curl/curl.h>
@@ -55,7 +54,7 @@ std::optional<std::string> Response::header(std::string_view name) const {
 
 Response fetch(Method method, const std::string& url, const Options& options) {
     Response response;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
+    const curl_util::EasyHandle h(curl_easy_init());
     if (!h) {
         response.failure = "HTTP client could not be created";
         response.no_client = true;
