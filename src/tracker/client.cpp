@@ -188,11 +188,14 @@ struct Client::Handle {
         error[0] = '\0';
 
         curl_util::HeaderList headers;
-        std::string auth = "Authorization: Bearer " + token;
-        const bool headers_ok = headers.add(auth) && headers.add(fmt::format("Accept: {}", accept)) &&
-                                (content_type.empty() || headers.add(fmt::format("Content-Type: {}", content_type))) &&
-                                headers.add("Expect:");
-        wipe(auth);
+        bool headers_ok;
+        {
+            std::string auth = "Authorization: Bearer " + token;
+            const WipeOnExit wipe_auth(auth);
+            headers_ok = headers.add(auth) && headers.add(fmt::format("Accept: {}", accept)) &&
+                         (content_type.empty() || headers.add(fmt::format("Content-Type: {}", content_type))) &&
+                         headers.add("Expect:");
+        }
         if (!headers_ok) {
             out.error = "out of memory building the request headers";
             return out;

@@ -1,7 +1,5 @@
 #include "util/curl_util.hpp"
 
-#include <openssl/crypto.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,15 +24,15 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
 
 void HeaderListFree::operator()(curl_slist* list) const noexcept {
     for (auto* p = list; p; p = p->next)
-        if (p->data) OPENSSL_cleanse(p->data, std::char_traits<char>::length(p->data));
+        if (p->data) wipe_bytes(p->data, std::char_traits<char>::length(p->data));
     curl_slist_free_all(list);
 }
 
 bool HeaderList::add(std::string_view line) {
-    // libcurl wants a terminated text; the copy is wiped as soon as it has one of its own.
+    // libcurl wants a terminated text; the copy is wiped once it has one of its own.
     std::string text(line);
+    const WipeOnExit wipe_text(text);
     curl_slist* head = curl_slist_append(list_.get(), text.c_str());
-    wipe(text);
     if (!head) return false;
     // The head stays the same once the list has one line.
     if (head != list_.get()) list_.reset(head);

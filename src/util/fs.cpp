@@ -11,6 +11,8 @@
 
 #include <fmt/core.h>
 
+#include "util/secret.hpp"
+
 namespace vorn::fs {
 
 namespace stdfs = std::filesystem;
@@ -132,19 +134,17 @@ std::string read_file(const stdfs::path& path) {
     if (::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         out.reserve(static_cast<size_t>(st.st_size) + 1);
     char buf[8192];
+    // The file may hold a token; leave no copy of it on the stack.
+    const WipeOnExit wipe_buf(buf, sizeof buf);
     for (;;) {
         const ssize_t n = ::read(file.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            explicit_bzero(buf, sizeof buf);
-            throw os_error(err);
+            throw os_error(errno);
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
     }
-    // The file may hold a token; leave no copy of it on the stack.
-    explicit_bzero(buf, sizeof buf);
     return out;
 }
 

@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <regex>
-#include <string.h>
 
 #include <fmt/core.h>
 #include <yaml.h>
@@ -35,10 +34,11 @@ std::string at(const Mark& m) { return fmt::format("at line {} column {}", m.lin
     throw Error(fmt::format("{} {}", message, at(m)));
 }
 
+// libyaml's buffers are a start and an end pointer.
 void wipe_range(void* start, void* end) {
     auto* s = static_cast<unsigned char*>(start);
     auto* e = static_cast<unsigned char*>(end);
-    if (s && e > s) explicit_bzero(s, static_cast<size_t>(e - s));
+    if (s && e > s) wipe_bytes(s, static_cast<size_t>(e - s));
 }
 
 // libyaml's reader and writer, each in a block of its own, initialised when
@@ -86,7 +86,7 @@ struct Event {
     void release() {
         if (!live) return;
         if (e.type == YAML_SCALAR_EVENT && e.data.scalar.value)
-            explicit_bzero(e.data.scalar.value, e.data.scalar.length);
+            wipe_bytes(e.data.scalar.value, e.data.scalar.length);
         yaml_event_delete(&e);
         live = false;
     }
