@@ -202,10 +202,12 @@ struct Client::Handle {
         }
 
         HeadState head;
-        curl_util::set_common_options(curl);
+        if (auto refused = curl_util::set_common_options(curl, true)) {
+            out.error = std::move(*refused);
+            return out;
+        }
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTimeoutMs);
-        curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curl_util::append_body);

@@ -5,6 +5,7 @@
 // the check that keeps header text from forging headers of its own.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,11 +32,25 @@ using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
 // A text that libcurl allocated (from curl_url_get, for instance).
 using Text = std::unique_ptr<char, TextFree>;
 
+// "cannot set {name} on the HTTP client: {libcurl's text for rc}".
+std::string setting_refused(std::string_view name, CURLcode rc);
+
+// Sets one option; nothing when libcurl took it, else setting_refused's text.
+template <class V>
+std::optional<std::string> set_option(CURL* handle, CURLoption option, std::string_view name, V value) {
+    const CURLcode rc = curl_easy_setopt(handle, option, value);
+    if (rc == CURLE_OK) return std::nullopt;
+    return setting_refused(name, rc);
+}
+
 // HTTP/1.1 only; http and https only, also for redirects; follows at most 10
-// redirects; no signals. Credentials are never sent on across a redirect to
-// another host, port or scheme: the token travels only in Authorization,
-// which libcurl then drops.
-void set_common_options(CURL* handle);
+// redirects; no signals; with `path_as_is`, the path is sent as given, "."
+// and ".." segments included. Credentials are never sent on across a
+// redirect to another host, port or scheme: the token travels only in
+// Authorization, which libcurl then drops. These settings are what keeps a
+// request (and the token) where it belongs, so a libcurl that refuses one
+// is an error: its text is returned, and the request must not be sent.
+std::optional<std::string> set_common_options(CURL* handle, bool path_as_is);
 
 // CURLOPT_WRITEFUNCTION that appends the body to the std::string given as
 // CURLOPT_WRITEDATA.

@@ -72,13 +72,15 @@ Response fetch(Method method, const std::string& url, const Options& options) {
     CURL* c = h.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_util::set_common_options(c);
+    if (auto refused = curl_util::set_common_options(c, options.path_as_is)) {
+        response.failure = std::move(refused);
+        return response;
+    }
     if (options.time_limits) {
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.low_speed_time_s);
     }
-    if (options.path_as_is) curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
     if (headers.get()) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     // A HEAD answer announces the size of a body it does not send.
     if (method == Method::Get)
