@@ -6,6 +6,7 @@
 #include "util/error.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
+#include "tracker/api/boards_sprints.hpp"
 #include "tracker/json_codec.hpp"
 
 namespace vorn::commands::board {
@@ -22,9 +23,7 @@ void render_boards_table(const std::vector<tracker::models::AgileBoard>& boards,
 }
 
 void list(const cli::BoardListArgs& args, const tracker::Client& client, std::ostream& out) {
-    const auto boards = with_context("fetch agile boards", [&] {
-        return client.get_json<std::vector<tracker::models::AgileBoard>>("/api/agiles?fields=id,name");
-    });
+    const auto boards = with_context("fetch agile boards", [&] { return tracker::api::list_boards(client); });
     if (!args.json) {
         render_boards_table(boards, out);
         return;

@@ -18,6 +18,9 @@
 
 namespace vorn::tracker::api {
 
+// Every agile board of the tracker, in the tracker's order (id and name).
+std::vector<models::AgileBoard> list_boards(const Client& client);
+
 // The first board whose name equals `board_name`; ApiError::BoardNotFound when
 // none does.
 models::AgileBoard resolve_board(const Client& client, std::string_view board_name);
