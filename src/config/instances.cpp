@@ -66,6 +66,11 @@ void Instances::write_default_pointer(std::string_view name) const {
     write_secure(default_pointer_path(), text);
 }
 
+void Instances::clear_default_pointer() const {
+    const stdfs::path path = default_pointer_path();
+    if (fs::exists(path) && ::unlink(path.c_str()) != 0) throw fs::os_error(errno);
+}
+
 std::vector<std::string> Instances::list() const {
     std::vector<std::string> names;
     if (!fs::exists(folder_)) return names;
