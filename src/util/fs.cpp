@@ -1,6 +1,7 @@
 #include "util/fs.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -146,6 +147,19 @@ std::string read_file(const stdfs::path& path) {
         out.append(buf, static_cast<size_t>(n));
     }
     return out;
+}
+
+int probe_writable(const stdfs::path& folder) noexcept {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+    const std::string probe = (folder / fmt::format(".vorn-write-probe-{}-{}", ::getpid(),
+                                                    nanos > 0 ? static_cast<unsigned long long>(nanos) : 0ULL))
+                                  .string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return 0;
 }
 
 bool exists(const stdfs::path& path) noexcept {

@@ -92,3 +92,13 @@ TEST(CreateFolders, CreatedFoldersAreOwnerOnlyAndExistingOnesUntouched) {
     EXPECT_THROW(fs::create_folders_owner_only(dir / "plain/sub"), Error);
     ::umask(old_umask);
 }
+
+TEST(ProbeWritable, LeavesNothingBehindAndNamesTheFailure) {
+    TempDir dir;
+    EXPECT_EQ(fs::probe_writable(dir.path()), 0);
+    EXPECT_TRUE(entries(dir.path()).empty());
+    EXPECT_EQ(fs::probe_writable(dir / "missing"), ENOENT);
+    write_text(dir / "file", "x");
+    EXPECT_EQ(fs::probe_writable(dir / "file"), ENOTDIR);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"file"});
+}

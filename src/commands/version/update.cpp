@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <fmt/core.h>
@@ -13,6 +12,7 @@
 #include "build_info.hpp"
 #include "commands/version/version.hpp"
 #include "util/error.hpp"
+#include "util/fs.hpp"
 #include "util/http_get.hpp"
 #include "util/log.hpp"
 #include "util/process.hpp"
@@ -33,12 +33,6 @@ constexpr std::chrono::seconds kSmokeTestLimit{60};
 std::string_view trim(std::string_view s) { return text::trim(s, text::ascii_space); }
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
-std::string probe_name() {
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
-    return fmt::format(".vorn-update-probe-{}-{}", ::getpid(), nanos > 0 ? static_cast<unsigned long long>(nanos) : 0ULL);
-}
 
 std::string download(const std::string& url, std::size_t max_bytes) {
     http::Options opts;
@@ -83,14 +77,8 @@ std::optional<std::string> parse_sha256_sidecar(std::string_view text) {
 std::string sha256_hex(std::string_view bytes) { return util::sha256_hex(bytes); }
 
 void check_writable(const std::string& folder) {
-    const std::string probe = (std::filesystem::path(folder) / probe_name()).string();
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(probe.c_str());
-        return;
-    }
-    int err = errno;
+    const int err = fs::probe_writable(folder);
+    if (err == 0) return;
     if (err == EACCES || err == EPERM) {
         throw Error(fmt::format(
             "permission denied: cannot write to {}. Re-run as a user who may write there (e.g. with sudo), "
