@@ -2,9 +2,23 @@
 
 #include "commands/auth/auth.hpp"
 #include "config/instances.hpp"
+#include "tracker/json_reader.hpp"
+#include "tracker/record.hpp"
 #include "util/text.hpp"
 #include "util/error.hpp"
 #include "util/prompt.hpp"
+
+// The login check's answer, read by the same rules as the tracker's records.
+template <>
+struct vorn::tracker::record::Table<vorn::commands::auth::Me> {
+    using T = vorn::commands::auth::Me;
+    static constexpr std::string_view name = "Me";
+    static constexpr Use use = Use::read_only;
+    static constexpr auto members = std::tuple{
+        field<Read::required, Write::always>("login", &T::login),
+        field<Read::optional, Write::always>("fullName", &T::full_name),
+    };
+};
 
 namespace vorn::commands::auth {
 
@@ -29,19 +43,17 @@ std::string check_url(std::string_view base_url) {
 }
 
 Me decode_me(std::string_view body) {
-    const auto doc = nlohmann::json::parse(body);
-    if (!doc.is_object()) throw make_error("invalid type: {}, expected struct Me", doc.type_name());
-    Me me;
-    const auto login = doc.find("login");
-    if (login == doc.end()) throw Error("missing field `login`");
-    if (!login->is_string()) throw make_error("invalid type: {}, expected a string for `login`", login->type_name());
-    me.login = login->get<std::string>();
-    if (const auto full = doc.find("fullName"); full != doc.end() && !full->is_null()) {
-        if (!full->is_string())
-            throw make_error("invalid type: {}, expected a string for `fullName`", full->type_name());
-        me.full_name = full->get<std::string>();
+    namespace json = tracker::json;
+    try {
+        json::Document document = json::parse(body);
+        // The answer is an object: the array form that the tracker's records
+        // may also take is not an answer of this check.
+        if (document.root.kind != json::Value::Kind::Object)
+            tracker::record::Source{body}.type_error(document.root, tracker::record::expectation<Me>());
+        return tracker::record::deserialize<Me>(std::move(document.root), body);
+    } catch (const json::DecodeError& e) {
+        throw Error(e.what());
     }
-    return me;
 }
 
 Me interpret_check_response(std::string_view base_url, const CheckResponse& response) {
