@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "commands/auth/auth.hpp"
 #include "config/instances.hpp"

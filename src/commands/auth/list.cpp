@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "commands/auth/auth.hpp"
 #include "config/instances.hpp"
 #include "util/error.hpp"
