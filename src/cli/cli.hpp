@@ -1,6 +1,7 @@
 #pragma once
 // The parsed command line and the entry into the grammar.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -13,6 +14,8 @@
 #include "util/env.hpp"
 
 namespace vorn::cli {
+
+using Path = std::filesystem::path;
 
 struct Cli {
     std::optional<Path> config;

@@ -1,10 +1,11 @@
 #pragma once
 // A small declarative command-line parser.
 //
-// A tree of `Command`s with their `Arg`s is declared once (see tree.cpp); the
-// same tree drives matching, the checks of values, conflicts and required
-// arguments, help and usage texts, the error messages and the completion
-// scripts. Matching yields `Matches`, which the readers turn into records.
+// A tree of `Command`s with their `Arg`s is declared once (the root in
+// tree.cpp, each family in args/); the same tree drives matching, the checks
+// of values, conflicts and required arguments, help and usage texts, the error
+// messages and the completion scripts. Matching yields `Matches`, which the
+// readers turn into records.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/list.hpp"
+#include "commands/list/list.hpp"
 #include "tracker/json_codec.hpp"
 
 using namespace vorn;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/config/config.hpp"
+#include "commands/config/config_commands.hpp"
 #include "config/config.hpp"
 #include "support/errors.hpp"
 #include "support/files.hpp"

@@ -13,7 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "cli/records.hpp"
+#include "cli/args/auth.hpp"
+#include "commands/context.hpp"
 #include "config/config.hpp"
 #include "util/secret.hpp"
 
@@ -109,11 +110,9 @@ void run(bool json, bool quiet, const std::optional<std::filesystem::path>& conf
          const vorn::Env& env);
 }  // namespace verify
 
-// The family's entry: runs the chosen subcommand with the global --config and
+// The family's entry: runs the chosen subcommand with the frame's --config and
 // --instance (list, use and logout ignore both), the real prompt, token check,
-// tracker client and table renderer, and the process-wide quiet and dry-run
-// flags.
-void run(const cli::AuthCommands& command, const std::optional<std::filesystem::path>& config_path,
-         const std::optional<std::string>& instance, std::ostream& out, const vorn::Env& env);
+// tracker client and table renderer, and the frame's quiet and dry-run flags.
+void run(const cli::AuthCommands& command, const Context& ctx);
 
 }  // namespace vorn::commands::auth

@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/auth/auth.hpp"
+#include "commands/shared/print_json.hpp"
 #include "config/instances.hpp"
 #include "util/error.hpp"
 
@@ -15,7 +16,7 @@ void run(bool json, std::ostream& out, const TableRenderer& render_table, const 
     if (json) {
         auto items = nlohmann::ordered_json::array();
         for (const auto& name : names) items.push_back({{"name", name}, {"default", is_default(name)}});
-        out << items.dump(2) << '\n';
+        print_json(out, items);
         return;
     }
     if (names.empty()) {

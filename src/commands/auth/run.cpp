@@ -1,8 +1,4 @@
-#include <type_traits>
-
 #include "commands/auth/auth.hpp"
-#include "commands/dispatch.hpp"
-#include "runtime/flags.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
 #include "tracker/api/projects_users.hpp"
@@ -20,39 +16,36 @@ void render_table(std::ostream& out, const std::vector<std::string>& header,
     out << t.render(terminal::stdout_width());
 }
 
-// The current user of the tracker at `url`, through the same client rule and
-// client as every other tracker command.
-nlohmann::ordered_json fetch_current_user(const std::string& url, std::string_view token) {
-    vorn::config::Config config;
-    config.url = url;
-    config.token.assign(token);
-    const tracker::Client client = client_from_cfg(config);
-    return tracker::json::to_json_value(tracker::api::get_user_me(client));
-}
+struct Route {
+    const Context& ctx;
+
+    void operator()(const cli::AuthCommands::Login& c) const {
+        login::run(c.args.base_url, ctx.config_path, ctx.instance, &login::prompt_token, &login::check_token,
+                   ctx.out, ctx.env);
+    }
+    void operator()(const cli::AuthCommands::List& c) const { list::run(c.args.json, ctx.out, &render_table, ctx.env); }
+    void operator()(const cli::AuthCommands::Use& c) const {
+        use_cmd::run(c.args.name, ctx.dry_run, ctx.quiet, ctx.out, ctx.env);
+    }
+    void operator()(const cli::AuthCommands::Logout& c) const {
+        logout::run(c.args.name, c.args.force, ctx.dry_run, ctx.quiet, ctx.out, ctx.env);
+    }
+    void operator()(const cli::AuthCommands::Verify& c) const {
+        // The current user of the tracker at `url`, through the same client
+        // rule and client as every other tracker command.
+        const verify::UserFetcher fetch_current_user = [this](const std::string& url, std::string_view token) {
+            vorn::config::Config config;
+            config.url = url;
+            config.token.assign(token);
+            const tracker::Client client = ctx.client(config);
+            return tracker::json::to_json_value(tracker::api::get_user_me(client));
+        };
+        verify::run(c.args.json, ctx.quiet, ctx.config_path, ctx.instance, fetch_current_user, ctx.out, ctx.env);
+    }
+};
 
 }  // namespace
 
-void run(const cli::AuthCommands& command, const std::optional<std::filesystem::path>& config_path,
-         const std::optional<std::string>& instance, std::ostream& out, const vorn::Env& env) {
-    std::visit(
-        [&](const auto& sub) {
-            using T = std::decay_t<decltype(sub)>;
-            if constexpr (std::is_same_v<T, cli::AuthCommands::Login>) {
-                login::run(sub.args.base_url, config_path, instance, &login::prompt_token, &login::check_token, out,
-                           env);
-            } else if constexpr (std::is_same_v<T, cli::AuthCommands::List>) {
-                list::run(sub.args.json, out, &render_table, env);
-            } else if constexpr (std::is_same_v<T, cli::AuthCommands::Use>) {
-                use_cmd::run(sub.args.name, runtime::is_dry_run(), runtime::is_quiet(), out, env);
-            } else if constexpr (std::is_same_v<T, cli::AuthCommands::Logout>) {
-                logout::run(sub.args.name, sub.args.force, runtime::is_dry_run(), runtime::is_quiet(), out, env);
-            } else {
-                static_assert(std::is_same_v<T, cli::AuthCommands::Verify>);
-                verify::run(sub.args.json, runtime::is_quiet(), config_path, instance, &fetch_current_user, out,
-                            env);
-            }
-        },
-        command.value);
-}
+void run(const cli::AuthCommands& command, const Context& ctx) { std::visit(Route{ctx}, command.value); }
 
 }  // namespace vorn::commands::auth

@@ -1,7 +1,8 @@
 #include <fmt/core.h>
 
 #include "commands/auth/auth.hpp"
-#include "commands/dispatch.hpp"
+#include "commands/context.hpp"
+#include "commands/shared/print_json.hpp"
 #include "util/error.hpp"
 
 namespace vorn::commands::auth::verify {
@@ -19,7 +20,7 @@ void run(bool json, bool quiet, const std::optional<std::filesystem::path>& conf
         result["ok"] = true;
         result["instance"] = active.source.label();
         result["user"] = user;
-        out << result.dump(2) << '\n';
+        print_json(out, result);
         return;
     }
     if (quiet) return;

@@ -1,4 +1,4 @@
-#include "commands/config/config.hpp"
+#include "commands/config/config_commands.hpp"
 
 namespace vorn::commands::config {
 

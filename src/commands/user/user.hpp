@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/records.hpp"
-#include "config/config.hpp"
+#include "cli/args/user.hpp"
+#include "commands/context.hpp"
 #include "tracker/client.hpp"
 #include "tracker/models.hpp"
 
@@ -24,11 +24,12 @@ std::string users_table_text(const std::vector<tracker::models::User>& users, st
 // The five "label: value" lines of `user show`.
 std::string user_details_text(const tracker::models::User& user);
 
-void me(const cli::UserMeArgs& args, const tracker::Client& client, std::ostream& out);
-void list(const cli::UserListArgs& args, const tracker::Client& client, std::ostream& out);
-void show(const cli::UserShowArgs& args, const tracker::Client& client, std::ostream& out);
+void me(const cli::UserMeArgs& args, const tracker::Client& client, const Context& ctx);
+void list(const cli::UserListArgs& args, const tracker::Client& client, const Context& ctx);
+void show(const cli::UserShowArgs& args, const tracker::Client& client, const Context& ctx);
 
-// The client rule, then the subcommand.
-void run(const cli::UserCommands& command, const ::vorn::config::Config& cfg, std::ostream& out);
+// The family's entry: the active configuration is loaded before the
+// subcommand is looked at, then the client rule, then the subcommand.
+void run(const cli::UserCommands& command, const Context& ctx);
 
 }  // namespace vorn::commands::user

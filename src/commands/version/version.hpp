@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "cli/args/version.hpp"
+#include "commands/context.hpp"
+
 namespace vorn::commands::version {
 
 // "0.1.0 (0123456789ab, built 2026-01-31T09:05:07Z)" for the running build:
@@ -50,5 +53,11 @@ namespace check {
 // was built with (empty: none, which fails with a message naming it).
 void run(std::string_view update_url, std::ostream& out);
 }  // namespace check
+
+// The family's entry: `version` alone and `version show` print the banner,
+// `version check` and `version update` work against the package location the
+// program was built with. `version update --dry-run` and the global --dry-run
+// are one switch.
+void run(const std::optional<cli::VersionCommands>& command, const Context& ctx);
 
 }  // namespace vorn::commands::version

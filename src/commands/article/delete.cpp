@@ -1,0 +1,8 @@
+#include "commands/article/article.hpp"
+#include "commands/shared/not_available.hpp"
+
+namespace vorn::commands::article {
+
+void delete_article(const cli::ArticleDeleteArgs&, const Context&) { not_available("article"); }
+
+}  // namespace vorn::commands::article

@@ -1,0 +1,8 @@
+#include "commands/article/article.hpp"
+#include "commands/shared/not_available.hpp"
+
+namespace vorn::commands::article {
+
+void pull(const cli::ArticlePullArgs&, const Context&) { not_available("article"); }
+
+}  // namespace vorn::commands::article

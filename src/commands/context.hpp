@@ -1,0 +1,48 @@
+#pragma once
+// The command frame: what every command may use besides its own arguments.
+// Commands take it instead of reaching for process-wide state, so a test can
+// hand a command its own streams, environment and flags.
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "config/config.hpp"
+#include "tracker/client.hpp"
+
+namespace vorn::cli {
+struct Cli;
+}
+
+namespace vorn::commands {
+
+// The client rule, applied before the first request of every command that
+// talks to the tracker: both url and token must be set, else
+// "url and token must be set; run 'vorn auth login --base-url <url>'".
+// Values are taken as stored (no trimming, no check of the URL's form).
+void require_url_and_token(const ::vorn::config::Config& cfg);
+
+struct Context {
+    std::optional<std::filesystem::path> config_path{};  // the global --config
+    std::optional<std::string> instance{};               // the global --instance
+    ::vorn::Env env{};                           // what the configuration rules read
+    std::istream& in;
+    std::ostream& out;
+    bool quiet = false;    // the global -q/--quiet
+    bool dry_run = false;  // the global --dry-run
+
+    // The frame of this process: the global options of `cli`, the process
+    // environment, standard input and output, and the process-wide quiet and
+    // dry-run flags (which must be installed before).
+    static Context for_process(const cli::Cli& cli);
+
+    // The active configuration chosen by --config, --instance or the default
+    // instance; its load error is thrown unchanged.
+    ::vorn::config::Active active() const;
+
+    // The client rule, then the tracker client for the configured url and token.
+    tracker::Client client(const ::vorn::config::Config& cfg) const;
+};
+
+}  // namespace vorn::commands

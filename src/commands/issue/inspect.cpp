@@ -1,0 +1,8 @@
+#include "commands/issue/issue.hpp"
+#include "commands/shared/not_available.hpp"
+
+namespace vorn::commands::issue {
+
+void inspect(const cli::IssueInspectArgs&, const Context&) { not_available("issue"); }
+
+}  // namespace vorn::commands::issue
