@@ -1,6 +1,6 @@
 #pragma once
-// Text helpers: UTF-8 decoding, the one lossy conversion of bytes to text, and
-// trimming for names, URLs and tokens typed by the user.
+// Text helpers: UTF-8 decoding, the one lossy conversion of bytes to text,
+// trimming, and case folding of ASCII letters.
 #include <cstddef>
 #include <string>
 #include <string_view>
