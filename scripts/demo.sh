@@ -26,3 +26,38 @@ show board list
 show user me
 show user list
 show open DEMO-2
+
+# ---- article list, inspect, pull, push ----
+cd "$WORK"
+VORN="$OLDPWD/build/vorn"
+showa() {
+  printf '\n$ vorn %s\n' "$*"
+  "$VORN" "$@"
+}
+showa article list
+showa article inspect DEMO-A-1
+showa article pull DEMO-A-1
+printf '\n$ cat DEMO-A-1.md\n'
+cat DEMO-A-1.md
+printf '\n$ echo "Ask in the #help channel." >> DEMO-A-1.md\n'
+echo "Ask in the #help channel." >> DEMO-A-1.md
+showa article push DEMO-A-1.md
+showa article push DEMO-A-1.md
+showa article inspect DEMO-A-1
+cd "$OLDPWD"
+
+# issue create, comment, set-state, inspect, history, delete: a round trip on one new issue.
+show issue create --project DEMO --summary "Export the issue list as CSV" --type Feature --assignee jane.doe
+show issue comment DEMO-13 Starting with the column order of vorn list.
+show issue set-state DEMO-13 In Progress
+show --dry-run issue set-estimation DEMO-13 240
+show issue inspect DEMO-13
+show issue history DEMO-13
+show issue delete DEMO-13 -y
+# issue tag, link and attachment commands
+show issue tag add DEMO-2 needs-review
+show issue link DEMO-2 DEMO-7 --type depend
+printf 'Notes from the demo.\n' >"$WORK/notes.txt"
+show issue attachment add DEMO-2 "$WORK/notes.txt"
+show issue attachment list DEMO-2
+show issue attachment get DEMO-2 notes.txt --output "$WORK/notes-copy.txt"

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git curl
   libcurl4-openssl-dev nlohmann-json3-dev libyaml-dev libfmt-dev libssl-dev
-  libgtest-dev libgmock-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libcpp-httplib-dev libunistring-dev
   zsh fish elvish
   util-linux python3 time hyperfine
 )

@@ -48,7 +48,7 @@ private:
 namespace api {
 
 // Runs one Client request; a ClientError it throws comes back as ApiError::Client.
-//   auto issues = api::call([&] { return client.get_json<std::vector<Issue>>(path); });
+//   auto issues = api::call([&] { return api::get_json<std::vector<Issue>>(client, path); });
 template <class F>
 auto call(F&& request) -> decltype(request()) {
     try {

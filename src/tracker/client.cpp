@@ -97,9 +97,6 @@ std::string debug_quoted(std::string_view text) {
 
 namespace {
 
-constexpr long kTimeoutMs = 10'000;
-constexpr std::array<std::chrono::milliseconds, 2> kRetryPauses = {std::chrono::milliseconds(200),
-                                                                   std::chrono::milliseconds(800)};
 
 // What one request produced.
 struct Outcome {
@@ -181,7 +178,7 @@ struct Client::Handle {
     // Sends one request and reads its answer. The options are set afresh each
     // time; the handle keeps its open connections across requests.
     Outcome perform(const std::string& url, Method method, const std::string& token, std::string_view accept,
-                    std::string_view body, std::string_view content_type) {
+                    std::string_view body, std::string_view content_type, std::chrono::milliseconds timeout) {
         Outcome out;
         CURL* const curl = easy.get();
         curl_easy_reset(curl);
@@ -207,7 +204,7 @@ struct Client::Handle {
             return out;
         }
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTimeoutMs);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curl_util::append_body);
@@ -257,8 +254,8 @@ struct Client::Handle {
     }
 };
 
-Client::Client(std::string_view base_url, std::string_view token)
-    : base_url_(base_url), token_(token), handle_(std::make_unique<Handle>()) {
+Client::Client(std::string_view base_url, std::string_view token, ClientOptions options)
+    : base_url_(base_url), token_(token), options_(options), handle_(std::make_unique<Handle>()) {
     while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
 }
 
@@ -287,16 +284,16 @@ std::optional<std::string> refuse_reason(const std::string& url, const std::stri
 std::string Client::get_with_retry(const std::string& url, std::string_view accept) const {
     std::lock_guard lock(mutex_);
     std::optional<ClientError> last;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (size_t attempt = 0; attempt <= options_.retry_pauses.size(); ++attempt) {
         if (attempt > 0) {
-            std::this_thread::sleep_for(kRetryPauses[static_cast<size_t>(attempt - 1)]);
-            log::debug("vorn::vorn::client", "retrying GET", {{"url", url}, {"attempt", attempt}});
+            std::this_thread::sleep_for(options_.retry_pauses[attempt - 1]);
+            log::debug("vorn::vorn::client", "retrying GET", {{"url", url}, {"attempt", static_cast<int>(attempt)}});
         }
         if (auto why = refuse_reason(url, token_)) {
             last.emplace(ClientError::Transport{url, *why});
             continue;
         }
-        Outcome o = handle_->perform(url, Method::Get, token_, accept, {}, {});
+        Outcome o = handle_->perform(url, Method::Get, token_, accept, {}, {}, options_.timeout);
         if (!o.answered) {
             last.emplace(ClientError::Transport{url, o.error});
             continue;
@@ -316,13 +313,17 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
     throw *last;
 }
 
+std::string Client::get_json_bytes(std::string_view path) const {
+    return get_with_retry(address(path), "application/json");
+}
+
 std::string Client::get_bytes(std::string_view path) const { return get_with_retry(address(path), "*/*"); }
 
 std::string Client::send_once(const std::string& url, Method method, std::string_view body,
                               std::string_view content_type) const {
     std::lock_guard lock(mutex_);
     if (auto why = refuse_reason(url, token_)) throw ClientError(ClientError::Transport{url, *why});
-    Outcome o = handle_->perform(url, method, token_, "application/json", body, content_type);
+    Outcome o = handle_->perform(url, method, token_, "application/json", body, content_type, options_.timeout);
     if (!o.answered) throw ClientError(ClientError::Transport{url, o.error});
     if (o.status >= 200 && o.status <= 299) {
         if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
@@ -332,13 +333,18 @@ std::string Client::send_once(const std::string& url, Method method, std::string
                                           o.body_read ? text::utf8_lossy(o.body) : std::string()});
 }
 
+std::string Client::post_json_bytes(std::string_view path, std::string_view json_body) const {
+    return send_once(address(path), Method::Post, json_body, "application/json");
+}
+
 void Client::post_ignore_text(std::string_view path, std::string_view json_body) const {
     send_once(address(path), Method::Post, json_body, "application/json");
 }
 
 void Client::delete_ignore(std::string_view path) const { send_once(address(path), Method::Delete, {}, {}); }
 
-std::string Client::post_multipart(const std::string& url, const MultipartForm& form) const {
+std::string Client::post_multipart_bytes(std::string_view path, const MultipartForm& form) const {
+    const std::string url = address(path);
     // A line break would end the part header early and let the file name
     // write headers of its own.
     if (form.file_name.find_first_of("\r\n") != std::string::npos)

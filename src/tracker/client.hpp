@@ -3,9 +3,14 @@
 // tracker server. It holds the base URL, the API token and one libcurl handle
 // that every request of the command reuses, so all of them share a connection.
 //
+// The client moves bytes only: reading answers into records is the
+// operations' business (tracker/api/json_requests.hpp).
+//
 // Every failed request throws ClientError, which names the full request
 // address. Reads (GET) are retried on transport failures and 5xx answers;
 // writes are sent exactly once.
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -15,7 +20,6 @@
 #include <variant>
 
 #include "util/error.hpp"
-#include "tracker/json_codec.hpp"
 
 namespace vorn::tracker {
 
@@ -62,79 +66,59 @@ struct MultipartForm {
     std::string data;
 };
 
+// How long one request may take, and the pauses before the second and the
+// third attempt of a read. The defaults are the program's own; only tests
+// shorten them.
+struct ClientOptions {
+    std::chrono::milliseconds timeout{10'000};
+    std::array<std::chrono::milliseconds, 2> retry_pauses{std::chrono::milliseconds(200),
+                                                          std::chrono::milliseconds(800)};
+};
+
 class Client {
 public:
     // Keeps `base_url` without its trailing "/" characters and a copy of the
     // token. Nothing is checked here; a base URL that is not http(s) or a
     // token that cannot travel in a header fails each request as Transport.
-    Client(std::string_view base_url, std::string_view token);
+    Client(std::string_view base_url, std::string_view token, ClientOptions options = {});
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
     const std::string& base_url() const noexcept { return base_url_; }
+    // The full request address of `path`: the base URL followed by `path`.
+    std::string address(std::string_view path) const;
 
     // GET `url` (a full address) with up to three attempts; the raw body bytes.
     std::string get_with_retry(const std::string& url, std::string_view accept) const;
 
-    // GET base URL + `path`, read as T.
-    template <class T>
-    T get_json(std::string_view path) const {
-        const std::string url = address(path);
-        return decode<T>(url, get_with_retry(url, "application/json"));
-    }
+    // GET base URL + `path` with Accept "application/json"; the raw body bytes.
+    std::string get_json_bytes(std::string_view path) const;
     // GET base URL + `path` with Accept "*/*"; the raw body bytes.
     std::string get_bytes(std::string_view path) const;
 
-    // POST a JSON body once; the answer read as T.
-    template <class T, class B>
-    T post_json(std::string_view path, const B& body) const {
-        return post_json_text<T>(path, json::encode<B>(body));
-    }
-    template <class T>
-    T post_json_text(std::string_view path, std::string_view json_body) const {
-        const std::string url = address(path);
-        return decode<T>(url, send_once(url, Method::Post, json_body, "application/json"));
-    }
-
+    // POST a JSON body once; the raw answer body.
+    std::string post_json_bytes(std::string_view path, std::string_view json_body) const;
     // POST a JSON body once; the answer body is dropped.
-    template <class B>
-    void post_ignore(std::string_view path, const B& body) const {
-        post_ignore_text(path, json::encode<B>(body));
-    }
     void post_ignore_text(std::string_view path, std::string_view json_body) const;
 
     // DELETE once; the answer body is dropped.
     void delete_ignore(std::string_view path) const;
 
-    // POST a multipart form once; the answer read as T.
-    template <class T>
-    T post_multipart_json(std::string_view path, const MultipartForm& form) const {
-        const std::string url = address(path);
-        return decode<T>(url, post_multipart(url, form));
-    }
+    // POST a multipart form once; the raw answer body.
+    std::string post_multipart_bytes(std::string_view path, const MultipartForm& form) const;
 
 private:
     enum class Method { Get, Post, Delete };
     struct Handle;
 
-    std::string address(std::string_view path) const;
     // One request, one attempt; the 2xx body or a thrown ClientError.
     std::string send_once(const std::string& url, Method method, std::string_view body,
                           std::string_view content_type) const;
-    std::string post_multipart(const std::string& url, const MultipartForm& form) const;
-
-    template <class T>
-    static T decode(const std::string& url, const std::string& body) {
-        try {
-            return json::decode<T>(body);
-        } catch (const json::DecodeError& e) {
-            throw ClientError(ClientError::Decode{url, e.what()});
-        }
-    }
 
     std::string base_url_;
     std::string token_;
+    ClientOptions options_;
     std::unique_ptr<Handle> handle_;
     // Requests share one handle, so they never overlap.
     mutable std::mutex mutex_;

@@ -74,15 +74,17 @@ void sync_folder(const stdfs::path& folder) {
 
 }  // namespace
 
-void write_atomic(const stdfs::path& path, std::string_view contents, Access access) {
-    const stdfs::path target = final_target(path);
+void write_atomic(const stdfs::path& path, std::string_view contents, Access access, Links links) {
+    const stdfs::path target = links == Links::Follow ? final_target(path) : path;
     const stdfs::path folder = target.parent_path();
 
     mode_t mode = 0600;
     bool keep_existing_mode = false;
     if (access == Access::Keep) {
         struct stat st {};
-        if (::stat(target.c_str(), &st) == 0) {
+        // A link that is replaced passes no permission bits on: the new file
+        // is made as a new file would be.
+        if (::lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
             mode = st.st_mode & 07777;
             keep_existing_mode = true;
         } else {
@@ -108,6 +110,23 @@ void write_atomic(const stdfs::path& path, std::string_view contents, Access acc
     if (::rename(temp.path().c_str(), target.c_str()) != 0) throw_errno();
     temp.committed();
     sync_folder(folder);
+}
+
+bool create_new(const stdfs::path& path, std::string_view contents) {
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        if (errno == EEXIST) return false;
+        throw_errno();
+    }
+    // From here on the file is ours: a failure takes it away again, so no
+    // half-written file is left behind.
+    TempFile created(path);
+    write_all(file.get(), contents);
+    if (::fsync(file.get()) != 0) throw_errno();
+    file.close();
+    created.committed();
+    sync_folder(path.parent_path());
+    return true;
 }
 
 void create_folders_owner_only(const stdfs::path& folder) {

@@ -44,12 +44,30 @@ enum class Access {
     Keep,
 };
 
+// What happens to a symbolic link at the target.
+enum class Links {
+    // The link stays and the file it points to is replaced (the program's own
+    // files, which a user may keep elsewhere through a link).
+    Follow,
+    // The link itself is replaced by the new file: for a file named by the
+    // tracker, which must not write through a link to some other place.
+    Replace,
+};
+
 // Replaces the content of `path` atomically: a temporary file in the same
 // folder is written, flushed to disk, renamed over the target, and the folder
-// is flushed. When `path` is a symbolic link the link stays and the file it
-// points to is replaced. The folder must exist. Throws the operating-system
-// error, with no context of its own.
-void write_atomic(const std::filesystem::path& path, std::string_view contents, Access access);
+// is flushed. A symbolic link at `path` is handled as `links` says. The folder
+// must exist. Throws the operating-system error, with no context of its own.
+void write_atomic(const std::filesystem::path& path, std::string_view contents, Access access,
+                  Links links = Links::Follow);
+
+// Creates `path` holding `contents`, only when nothing is there yet: a file,
+// a folder or a symbolic link (a dangling one included) makes it return false
+// without touching anything, and no link is ever followed. The new file gets
+// the default mode (0666 less the umask); it is flushed to disk, and so is its
+// folder. A failure while writing removes the half-written file. Throws the
+// operating-system error, with no context of its own.
+bool create_new(const std::filesystem::path& path, std::string_view contents);
 
 // Creates `folder` and every missing folder above it; each folder created here
 // gets mode 0700, folders that exist are left as they are. Throws the

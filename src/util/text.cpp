@@ -1,5 +1,12 @@
 #include "util/text.hpp"
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include <unicase.h>
+
 namespace vorn::text {
 
 namespace {
@@ -118,6 +125,18 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
 
 bool starts_with_ascii_ci(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && iequals_ascii(text.substr(0, prefix.size()), prefix);
+}
+
+std::string to_lower_unicode(std::string_view text) {
+    if (text.empty()) return {};
+    // libunistring is loaded with libcurl already, so its case tables cost the
+    // program's start nothing.
+    std::size_t length = 0;
+    std::unique_ptr<uint8_t, decltype(&std::free)> lowered(
+        u8_tolower(reinterpret_cast<const uint8_t*>(text.data()), text.size(), nullptr, nullptr, nullptr, &length),
+        &std::free);
+    if (!lowered) throw std::bad_alloc();
+    return std::string(reinterpret_cast<const char*>(lowered.get()), length);
 }
 
 }  // namespace vorn::text

@@ -55,4 +55,9 @@ std::string ascii_lower(std::string_view text);
 bool iequals_ascii(std::string_view a, std::string_view b);
 bool starts_with_ascii_ci(std::string_view text, std::string_view prefix);
 
+// Full Unicode lower-casing, independent of the locale: one character may
+// become several ("İ" gives "i̇") and a final capital sigma becomes "ς".
+// Bytes that are not UTF-8 become U+FFFD.
+std::string to_lower_unicode(std::string_view text);
+
 }  // namespace vorn::text

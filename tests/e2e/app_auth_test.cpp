@@ -95,6 +95,35 @@ TEST(AppLogin, ChecksTheTokenOnceSavesOwnerOnlyAndSetsTheFirstDefault) {
     EXPECT_EQ(read_text(home.instance_file("work")), "url: " + url + "\ntoken: tok-1\nboard_name: B\n");
 }
 
+TEST(AppLogin, InstanceNamedByTheAddressUnlessAGivenNameIsNotBlank) {
+    // A user without a full name is shown by the login alone.
+    Tracker tracker("tok", R"({"login":"jane","fullName":null})");
+    TempHome home;
+    // Names under localhost reach this machine; the first label names the instance.
+    const std::string url = "http://acme.localhost:" + std::to_string(tracker.fake.port());
+    struct Case {
+        std::vector<std::string> extra;
+        std::string name;
+        std::string pointer_line;
+    };
+    const std::vector<Case> cases = {
+        {{}, "acme", "Set default instance to 'acme'\n"},
+        {{"--instance", "   "}, "acme", ""},
+        {{"--instance", "  team "}, "team", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + c.pointer_line);
+        std::vector<std::string> args{"auth", "login", "--base-url", url};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const RunResult r = home.run(args, typing("tok\n"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Authenticated as jane on " + url + "\nSaved credentials to instance '" + c.name + "'\n" +
+                             c.pointer_line);
+        EXPECT_EQ(read_text(home.instance_file(c.name)), "url: " + url + "\ntoken: tok\n");
+    }
+    EXPECT_EQ(read_text(home.store() / "config.yml"), "default: acme\n");
+}
+
 TEST(AppLogin, FailuresWriteNothing) {
     FakeTracker fake;
     fake.on("GET", "/api/users/me", [](const Request& r) {
@@ -108,19 +137,23 @@ TEST(AppLogin, FailuresWriteNothing) {
         std::string name;
         std::vector<std::string> extra;
         std::string typed;
+        bool prompted;
         std::size_t requests;
         std::string err;
     };
     const std::vector<Case> cases = {
-        {"rejected", {"--instance", "work"}, "bad\n", 1,
+        {"rejected", {"--instance", "work"}, "bad\n", true, 1,
          "Error: token rejected by " + url + " (HTTP 403 Forbidden); not saved\n"},
-        {"blank token", {"--instance", "work"}, "   \n", 0, "Error: token is empty\n"},
-        {"answer without login", {"--instance", "work"}, "nologin\n", 1,
+        {"blank token", {"--instance", "work"}, "   \n", true, 0, "Error: token is empty\n"},
+        {"answer without login", {"--instance", "work"}, "nologin\n", true, 1,
          "Error: parse " + url + "/api/users/me?fields=login,fullName response\n\nCaused by:\n"
          "    missing field `login` at line 1 column 23\n"},
-        {"no name from an address", {}, "good\n", 1,
+        {"no name from an address", {}, "good\n", true, 1,
          "Error: could not derive instance name from --base-url; pass --instance <name> explicitly\n"},
-        {"bad instance name", {"--instance", "a/b"}, "good\n", 0, "Error: "},
+        // A name that breaks the naming rule is refused before the token is asked for.
+        {"bad instance name", {"--instance", "Team"}, "good\n", false, 0,
+         "Error: instance name must start with a lowercase letter: 'Team'\n"},
+        {"instance name that is a path", {"--instance", "../../x"}, "good\n", false, 0, "Error: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,9 +164,20 @@ TEST(AppLogin, FailuresWriteNothing) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        EXPECT_EQ(r.terminal.find("API token: ") != std::string::npos, c.prompted) << r.terminal;
         EXPECT_EQ(fake.request_count(), c.requests);
         EXPECT_FALSE(fs::exists(home.store())) << "something was written";
     }
+
+    // The instance file is saved before the pointer names it: when the save
+    // fails (the file is a link into a folder that does not exist), no
+    // pointer is written.
+    fs::create_directories(home.store());
+    fs::create_symlink(home.home() / "gone" / "target.yml", home.instance_file("work"));
+    const RunResult r = home.run({"auth", "login", "--base-url", url, "--instance", "work"}, typing("good\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Error: write " + home.instance_file("work").string(), 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(home.store() / "config.yml"));
 }
 
 TEST(AppLogin, UnexpectedStatusAndNoTerminal) {
@@ -163,10 +207,12 @@ TEST(AppLogin, UnexpectedStatusAndNoTerminal) {
     EXPECT_EQ(r.err.rfind("Error: read token from stdin\n\nCaused by:\n    ", 0), 0u) << r.err;
     EXPECT_EQ(fake.request_count(), 1u);
 
-    // A --config file that does not exist yet is created; no pointer.
+    // A --config file that does not exist yet is created; --instance is
+    // ignored, even a name that breaks the naming rule; no pointer.
     Tracker ok("tok");
     const fs::path file = home.home() / "cfg" / "single.yml";
-    r = home.run({"auth", "login", "--base-url", ok.fake.url(), "--config", file.string()}, typing("tok\n"));
+    r = home.run({"auth", "login", "--base-url", ok.fake.url(), "--config", file.string(), "--instance", "Ignored_Name"},
+                 typing("tok\n"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Authenticated as jane (Jane Doe) on " + ok.fake.url() + "\nSaved credentials to " +
                          file.string() + "\n");

@@ -50,7 +50,7 @@ TEST(AppFrame, ErrorReportForNoneOneAndSeveralCausesOnStandardErrorWithStatusOne
         {{"auth", "use", "nosuch"},
          "Error: instance 'nosuch' does not exist; run `vorn auth login --base-url <url>` first or `vorn auth list` "
          "to see what's available\n"},
-        {{"issue", "inspect", "X-1"}, "Error: 'vorn issue' is not available in this build\n"},
+        {{"--instance", "work", "issue", "set-estimation", "X-1", "0"}, "Error: minutes must be a positive integer\n"},
         // One cause: unnumbered, four blanks; its further lines keep the indent.
         {{"--instance", "work", "auth", "verify"},
          "Error: verify token against /api/users/me\n\nCaused by:\n    HTTP 401 from " + me_url(tracker) +
@@ -86,7 +86,7 @@ TEST(AppFrame, UsageErrorsEndWithTwoBeforeAnyCommandOrLogLine) {
 
 TEST(AppFrame, LogFilterFromVornLogOrTheVerbosityCount) {
     FakeTracker tracker;
-    tracker.on("GET", "/api/users/me", [](const Request&) { return Reply::json(kMeJson); });
+    tracker.on("GET", "/api/issues", [](const Request&) { return Reply::json("[]"); });
     TempHome home;
     home.write_instance("work", tracker.url(), "tok");
     home.set_default("work");
@@ -95,7 +95,7 @@ TEST(AppFrame, LogFilterFromVornLogOrTheVerbosityCount) {
         std::string name;
         std::vector<std::string> flags;
         std::optional<std::string> vorn_log;
-        bool shows_retry;  // the client's debug event
+        bool shows_query;  // the listing's debug event
     };
     const std::vector<Case> cases = {
         {"no -v: warnings only", {}, std::nullopt, false},
@@ -104,25 +104,24 @@ TEST(AppFrame, LogFilterFromVornLogOrTheVerbosityCount) {
         {"-vvvv: trace like -vvv", {"-vvvv"}, std::nullopt, true},
         {"valid filter wins over the count", {}, "vorn=debug", true},
         {"valid filter may also narrow", {"-vvv"}, "warn", false},
-        {"longest target prefix wins", {}, "vorn=warn,vorn::vorn::client=debug", true},
+        {"longest target prefix wins", {}, "vorn=warn,vorn::commands::list=debug", true},
         {"invalid filter: the count decides", {"-vv"}, "vorn=loud", true},
         {"invalid filter, no count", {}, "vorn=loud", false},
         {"empty filter shows nothing", {"-vvv"}, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        tracker.script("GET", "/api/users/me", {Reply::text(503, "busy")});
         std::vector<std::string> args = c.flags;
-        args.insert(args.end(), {"auth", "verify"});
+        args.insert(args.end(), {"list", "--json"});
         RunOptions options;
         if (c.vorn_log) options.env["VORN_LOG"] = *c.vorn_log;
         const RunResult r = home.run(args, options);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        const bool shown = r.out.find("retrying GET") != std::string::npos;
-        EXPECT_EQ(shown, c.shows_retry) << r.out;
+        const bool shown = r.out.find("issue query") != std::string::npos;
+        EXPECT_EQ(shown, c.shows_query) << r.out;
         if (c.vorn_log && c.vorn_log->empty()) {
-            EXPECT_EQ(r.out, "OK: authenticated as jane (Jane Doe) on " + tracker.url() + " (instance 'work').\n");
+            EXPECT_EQ(r.out, "[]\n");
         }
     }
 }
@@ -259,7 +258,8 @@ TEST(AppFrame, InstanceNamesThatWouldLeaveTheStoreAreRefusedWhenLoading) {
 }
 
 TEST(AppFrame, GlobalDryRunReachesVersionUpdate) {
-    FakeTracker packages;  // serves nothing: a real update would fail to download
+    FakeTracker packages;  // publishes nothing: a real update fails to download
+    for (const char* method : {"HEAD", "GET"}) packages.always(method, "/latest/{asset}", Reply::text(404, "not published"));
     TempHome home;
     // A copy of the program, so that no outcome can touch the built one.
     const std::filesystem::path exe = home.home() / "bin" / "vorn";
@@ -280,5 +280,9 @@ TEST(AppFrame, GlobalDryRunReachesVersionUpdate) {
 
     const RunResult real = home.run({"version", "update", "--url", packages.url()}, {}, exe.string());
     EXPECT_EQ(real.status, 1);
+    // Without the dry run the download is really asked for; its failure leaves the program alone.
+    const auto asked = vorn::testing::sent(packages);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().rfind("GET /latest/vorn-linux-", 0), 0u) << asked.back();
     EXPECT_EQ(vorn::testing::read_text(exe), before);
 }

@@ -39,11 +39,11 @@ TEST(BoardCommand, ListsBoardsAsTableOrJson) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "+------------+----+\n| BOARD NAME | ID |\n+=================+\n+------------+----+\n");
 
-    t.tracker.always("GET", "/api/agiles", Reply::text(503, "maintenance"));
+    t.tracker.always("GET", "/api/agiles", Reply::text(403, "no boards for you"));
     r = t.run({"board", "list"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: fetch agile boards\n\nCaused by:\n    HTTP 503 from " + t.tracker.url() +
-                         "/api/agiles?fields=id,name: maintenance\n");
+    EXPECT_EQ(r.err, "Error: fetch agile boards\n\nCaused by:\n    HTTP 403 from " + t.tracker.url() +
+                         "/api/agiles?fields=id,name: no boards for you\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -129,13 +129,13 @@ TEST(UserCommand, ErrorReports) {
                          ": {\"error\":\"Not Found\",\"error_description\":\"User with id no body not found\"}\n");
     EXPECT_EQ(r.out, "");
 
-    t.tracker.always("GET", "/api/users/me", Reply::text(500, "oops"));
-    t.tracker.always("GET", "/api/users", Reply::text(500, "oops"));
+    t.tracker.always("GET", "/api/users/me", Reply::text(403, "oops"));
+    t.tracker.always("GET", "/api/users", Reply::text(403, "oops"));
     r = t.run({"user", "me"});
-    EXPECT_EQ(r.err, "Error: fetch /users/me\n\nCaused by:\n    HTTP 500 from " + t.tracker.url() +
+    EXPECT_EQ(r.err, "Error: fetch /users/me\n\nCaused by:\n    HTTP 403 from " + t.tracker.url() +
                          "/api/users/me?" + kUserFields + ": oops\n");
     r = t.run({"user", "list"});
-    EXPECT_EQ(r.err, "Error: list users\n\nCaused by:\n    HTTP 500 from " + t.tracker.url() + "/api/users?" +
+    EXPECT_EQ(r.err, "Error: list users\n\nCaused by:\n    HTTP 403 from " + t.tracker.url() + "/api/users?" +
                          kUserFields + "&$top=50: oops\n");
 
     // The configuration's own error comes first, before the client rule.

@@ -208,11 +208,11 @@ TEST(ListCommand, ErrorReportsNameTheStepAndPrintNothing) {
     TrackerHome t(three_issues());
     const std::string page_url = t.tracker.url() + page(kDefaultQuery, "&$top=100&$skip=0");
 
-    // Server errors are retried; the last answer is reported.
-    t.tracker.script("GET", "/api/issues", {Reply::text(500, "a"), Reply::text(502, "b"), Reply::text(503, "down")});
+    // The tracker's answer is reported under the step that asked.
+    t.tracker.script("GET", "/api/issues", {Reply::text(403, "down")});
     RunResult r = t.run({"list"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: fetch issues\n\nCaused by:\n    HTTP 503 from " + page_url + ": down\n");
+    EXPECT_EQ(r.err, "Error: fetch issues\n\nCaused by:\n    HTTP 403 from " + page_url + ": down\n");
     EXPECT_EQ(r.out, "");
 
     t.tracker.script("GET", "/api/issues", {Reply::text(400, "bad query")});
@@ -229,12 +229,10 @@ TEST(ListCommand, ErrorReportsNameTheStepAndPrintNothing) {
         const auto& issue = big.store->data.issues()[i];
         first_page.push_back(project_fields(big.store->data.issue_json(issue), kSearchFields.substr(7)));
     }
-    big.tracker.script("GET", "/api/issues",
-                       {Reply::json(first_page.dump()), Reply::text(500, "x"), Reply::text(500, "y"),
-                        Reply::text(500, "gone")});
+    big.tracker.script("GET", "/api/issues", {Reply::json(first_page.dump()), Reply::text(404, "gone")});
     r = big.run({"list"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: fetch issues\n\nCaused by:\n    HTTP 500 from " + big.tracker.url() +
+    EXPECT_EQ(r.err, "Error: fetch issues\n\nCaused by:\n    HTTP 404 from " + big.tracker.url() +
                          page(kDefaultQuery, "&$top=100&$skip=100") + ": gone\n");
     EXPECT_EQ(r.out, "");
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the tests of the tracker client share: a fake tracker with a client of
 // it, and the request error a step throws.
+#include <chrono>
 #include <utility>
 
 #include "support/errors.hpp"
@@ -10,10 +11,17 @@
 
 namespace vorn::testing {
 
+// A short time-out and short pauses between the attempts of a read, so that
+// a test of a retried request waits milliseconds instead of a second.
+inline vorn::tracker::ClientOptions quick_client_options() {
+    using std::chrono::milliseconds;
+    return vorn::tracker::ClientOptions{milliseconds(5000), {milliseconds(10), milliseconds(40)}};
+}
+
 // A fake tracker and a client pointed at it, fresh for each test.
 struct TrackerTest : ::testing::Test {
     FakeTracker tracker;
-    vorn::tracker::Client client{tracker.url(), "perm:token"};
+    vorn::tracker::Client client{tracker.url(), "perm:token", quick_client_options()};
 };
 
 template <class F>

@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -159,6 +162,35 @@ private:
 };
 
 thread_local ConnStream* t_stream = nullptr;
+
+// Set once, before any test runs.
+FakeTracker::FailureReporter g_failure_reporter = nullptr;
+
+// A scripted answer in a few words, for the strict mode's messages.
+std::string describe(const Reply& reply) {
+    std::string what;
+    switch (reply.kind) {
+        case Reply::Kind::Drop:
+            what = "dropped connection";
+            break;
+        case Reply::Kind::Truncate:
+            what = fmt::format("{} cut off after {} bytes", reply.status, reply.body.size());
+            break;
+        case Reply::Kind::Normal: {
+            constexpr std::size_t kShown = 60;
+            std::string body;
+            for (char c : std::string_view(reply.body).substr(0, kShown)) {
+                if (c == '"' || c == '\\') body += '\\';
+                if (static_cast<unsigned char>(c) < 0x20) body += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+                else body += c;
+            }
+            what = fmt::format("{} \"{}{}\"", reply.status, body, reply.body.size() > kShown ? "..." : "");
+            break;
+        }
+    }
+    if (reply.delay.count() > 0) what += fmt::format(" after {} ms", reply.delay.count());
+    return what;
+}
 
 // httplib's server with our own connection loop, so that connections can be
 // counted, requests recorded byte for byte and answers swallowed or replaced.
@@ -329,6 +361,7 @@ struct FakeTracker::Impl {
     Server server;
     std::thread thread;
     int port = 0;
+    Strictness strictness = Strictness::Strict;
 
     mutable std::mutex mutex;
     std::condition_variable stop_cv;
@@ -336,6 +369,20 @@ struct FakeTracker::Impl {
     std::vector<Route> routes;
     std::vector<Fault> faults;
     std::vector<Request> requests;
+    // Strict mode's findings not yet reported or taken.
+    std::vector<std::string> failures;
+
+    // Moves the scripted answers no request used into `failures` (strict
+    // mode only) and drops them. Called with `mutex` held.
+    void drop_unused_scripts() {
+        for (auto& f : faults) {
+            if (f.sticky) continue;
+            if (strictness == Strictness::Strict)
+                for (const auto& r : f.replies)
+                    failures.push_back(fmt::format("unused scripted answer for {} {}: {}", f.method, f.pattern, describe(r)));
+            f.replies.clear();
+        }
+    }
 
     Request record(const httplib::Request& hreq) {
         Request r;
@@ -386,6 +433,8 @@ struct FakeTracker::Impl {
                     break;
                 }
             }
+            if (!handler && strictness == Strictness::Strict)
+                failures.push_back(fmt::format("unrouted request: {} {}", req.method, req.target));
         }
         if (!handler) return Reply::json(fmt::format(R"({{"error":"no route for {} {}"}})", req.method, req.path), 404);
         try {
@@ -429,7 +478,8 @@ struct FakeTracker::Impl {
     }
 };
 
-FakeTracker::FakeTracker(int port) : impl_(std::make_unique<Impl>()) {
+FakeTracker::FakeTracker(int port, Strictness strictness) : impl_(std::make_unique<Impl>()) {
+    impl_->strictness = strictness;
     auto& srv = impl_->server;
     srv.new_task_queue = [] { return new httplib::ThreadPool(32); };
     srv.set_keep_alive_max_count(1000000);
@@ -465,7 +515,23 @@ FakeTracker::~FakeTracker() {
     impl_->stop_cv.notify_all();
     impl_->server.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
+
+    const auto failures = take_strict_failures();
+    for (const auto& failure : failures) {
+        const std::string text = "fake tracker " + url() + ": " + failure;
+        if (g_failure_reporter) g_failure_reporter(text);
+        else std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    if (!failures.empty() && !g_failure_reporter) std::abort();
 }
+
+std::vector<std::string> FakeTracker::take_strict_failures() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->drop_unused_scripts();
+    return std::exchange(impl_->failures, {});
+}
+
+void FakeTracker::set_failure_reporter(FailureReporter reporter) { g_failure_reporter = reporter; }
 
 int FakeTracker::port() const { return impl_->port; }
 
@@ -489,6 +555,7 @@ void FakeTracker::always(std::string method, std::string pattern, Reply reply) {
 
 void FakeTracker::clear_faults() {
     std::lock_guard lock(impl_->mutex);
+    impl_->drop_unused_scripts();
     impl_->faults.clear();
 }
 

@@ -8,6 +8,11 @@
 // Routes are generic: a handler receives the recorded request and returns a
 // Reply. The in-memory tracker data (issues, projects, boards, ...) is built on
 // top of `on()` in files of its own.
+//
+// In tests the fake tracker is strict: a request that no route or fault
+// answers, and a scripted answer that no request used, fail the test that
+// owns the tracker (reported when the tracker goes, naming the request or the
+// answer). The standalone program for the demo and the benchmarks is lenient.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -73,10 +78,17 @@ struct Reply {
 
 using Handler = std::function<Reply(const Request&)>;
 
+enum class Strictness {
+    // An unrouted request, or a scripted answer left unused, is a failure.
+    Strict,
+    // An unrouted request gets 404; unused answers are dropped unremarked.
+    Lenient,
+};
+
 class FakeTracker {
 public:
     // Listens on 127.0.0.1:`port`; 0 picks a free port.
-    explicit FakeTracker(int port = 0);
+    explicit FakeTracker(int port = 0, Strictness strictness = Strictness::Strict);
     ~FakeTracker();
     FakeTracker(const FakeTracker&) = delete;
     FakeTracker& operator=(const FakeTracker&) = delete;
@@ -88,16 +100,30 @@ public:
     // Registers a route. `pattern` is a raw path (no query) in which a segment
     // written "{name}" matches any one non-empty segment; the decoded segment
     // reaches the handler in `params["name"]`. Earlier routes win. Requests
-    // matching no route get 404.
+    // matching no route get 404 (and, when strict, fail the test).
     void on(std::string method, std::string pattern, Handler handler);
 
     // Faults, checked before the routes. `script` answers the next matching
     // requests with `replies`, one each, in order; once they are used up the
     // routes answer again. `always` answers every matching request with `reply`
-    // until clear_faults(). Patterns as for `on`.
+    // until clear_faults(). Patterns as for `on`. When strict, a scripted
+    // answer still unused when the tracker goes or clear_faults() drops it
+    // fails the test; an `always` answer may go unused.
     void script(std::string method, std::string pattern, std::vector<Reply> replies);
     void always(std::string method, std::string pattern, Reply reply);
     void clear_faults();
+
+    // What strict mode holds against the test so far, one line each:
+    // "unrouted request: GET /api/x?y" and "unused scripted answer for GET
+    // /api/x: 503 \"busy\"". Taking them forgets them and drops the unused
+    // scripted answers, for a test that provokes them on purpose.
+    std::vector<std::string> take_strict_failures();
+
+    // Where a strict tracker reports each failure when it goes. The test
+    // programs report through GoogleTest; without a reporter the failures
+    // are written to standard error and the program aborts.
+    using FailureReporter = void (*)(const std::string& failure);
+    static void set_failure_reporter(FailureReporter reporter);
 
     // Everything received so far, in order of arrival.
     std::vector<Request> requests() const;

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     try {
-        vorn::testing::FakeTracker tracker(port);
+        // Lenient: the demo and the benchmarks may ask anything.
+        vorn::testing::FakeTracker tracker(port, vorn::testing::Strictness::Lenient);
         auto store = std::make_shared<vorn::testing::TrackerStore>();
         store->data = issues ? vorn::testing::generated_data(static_cast<std::size_t>(*issues))
                              : vorn::testing::sample_data();

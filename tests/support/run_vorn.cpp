@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,15 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
         ::dup2(out, 1);
         ::dup2(err, 2);
         if (slave > 2) ::close(slave);
+        if (options.cwd && ::chdir(options.cwd->c_str()) != 0) ::_exit(126);
+        if (options.file_size_limit) {
+            // Ignored, a write past the limit fails instead of killing the
+            // program; the setting survives exec.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
+                               static_cast<rlim_t>(*options.file_size_limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -35,6 +35,11 @@ struct RunOptions {
     std::optional<std::string> typed;
     std::string prompt = "API token: ";
     std::chrono::milliseconds timeout{20000};
+    // The folder the program starts in; none: the test's own.
+    std::optional<std::filesystem::path> cwd;
+    // A limit in bytes on the size of any file the program writes (writes
+    // beyond it fail with "File too large"), to make a write fail half way.
+    std::optional<std::size_t> file_size_limit;
 };
 
 // Options that only change the environment.

@@ -1,6 +1,7 @@
 #include "tracker_data.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <stdexcept>
 #include <utility>
@@ -387,7 +388,146 @@ std::vector<TrackerUser> sample_users() {
     };
 }
 
+void add_sample_articles(TrackerData& d);  // articles
+
 }  // namespace
+
+// ---- issue sprint set, tags, links and attachments ----
+
+namespace {
+
+void add_link_types(TrackerData& d) {
+    d.link_types = {
+        {"114-0", "Relates", "relates to", "relates to", false},
+        {"114-1", "Depend", "depends on", "is required for", true},
+        {"114-2", "Duplicate", "duplicates", "is duplicated by", true},
+        {"114-3", "Subtask", "parent for", "subtask of", true},
+    };
+}
+
+}  // namespace
+
+TrackerIssue* TrackerData::issue_mut(std::string_view id) {
+    const auto it = issue_index_.find(id);
+    return it == issue_index_.end() ? nullptr : &issues_[it->second];
+}
+
+Json TrackerData::link_type_json(const TrackerLinkType& t) const {
+    return Json{{"id", t.id},
+                {"name", t.name},
+                {"localizedName", nullptr},
+                {"sourceToTarget", t.sourceToTarget ? Json(*t.sourceToTarget) : Json(nullptr)},
+                {"targetToSource", t.targetToSource ? Json(*t.targetToSource) : Json(nullptr)},
+                {"directed", t.directed},
+                {"$type", "IssueLinkType"}};
+}
+
+Json TrackerData::attachment_json(const TrackerAttachment& a) const {
+    const TrackerUser* author = user(a.author);
+    return Json{{"id", a.id},
+                {"name", a.name},
+                {"url", "/api/files/" + a.id + "?sign=fake"},
+                {"size", a.content.size()},
+                {"mimeType", a.mimeType},
+                {"created", a.created},
+                {"author", Json{{"login", a.author}, {"fullName", author ? author->fullName : ""}, {"$type", "User"}}},
+                {"$type", "IssueAttachment"}};
+}
+
+namespace {
+
+// "{A} {B}" -> A, B; nothing when the text is not two braced words.
+std::optional<std::pair<std::string, std::string>> two_braced(std::string_view text) {
+    auto take = [&](std::string_view& rest) -> std::optional<std::string> {
+        if (rest.empty() || rest.front() != '{') return std::nullopt;
+        const auto close = rest.find('}');
+        if (close == std::string_view::npos) return std::nullopt;
+        std::string word(rest.substr(1, close - 1));
+        rest.remove_prefix(close + 1);
+        return word;
+    };
+    auto first = take(text);
+    if (!first || text.empty() || text.front() != ' ') return std::nullopt;
+    text.remove_prefix(1);
+    auto second = take(text);
+    if (!second || !text.empty()) return std::nullopt;
+    return std::make_pair(*first, *second);
+}
+
+}  // namespace
+
+std::optional<std::string> TrackerData::run_command(std::string_view command,
+                                                    const std::vector<std::string>& issue_ids) {
+    std::vector<TrackerIssue*> targets;
+    for (const auto& id : issue_ids) {
+        TrackerIssue* issue = issue_mut(id);
+        if (!issue) return fmt::format("Issue {} not found", id);
+        targets.push_back(issue);
+    }
+    bool remove = false;
+    std::string_view rest = command;
+    if (rest.starts_with("remove ")) {
+        remove = true;
+        rest.remove_prefix(7);
+    }
+    if (rest.starts_with("tag ")) {
+        const std::string tag(rest.substr(4));
+        for (auto* issue : targets) {
+            auto& list = issue->tags;
+            const auto it = std::find(list.begin(), list.end(), tag);
+            if (remove && it == list.end()) return fmt::format("Issue {} has no tag {}", issue->idReadable, tag);
+            if (remove)
+                list.erase(it);
+            else if (it == list.end())
+                list.push_back(tag);
+        }
+        return std::nullopt;
+    }
+    if (!remove && rest.starts_with("Board ")) {
+        const auto names = two_braced(rest.substr(6));
+        if (!names) return fmt::format("Command not understood: {}", command);
+        for (const auto& board : boards) {
+            if (board.name != names->first) continue;
+            for (const auto& sprint : board.sprints) {
+                if (sprint.name != names->second) continue;
+                for (auto* issue : targets) {
+                    // One sprint per board: the issue leaves the board's other sprints.
+                    std::erase_if(issue->sprints, [&](const std::string& id) {
+                        return std::any_of(board.sprints.begin(), board.sprints.end(),
+                                           [&](const TrackerSprint& s) { return s.id == id; });
+                    });
+                    issue->sprints.push_back(sprint.id);
+                }
+                return std::nullopt;
+            }
+            return fmt::format("Sprint {} not found on board {}", names->second, names->first);
+        }
+        return fmt::format("Board {} not found", names->first);
+    }
+    // A link wording followed by the target issue.
+    for (const auto& type : link_types) {
+        for (const auto& wording : {type.sourceToTarget, type.targetToSource}) {
+            if (!wording || wording->empty() || !rest.starts_with(*wording + " ")) continue;
+            const std::string target(rest.substr(wording->size() + 1));
+            if (!issue(target)) return fmt::format("Issue {} not found", target);
+            for (auto* issue : targets) {
+                const auto it = std::find_if(links.begin(), links.end(), [&](const TrackerLink& l) {
+                    return l.source == issue->idReadable && l.verb == *wording && l.target == target;
+                });
+                if (remove && it == links.end())
+                    return fmt::format("{} does not {} {}", issue->idReadable, *wording, target);
+                if (remove)
+                    links.erase(it);
+                else if (it == links.end())
+                    links.push_back({issue->idReadable, *wording, target});
+            }
+            return std::nullopt;
+        }
+    }
+    return fmt::format("Command not understood: {}", command);
+}
+
+// ---- end of issue sprint set, tags, links and attachments ----
 
 TrackerData sample_data() {
     TrackerData d;
@@ -465,6 +605,8 @@ TrackerData sample_data() {
         d.add_issue(std::move(issue));
         at += 2 * kDay;
     }
+    add_sample_articles(d);  // articles
+    add_link_types(d);
     return d;
 }
 
@@ -512,6 +654,384 @@ TrackerData generated_data(std::size_t issue_count) {
         d.add_issue(std::move(issue));
     }
     return d;
+}
+
+// ---- articles (article list, inspect, pull, push, create, delete) -------------
+
+const TrackerArticle* TrackerData::article(std::string_view id) const {
+    if (id.empty()) return nullptr;
+    for (const auto& a : articles)
+        if (a.id == id || a.idReadable == id) return &a;
+    return nullptr;
+}
+
+TrackerArticle* TrackerData::article(std::string_view id) {
+    return const_cast<TrackerArticle*>(std::as_const(*this).article(id));
+}
+
+Json TrackerData::article_json(const TrackerArticle& a) const {
+    Json parent = nullptr;
+    if (const auto* p = article(a.parent))
+        parent = Json{{"id", p->id}, {"idReadable", p->idReadable}, {"summary", p->summary}, {"$type", "Article"}};
+    Json project_ref = nullptr;
+    if (const auto* p = project(a.project))
+        project_ref = Json{{"id", p->id}, {"shortName", p->shortName}, {"name", p->name}, {"$type", "Project"}};
+    Json tags = Json::array();
+    for (std::size_t i = 0; i < a.tags.size(); ++i)
+        tags.push_back(Json{{"id", fmt::format("6-{}", i)}, {"name", a.tags[i]}, {"$type", "Tag"}});
+    Json reporter = nullptr;
+    if (const auto* u = user(a.reporter))
+        reporter = Json{{"login", u->login}, {"fullName", u->fullName}, {"$type", "User"}};
+    bool has_children = false;
+    for (const auto& other : articles) has_children = has_children || (!a.id.empty() && other.parent == a.id);
+    return Json{{"id", a.id},
+                {"idReadable", a.idReadable},
+                {"summary", a.summary},
+                {"content", a.content},
+                {"created", a.created},
+                {"updated", a.updated},
+                {"hasChildren", has_children},
+                {"parentArticle", parent},
+                {"project", project_ref},
+                {"tags", tags},
+                {"visibility", Json{{"$type", "UnlimitedVisibility"}}},
+                {"reporter", reporter},
+                {"$type", "Article"}};
+}
+
+bool matches_article_query(const TrackerData&, const TrackerArticle& article, std::string_view query) {
+    const auto tokens = tokenize(query);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& t = tokens[i];
+        if (iequals(t, "project:")) {
+            const std::string value = i + 1 < tokens.size() ? tokens[++i] : std::string();
+            if (!iequals(article.project, value)) return false;
+        } else if (lower(t).starts_with("project:")) {
+            if (!iequals(article.project, t.substr(8))) return false;
+        } else if (!icontains(article.idReadable, t) && !icontains(article.summary, t) &&
+                   !icontains(article.content, t)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+void add_sample_articles(TrackerData& d) {
+    std::string checklist = "# Release checklist\n\n";
+    for (int step = 1; step <= 22; ++step) checklist += fmt::format("{}. Step {} of the release\n", step, step);
+    d.articles = {
+        {"226-1", "DEMO-A-1", "Getting started",
+         "# Getting started\n\nInstall vorn, then run `vorn auth login --base-url <url>`.\n", kBase - 20 * kDay,
+         kBase - 10 * kDay, "DEMO", "", {"howto"}, "jane.doe"},
+        {"226-2", "DEMO-A-2", "Release checklist", checklist, kBase - 9 * kDay, kBase - 2 * kDay, "DEMO", "226-1",
+         {"howto", "release"}, "sam.lee"},
+        {"226-3", "WEB-A-1", "Style guide", "", kBase - 5 * kDay, kBase - 5 * kDay, "WEB", "", {}, "priya.k"},
+    };
+}
+
+}  // namespace
+
+// ---- issue commands I: the write side ------------------------------------------
+
+namespace {
+
+[[noreturn]] void refuse(std::string message, int status = 400) { throw TrackerRefusal{status, std::move(message)}; }
+
+std::string string_member(const Json& object, const char* name) {
+    if (!object.is_object()) return {};
+    const auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Minutes of a duration text such as "90m", "1h 30m" or "2d" (8-hour days,
+// 5-day weeks, as the tracker counts them).
+std::optional<std::int64_t> parse_period(std::string_view text) {
+    std::int64_t total = 0;
+    bool any = false;
+    for (const auto& part : tokenize(text)) {
+        if (part.size() < 2) return std::nullopt;
+        std::int64_t n = 0;
+        for (std::size_t i = 0; i + 1 < part.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(part[i]))) return std::nullopt;
+            n = n * 10 + (part[i] - '0');
+        }
+        switch (std::tolower(static_cast<unsigned char>(part.back()))) {
+            case 'w': total += n * 5 * 8 * 60; break;
+            case 'd': total += n * 8 * 60; break;
+            case 'h': total += n * 60; break;
+            case 'm': total += n; break;
+            default: return std::nullopt;
+        }
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return total;
+}
+
+// A value in the request's shape turned into the tracker's shape for a field of `type`.
+Json stored_value(const TrackerData& data, std::string_view type, const Json& value) {
+    if (value.is_null()) return nullptr;
+    if (type == "StateIssueCustomField" || type == "SingleEnumIssueCustomField") {
+        const std::string name = string_member(value, "name");
+        if (name.empty()) refuse("a value needs a name");
+        return type == "StateIssueCustomField" ? state_value(name) : enum_value(name);
+    }
+    if (type == "SingleUserIssueCustomField") {
+        std::string login = string_member(value, "login");
+        if (login == "me") login = data.me;
+        const auto* user = data.user(login);
+        if (!user) refuse(fmt::format("User {} not found", login));
+        return user_value(*user);
+    }
+    if (type == "PeriodIssueCustomField") {
+        if (value.is_object() && value.contains("minutes") && value["minutes"].is_number_integer())
+            return period_value(value["minutes"].get<std::int64_t>());
+        const auto minutes = parse_period(string_member(value, "presentation"));
+        if (!minutes) refuse("a period needs a presentation such as 1h 30m");
+        return period_value(*minutes);
+    }
+    return value;
+}
+
+Json user_ref(const TrackerData& data, std::string_view login) {
+    const auto* u = data.user(login);
+    return Json{{"login", std::string(login)}, {"fullName", u ? u->fullName : std::string()}, {"$type", "User"}};
+}
+
+Json as_list(const Json& value) { return value.is_null() ? Json(nullptr) : Json::array({value}); }
+
+// One clause of a command: its word and its raw value text.
+struct Clause {
+    CommandWord apply;
+    std::string word;
+    std::string value;
+};
+
+std::vector<Clause> parse_command(std::string_view command) {
+    const auto& words = command_words();
+    std::vector<Clause> clauses;
+    std::size_t value_start = 0, value_end = 0;
+    auto close = [&] {
+        if (!clauses.empty()) clauses.back().value = std::string(command.substr(value_start, value_end - value_start));
+    };
+    std::size_t i = 0;
+    while (i < command.size()) {
+        if (std::isspace(static_cast<unsigned char>(command[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        if (command[i] == '{') {
+            const auto brace = command.find('}', i);
+            j = brace == std::string_view::npos ? command.size() : brace + 1;
+        } else {
+            while (j < command.size() && !std::isspace(static_cast<unsigned char>(command[j]))) ++j;
+        }
+        const std::string token = lower(command.substr(i, j - i));
+        if (const auto it = words.find(token); command[i] != '{' && it != words.end()) {
+            close();
+            clauses.push_back({it->second, token, {}});
+            value_start = value_end = j;
+        } else {
+            if (clauses.empty()) refuse(fmt::format("Command [{}] is invalid: unknown word {}", command, token));
+            if (value_end == value_start) value_start = i;
+            value_end = j;
+        }
+        i = j;
+    }
+    close();
+    if (clauses.empty()) refuse("Command is empty");
+    return clauses;
+}
+
+void set_named_field(TrackerData& data, TrackerIssue& issue, std::string_view field, Json value) {
+    if (!issue.field(field)) refuse(fmt::format("Unknown field {} for {}", field, issue.idReadable));
+    set_field_value(data, issue, field, value);
+}
+
+void word_state(TrackerData& data, TrackerIssue& issue, std::string_view value) {
+    set_named_field(data, issue, "State", Json{{"name", std::string(unbrace(value))}});
+}
+void word_priority(TrackerData& data, TrackerIssue& issue, std::string_view value) {
+    set_named_field(data, issue, "Priority", Json{{"name", std::string(unbrace(value))}});
+}
+void word_type(TrackerData& data, TrackerIssue& issue, std::string_view value) {
+    set_named_field(data, issue, "Type", Json{{"name", std::string(unbrace(value))}});
+}
+void word_assignee(TrackerData& data, TrackerIssue& issue, std::string_view value) {
+    const std::string login(unbrace(value));
+    Json v = iequals(login, "unassigned") ? Json(nullptr) : Json{{"login", login}};
+    set_named_field(data, issue, "Assignee", std::move(v));
+}
+void word_tag(TrackerData& data, TrackerIssue& issue, std::string_view value) {
+    const std::string tag(unbrace(value));
+    if (tag.empty()) refuse("tag needs a name");
+    if (std::find(issue.tags.begin(), issue.tags.end(), tag) != issue.tags.end()) return;
+    issue.tags.push_back(tag);
+    record_activity(data, issue, "TagsCategory", "tags", nullptr, Json::array({Json{{"name", tag}, {"$type", "Tag"}}}));
+}
+
+}  // namespace
+
+TrackerIssue* TrackerData::mutable_issue(std::string_view id) {
+    const auto it = issue_index_.find(id);
+    return it == issue_index_.end() ? nullptr : &issues_[it->second];
+}
+
+bool TrackerData::remove_issue(std::string_view id) {
+    const auto it = issue_index_.find(id);
+    if (it == issue_index_.end()) return false;
+    issues_.erase(issues_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    issue_index_.clear();
+    for (std::size_t i = 0; i < issues_.size(); ++i) {
+        issue_index_[issues_[i].idReadable] = i;
+        if (!issues_[i].id.empty()) issue_index_[issues_[i].id] = i;
+    }
+    return true;
+}
+
+Json TrackerData::comment_json(const TrackerComment& c) const {
+    return Json{{"id", c.id},          {"created", c.created},          {"updated", nullptr},
+                {"text", c.text},      {"author", user_ref(*this, c.author)}, {"$type", "IssueComment"}};
+}
+
+void record_activity(TrackerData& data, TrackerIssue& issue, std::string_view category, std::string_view field,
+                     Json removed, Json added) {
+    Json field_json = nullptr;
+    if (!field.empty())
+        field_json = Json{{"name", std::string(field)}, {"customField", Json{{"name", std::string(field)}}}};
+    issue.activities.push_back(Json{{"id", data.next_id("act")},
+                                    {"timestamp", data.tick()},
+                                    {"author", user_ref(data, data.me)},
+                                    {"category", Json{{"id", std::string(category)}}},
+                                    {"field", field_json},
+                                    {"added", std::move(added)},
+                                    {"removed", std::move(removed)},
+                                    {"$type", "Activity"}});
+    issue.updated = data.now;
+}
+
+void set_field_value(TrackerData& data, TrackerIssue& issue, std::string_view name, const Json& value) {
+    for (auto& field : issue.fields) {
+        if (field.name != name) continue;
+        Json stored = stored_value(data, field.type, value);
+        if (stored == field.value) return;
+        Json old = std::exchange(field.value, std::move(stored));
+        // The tracker reports a period change as bare minutes.
+        const auto shown = [](const Json& v) {
+            return v.is_object() && v.contains("minutes") ? v["minutes"] : as_list(v);
+        };
+        record_activity(data, issue, "CustomFieldCategory", name, shown(old), shown(field.value));
+        return;
+    }
+    refuse(fmt::format("Unknown custom field: {}", name));
+}
+
+const TrackerComment& add_comment(TrackerData& data, TrackerIssue& issue, std::string text) {
+    TrackerComment comment{data.next_id("4"), 0, std::move(text), data.me};
+    record_activity(data, issue, "CommentsCategory", "comments", nullptr,
+                    Json::array({Json{{"id", comment.id}, {"text", comment.text}, {"$type", "IssueComment"}}}));
+    comment.created = data.now;  // the moment the activity records
+    issue.comments.push_back(std::move(comment));
+    return issue.comments.back();
+}
+
+const TrackerIssue& create_issue(TrackerData& data, const Json& body) {
+    if (!body.is_object()) refuse("the body must be an object");
+    const std::string project_id = body.contains("project") ? string_member(body["project"], "id") : std::string();
+    const TrackerProject* project = nullptr;
+    for (const auto& p : data.projects)
+        if (p.id == project_id) project = &p;
+    if (!project) refuse(fmt::format("Project {} not found", project_id), 404);
+    const std::string summary = string_member(body, "summary");
+    if (summary.empty()) refuse("Summary is required");
+
+    long number = 0;
+    for (const auto& i : data.issues())
+        if (project_of(i) == project->shortName)
+            number = std::max(number, std::strtol(i.idReadable.c_str() + project->shortName.size() + 1, nullptr, 10));
+    TrackerIssue issue;
+    issue.id = data.next_id("9");
+    issue.idReadable = fmt::format("{}-{}", project->shortName, number + 1);
+    issue.summary = summary;
+    issue.description = string_member(body, "description");
+    issue.created = issue.updated = data.tick();
+    issue.reporter = data.me;
+    issue.fields = {{"Type", "SingleEnumIssueCustomField", enum_value("Task")},
+                    {"State", "StateIssueCustomField", state_value("Submitted")},
+                    {"Priority", "SingleEnumIssueCustomField", enum_value("Normal")},
+                    {"Assignee", "SingleUserIssueCustomField", nullptr},
+                    {"Estimation", "PeriodIssueCustomField", nullptr},
+                    {"Spent time", "PeriodIssueCustomField", nullptr}};
+    if (const auto it = body.find("customFields"); it != body.end() && it->is_array())
+        for (const auto& entry : *it) {
+            const std::string name = string_member(entry, "name");
+            TrackerField* field = nullptr;
+            for (auto& f : issue.fields)
+                if (f.name == name) field = &f;
+            if (!field) refuse(fmt::format("Unknown custom field: {}", name));
+            field->value = stored_value(data, field->type, entry.value("value", Json(nullptr)));
+        }
+    record_activity(data, issue, "IssueCreatedCategory", "", nullptr,
+                    Json::array({Json{{"name", issue.idReadable}, {"$type", "Issue"}}}));
+    return data.add_issue(std::move(issue));
+}
+
+void update_issue(TrackerData& data, TrackerIssue& issue, const Json& body) {
+    if (!body.is_object()) refuse("the body must be an object");
+    // Checked whole before anything changes.
+    TrackerIssue changed = issue;
+    if (const auto it = body.find("summary"); it != body.end()) {
+        if (!it->is_string()) refuse("summary must be a string");
+        if (it->get<std::string>() != changed.summary)
+            record_activity(data, changed, "SummaryCategory", "summary", changed.summary, *it);
+        changed.summary = it->get<std::string>();
+    }
+    if (const auto it = body.find("description"); it != body.end()) {
+        const std::string text = it->is_string() ? it->get<std::string>() : std::string();
+        if (text != changed.description)
+            record_activity(data, changed, "DescriptionCategory", "description", changed.description, text);
+        changed.description = text;
+    }
+    if (const auto it = body.find("customFields"); it != body.end() && it->is_array())
+        for (const auto& entry : *it) {
+            const std::string name = string_member(entry, "name");
+            const auto* field = changed.field(name);
+            if (!field) refuse(fmt::format("Unknown custom field: {}", name));
+            if (string_member(entry, "$type") != field->type)
+                refuse(fmt::format("Incompatible field type {} for {}", string_member(entry, "$type"), name));
+            set_field_value(data, changed, name, entry.value("value", Json(nullptr)));
+        }
+    issue = std::move(changed);
+}
+
+const std::map<std::string, CommandWord, std::less<>>& command_words() {
+    static const std::map<std::string, CommandWord, std::less<>> words = {
+        {"state", word_state}, {"priority", word_priority}, {"type", word_type},
+        {"for", word_assignee}, {"assignee", word_assignee}, {"tag", word_tag},
+    };
+    return words;
+}
+
+std::string_view unbrace(std::string_view value) {
+    value = trim(value);
+    if (value.size() >= 2 && value.front() == '{' && value.back() == '}') return value.substr(1, value.size() - 2);
+    return value;
+}
+
+void apply_command(TrackerData& data, std::string_view command, const std::vector<std::string>& issue_ids) {
+    const auto clauses = parse_command(command);
+    std::vector<TrackerIssue> changed;
+    for (const auto& id : issue_ids) {
+        const auto* issue = data.issue(id);
+        if (!issue) refuse(fmt::format("Issue {} not found", id), 404);
+        changed.push_back(*issue);
+    }
+    for (auto& issue : changed)
+        for (const auto& clause : clauses) clause.apply(data, issue, clause.value);
+    for (auto& issue : changed) *data.mutable_issue(issue.idReadable) = std::move(issue);
 }
 
 }  // namespace vorn::testing

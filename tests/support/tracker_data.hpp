@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
 namespace vorn::testing {
@@ -66,6 +67,14 @@ struct TrackerField {
     Json value;
 };
 
+// Issue commands I: a comment as the tracker stores it.
+struct TrackerComment {
+    std::string id;
+    Millis created = 0;
+    std::string text;
+    std::string author;  // login
+};
+
 struct TrackerIssue {
     std::string id;          // internal id, such as "2-17"
     std::string idReadable;  // "DEMO-17"
@@ -78,9 +87,57 @@ struct TrackerIssue {
     std::vector<TrackerField> fields;
     std::vector<std::string> sprints;  // sprint ids, in the order the tracker lists them
 
+    // Issue commands I (create, update, delete, comment, apply): what the
+    // write side changes besides the fields.
+    std::vector<TrackerComment> comments;
+    std::vector<std::string> tags;  // tag names, in the order given
+    std::vector<Json> activities;   // full activity records, oldest first
+
     // The first field of that name, or null.
     const TrackerField* field(std::string_view name) const;
 };
+
+// ---- articles (article list, inspect, pull, push, create, delete) ----
+struct TrackerArticle {
+    std::string id;          // internal id, such as "226-4"
+    std::string idReadable;  // "DEMO-A-4"
+    std::string summary;
+    std::string content;
+    Millis created = 0;
+    Millis updated = 0;
+    std::string project;  // short name; empty: none
+    std::string parent;   // internal id of the parent; empty: none
+    std::vector<std::string> tags;
+    std::string reporter;  // login
+};
+// ---- end of articles ----
+
+// ---- issue sprint set, tags, links and attachments: records ----
+struct TrackerLinkType {
+    std::string id;
+    std::string name;
+    std::optional<std::string> sourceToTarget;  // outward wording
+    std::optional<std::string> targetToSource;  // inward wording
+    bool directed = false;
+};
+
+// A link as the commands made it: `source` `verb` `target`, in readable ids.
+struct TrackerLink {
+    std::string source;
+    std::string verb;
+    std::string target;
+};
+
+struct TrackerAttachment {
+    std::string id;
+    std::string issue;  // readable id
+    std::string name;
+    std::string mimeType;
+    std::string content;
+    Millis created = 0;
+    std::string author;  // login
+};
+// ---- end of issue sprint set, tags, links and attachments ----
 
 class TrackerData {
 public:
@@ -105,6 +162,41 @@ public:
     Json sprint_json(const TrackerSprint& sprint) const;
     Json board_json(const TrackerBoard& board) const;
     Json issue_json(const TrackerIssue& issue) const;
+
+    // Issue commands I: the write side.
+    Millis now = 1793610000000;  // the tracker's clock, moved on by tick()
+    std::size_t sequence = 0;    // for new ids
+    Millis tick() { return now += 60 * 1000; }
+    std::string next_id(std::string_view prefix) { return fmt::format("{}-{}", prefix, ++sequence); }
+    // By readable or internal id, for a change; null when there is none.
+    TrackerIssue* mutable_issue(std::string_view id);
+    // Removes the issue; false when there is none.
+    bool remove_issue(std::string_view id);
+    Json comment_json(const TrackerComment& comment) const;
+    // ---- articles ----
+    std::vector<TrackerArticle> articles;
+    // By readable or internal id.
+    const TrackerArticle* article(std::string_view id) const;
+    TrackerArticle* article(std::string_view id);
+    Json article_json(const TrackerArticle& article) const;
+    // ---- end of articles ----
+
+    // ---- issue sprint set, tags, links and attachments ----
+    std::vector<TrackerLinkType> link_types;
+    std::vector<TrackerLink> links;
+    std::vector<TrackerAttachment> attachments;
+    std::size_t next_attachment = 1;
+
+    TrackerIssue* issue_mut(std::string_view id);
+    Json link_type_json(const TrackerLinkType& type) const;
+    Json attachment_json(const TrackerAttachment& attachment) const;
+    // Runs a command of the tracker's command language on the issues; the
+    // error text when the command is not understood or names what does not
+    // exist (and then nothing changes). Understood: "tag X", "remove tag X",
+    // "Board {B} {S}", and "<wording> <issue>" or "remove <wording> <issue>"
+    // with a link type's outward or inward wording.
+    std::optional<std::string> run_command(std::string_view command, const std::vector<std::string>& issue_ids);
+    // ---- end of issue sprint set, tags, links and attachments ----
 
 private:
     std::vector<TrackerIssue> issues_;
@@ -145,6 +237,64 @@ bool matches_query(const TrackerData& data, const TrackerIssue& issue, std::stri
 // (b's value projected to c and d; inside a list, each element), in the
 // object's own order, and always `$type`. An empty projection keeps all.
 Json project_fields(const Json& value, std::string_view fields);
+
+// ---- issue commands I: the write side ------------------------------------------
+//
+// What the create, update, comment and command endpoints do to the data. A
+// request the tracker would refuse throws TrackerRefusal, which the routes
+// answer with its status and message; nothing is changed then.
+
+struct TrackerRefusal {
+    int status = 400;
+    std::string message;
+};
+
+// Creates an issue from the body of POST /api/issues ("project": {"id"},
+// "summary", "description", "customFields" with Type and Assignee entries);
+// numbered after the project's highest number. Returns the new issue.
+const TrackerIssue& create_issue(TrackerData& data, const Json& body);
+
+// Applies the body of POST /api/issues/{id}: "summary", "description" and
+// "customFields" entries {"name", "$type", "value"}. A field the issue lacks,
+// or a "$type" other than the field's own, is refused (as the tracker does).
+void update_issue(TrackerData& data, TrackerIssue& issue, const Json& body);
+
+// Sets one custom field from a value in the request's shape ({"name"},
+// {"login"}, {"presentation": "1h 30m"} or {"minutes"}), stored in the
+// tracker's shape for the field's type, and records the change.
+void set_field_value(TrackerData& data, TrackerIssue& issue, std::string_view name, const Json& value);
+
+// Adds a comment by `me`; returns it.
+const TrackerComment& add_comment(TrackerData& data, TrackerIssue& issue, std::string text);
+
+// Appends an activity record by `me` at the next tick: `field` empty for
+// none; `removed` and `added` as the tracker sends them.
+void record_activity(TrackerData& data, TrackerIssue& issue, std::string_view category, std::string_view field,
+                     Json removed, Json added);
+
+// The command language of POST /api/commands. A command is a run of
+// clauses, each a word of the table below followed by its value: the text up
+// to the next word of the table ("state In Progress for jane.doe"); a value
+// in braces ("{Wait for me}") is one piece whatever it holds. Words compare
+// ignoring ASCII case.
+//
+// A new word is one entry in command_words() (tracker_data.cpp): the lower-case
+// word and a function that gets the data, the issue and the clause's raw
+// value text (braces kept; unbrace() removes one pair) and throws
+// TrackerRefusal for a value it cannot take.
+using CommandWord = void (*)(TrackerData& data, TrackerIssue& issue, std::string_view value);
+const std::map<std::string, CommandWord, std::less<>>& command_words();
+// "{x}" -> "x"; any other text trimmed and returned as it is.
+std::string_view unbrace(std::string_view value);
+// Applies `command` to every issue, all or nothing: an unknown word, an
+// unknown issue or a value that a word refuses changes no issue.
+void apply_command(TrackerData& data, std::string_view command, const std::vector<std::string>& issue_ids);
+// ---- articles ----
+// The article search: "project: SHORT" (also "project: {SHORT}") keeps that
+// project's articles; any other word must appear in the readable id, the
+// summary or the content. ASCII case is ignored.
+bool matches_article_query(const TrackerData& data, const TrackerArticle& article, std::string_view query);
+// ---- end of articles ----
 
 // Data shared between the server's threads.
 struct TrackerStore {

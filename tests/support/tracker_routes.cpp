@@ -1,5 +1,7 @@
 #include "tracker_routes.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -156,11 +158,395 @@ void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                }));
 }
 
+// ---- articles (article list, inspect, pull, push, create, delete) ----
+
+namespace {
+
+// A later instant than any article holds, so every change moves `updated` on.
+Millis next_article_instant(const TrackerData& data) {
+    Millis latest = 0;
+    for (const auto& a : data.articles) latest = std::max(latest, std::max(a.created, a.updated));
+    return latest + 60000;
+}
+
+std::optional<Json> json_body(const Request& req) {
+    try {
+        Json body = Json::parse(req.body);
+        if (body.is_object()) return body;
+    } catch (const Json::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::string string_member(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string id_member(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_object() ? string_member(*it, "id") : std::string();
+}
+
+}  // namespace
+
+void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options) {
+    tracker.on("GET", "/api/articles", guarded(options, [store](const Request& req) {
+                   const std::string query = req.query_param("query").value_or("");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   std::vector<const TrackerArticle*> found;
+                   for (const auto& a : data.articles)
+                       if (matches_article_query(data, a, query)) found.push_back(&a);
+                   return paged_list(req, found, [&](const TrackerArticle& a) { return data.article_json(a); });
+               }));
+    tracker.on("GET", "/api/articles/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* article = data.article(id);
+                   if (!article) return not_found("Article", id);
+                   return Reply::json(
+                       project_fields(data.article_json(*article), req.query_param("fields").value_or("")).dump());
+               }));
+    tracker.on("POST", "/api/articles", guarded(options, [store](const Request& req) {
+                   const auto body = json_body(req);
+                   if (!body) return error_reply(400, "bad_request", "the body must be a JSON object");
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   const std::string project_id = id_member(*body, "project");
+                   const TrackerProject* project = nullptr;
+                   for (const auto& p : data.projects)
+                       if (p.id == project_id) project = &p;
+                   if (!project) return error_reply(400, "bad_request", "a known project is required");
+                   TrackerArticle article;
+                   article.summary = string_member(*body, "summary");
+                   article.content = string_member(*body, "content");
+                   if (const std::string parent = id_member(*body, "parentArticle"); !parent.empty()) {
+                       const auto* p = data.article(parent);
+                       if (!p) return not_found("Article", parent);
+                       article.parent = p->id;
+                   }
+                   std::size_t in_project = 0;
+                   for (const auto& a : data.articles) in_project += a.project == project->shortName ? 1 : 0;
+                   article.id = fmt::format("226-{}", data.articles.size() + 100);
+                   article.idReadable = fmt::format("{}-A-{}", project->shortName, in_project + 1);
+                   article.project = project->shortName;
+                   article.created = article.updated = next_article_instant(data);
+                   article.reporter = data.me;
+                   data.articles.push_back(article);
+                   return Reply::json(
+                       project_fields(data.article_json(data.articles.back()), req.query_param("fields").value_or(""))
+                           .dump());
+               }));
+    tracker.on("POST", "/api/articles/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const auto body = json_body(req);
+                   if (!body) return error_reply(400, "bad_request", "the body must be a JSON object");
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   auto* article = data.article(id);
+                   if (!article) return not_found("Article", id);
+                   const Millis now = next_article_instant(data);
+                   if (body->contains("summary")) article->summary = string_member(*body, "summary");
+                   if (body->contains("content")) article->content = string_member(*body, "content");
+                   article->updated = now;
+                   return Reply::json(
+                       project_fields(data.article_json(*article), req.query_param("fields").value_or("")).dump());
+               }));
+    tracker.on("DELETE", "/api/articles/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   auto& articles = store->data.articles;
+                   const auto it = std::find_if(articles.begin(), articles.end(),
+                                                [&](const TrackerArticle& a) { return a.id == id || a.idReadable == id; });
+                   if (it == articles.end()) return not_found("Article", id);
+                   articles.erase(it);
+                   return Reply::json("");
+               }));
+}
+
+// ---- end of articles ----
+
+// ---- issue sprint set, tags, links and attachments ----
+
+namespace {
+
+struct UploadedFile {
+    std::string name;
+    std::string mime;
+    std::string data;
+};
+
+// The one file part of a multipart body; its name unescaped ("\x" -> "x").
+std::optional<UploadedFile> read_multipart(const Request& req) {
+    const std::string type = req.header("Content-Type").value_or("");
+    const auto at = type.find("boundary=");
+    if (!type.starts_with("multipart/form-data") || at == std::string::npos) return std::nullopt;
+    const std::string delimiter = "--" + type.substr(at + 9);
+    const std::string& body = req.body;
+    if (!body.starts_with(delimiter + "\r\n")) return std::nullopt;
+    const auto head_end = body.find("\r\n\r\n");
+    const auto data_end = body.find("\r\n" + delimiter + "--", head_end);
+    if (head_end == std::string::npos || data_end == std::string::npos) return std::nullopt;
+    const std::string head = body.substr(0, head_end);
+    if (head.find("name=\"file\"") == std::string::npos) return std::nullopt;
+    const auto fn = head.find("filename=\"");
+    if (fn == std::string::npos) return std::nullopt;
+    UploadedFile file;
+    for (std::size_t i = fn + 10; i < head.size() && head[i] != '"'; ++i) {
+        if (head[i] == '\\' && i + 1 < head.size()) ++i;
+        file.name += head[i];
+    }
+    const auto ct = head.find("Content-Type: ");
+    file.mime = ct == std::string::npos ? "application/octet-stream" : head.substr(ct + 14, head.find("\r\n", ct) - ct - 14);
+    file.data = body.substr(head_end + 4, data_end - head_end - 4);
+    return file;
+}
+
+}  // namespace
+
+void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                    const RouteOptions& options) {
+    tracker.on("GET", "/api/issueLinkTypes", guarded(options, [store](const Request& req) {
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   std::vector<const TrackerLinkType*> types;
+                   for (const auto& t : data.link_types) types.push_back(&t);
+                   return paged_list(req, types, [&](const TrackerLinkType& t) { return data.link_type_json(t); });
+               }));
+    tracker.on("GET", "/api/agiles/{id}/sprints", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   for (const auto& board : data.boards) {
+                       if (board.id != id) continue;
+                       std::vector<const TrackerSprint*> sprints;
+                       for (const auto& s : board.sprints) sprints.push_back(&s);
+                       return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); });
+                   }
+                   return not_found("Agile", id);
+               }));
+    tracker.on("GET", "/api/issues/{id}/attachments", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* issue = data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   std::vector<const TrackerAttachment*> found;
+                   for (const auto& a : data.attachments)
+                       if (a.issue == issue->idReadable) found.push_back(&a);
+                   return paged_list(req, found, [&](const TrackerAttachment& a) { return data.attachment_json(a); });
+               }));
+    tracker.on("POST", "/api/issues/{id}/attachments", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const auto file = read_multipart(req);
+                   if (!file) return error_reply(400, "bad_request", "Expected one multipart file part.");
+                   std::lock_guard lock(store->mutex);
+                   auto& data = store->data;
+                   const auto* issue = data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   TrackerAttachment a;
+                   a.id = fmt::format("117-{}", data.next_attachment++);
+                   a.issue = issue->idReadable;
+                   a.name = file->name;
+                   a.mimeType = file->mime;
+                   a.content = file->data;
+                   a.created = 1767225600000;  // 2026-01-01T00:00Z
+                   a.author = data.me;
+                   data.attachments.push_back(a);
+                   Json out = Json::array();
+                   out.push_back(project_fields(data.attachment_json(a), req.query_param("fields").value_or("")));
+                   return Reply::json(out.dump());
+               }));
+    tracker.on("DELETE", "/api/issues/{id}/attachments/{attachment}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("attachment");
+                   std::lock_guard lock(store->mutex);
+                   auto& list = store->data.attachments;
+                   const auto it = std::find_if(list.begin(), list.end(), [&](const TrackerAttachment& a) {
+                       return a.id == id && store->data.issue(req.params.at("id")) &&
+                              a.issue == store->data.issue(req.params.at("id"))->idReadable;
+                   });
+                   if (it == list.end()) return not_found("IssueAttachment", id);
+                   list.erase(it);
+                   return Reply::json("{}");
+               }));
+    tracker.on("GET", "/api/files/{attachment}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("attachment");
+                   std::lock_guard lock(store->mutex);
+                   for (const auto& a : store->data.attachments) {
+                       if (a.id != id) continue;
+                       Reply reply = Reply::json(a.content);
+                       reply.content_type = a.mimeType;
+                       return reply;
+                   }
+                   return not_found("File", id);
+               }));
+}
+
+// ---- end of issue sprint set, tags, links and attachments ----
+
 void install_tracker_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, RouteOptions options) {
     install_issue_routes(tracker, store, options);
     install_board_routes(tracker, store, options);
     install_user_routes(tracker, store, options);
     install_project_routes(tracker, store, options);
+    install_article_routes(tracker, store, options);
+    install_issue_change_routes(tracker, store, options);
+    install_link_attachment_routes(tracker, store, options);
+}
+
+// ---- issue commands I: create, update, delete, comment, apply ----------------------
+
+namespace {
+
+// Runs a change under the lock; a refusal becomes the tracker's error answer.
+template <class F>
+Reply refusable(F&& change) {
+    try {
+        return change();
+    } catch (const TrackerRefusal& r) {
+        return error_reply(r.status, r.status == 404 ? "Not Found" : "bad_request", r.message);
+    }
+}
+
+std::optional<Json> change_body(const Request& req) {
+    Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded()) return std::nullopt;
+    return body;
+}
+
+Reply bad_body() { return error_reply(400, "bad_request", "the body is not valid JSON"); }
+
+Reply projected(const Request& req, const Json& value) {
+    return Reply::json(project_fields(value, req.query_param("fields").value_or("")).dump());
+}
+
+}  // namespace
+
+void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                 const RouteOptions& options) {
+    tracker.on("POST", "/api/issues", guarded(options, [store](const Request& req) {
+                   const auto body = change_body(req);
+                   if (!body) return bad_body();
+                   std::lock_guard lock(store->mutex);
+                   return refusable([&] {
+                       const auto& issue = create_issue(store->data, *body);
+                       return projected(req, store->data.issue_json(issue));
+                   });
+               }));
+    tracker.on("GET", "/api/issues/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto* issue = store->data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   return projected(req, store->data.issue_json(*issue));
+               }));
+    tracker.on("POST", "/api/issues/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const auto body = change_body(req);
+                   if (!body) return bad_body();
+                   std::lock_guard lock(store->mutex);
+                   auto* issue = store->data.mutable_issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   return refusable([&] {
+                       update_issue(store->data, *issue, *body);
+                       return projected(req, store->data.issue_json(*issue));
+                   });
+               }));
+    tracker.on("DELETE", "/api/issues/{id}", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   if (!store->data.remove_issue(id)) return not_found("Issue", id);
+                   return Reply::json("{}");
+               }));
+    tracker.on("GET", "/api/issues/{id}/comments", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto& data = store->data;
+                   const auto* issue = data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   std::vector<const TrackerComment*> comments;
+                   for (const auto& c : issue->comments) comments.push_back(&c);
+                   return paged_list(req, comments, [&](const TrackerComment& c) { return data.comment_json(c); });
+               }));
+    tracker.on("POST", "/api/issues/{id}/comments", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   const auto body = change_body(req);
+                   if (!body || !body->is_object() || !body->contains("text") || !(*body)["text"].is_string())
+                       return error_reply(400, "bad_request", "a comment needs a text");
+                   std::lock_guard lock(store->mutex);
+                   auto* issue = store->data.mutable_issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   const auto& comment = add_comment(store->data, *issue, (*body)["text"].get<std::string>());
+                   return projected(req, store->data.comment_json(comment));
+               }));
+    tracker.on("GET", "/api/issues/{id}/activities", guarded(options, [store](const Request& req) {
+                   const std::string& id = req.params.at("id");
+                   std::vector<std::string> categories;
+                   if (auto text = req.query_param("categories")) {
+                       std::size_t start = 0;
+                       for (;;) {
+                           const auto comma = text->find(',', start);
+                           categories.push_back(text->substr(start, comma - start));
+                           if (comma == std::string::npos) break;
+                           start = comma + 1;
+                       }
+                   }
+                   auto instant = [&](const char* name) -> std::optional<Millis> {
+                       const auto text = req.query_param(name);
+                       if (!text) return std::nullopt;
+                       return std::strtoll(text->c_str(), nullptr, 10);
+                   };
+                   const auto from = instant("start"), to = instant("end");
+                   std::lock_guard lock(store->mutex);
+                   const auto* issue = store->data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   std::vector<const Json*> found;
+                   for (const auto& a : issue->activities) {
+                       const Millis at = a["timestamp"].get<Millis>();
+                       const std::string category = a["category"]["id"].get<std::string>();
+                       if (!categories.empty() &&
+                           std::find(categories.begin(), categories.end(), category) == categories.end())
+                           continue;
+                       if ((from && at < *from) || (to && at > *to)) continue;
+                       found.push_back(&a);
+                   }
+                   return paged_list(req, found, [](const Json& a) { return a; });
+               }));
+    tracker.on("POST", "/api/commands", guarded(options, [store](const Request& req) {
+                   const auto body = change_body(req);
+                   if (!body || !body->is_object() || !body->contains("query") || !(*body)["query"].is_string())
+                       return error_reply(400, "bad_request", "a command needs a query");
+                   std::vector<std::string> ids;
+                   if (const auto it = body->find("issues"); it != body->end() && it->is_array())
+                       for (const auto& ref : *it) {
+                           const auto readable = ref.find("idReadable");
+                           const auto internal = ref.find("id");
+                           if (readable != ref.end() && readable->is_string()) ids.push_back(readable->get<std::string>());
+                           else if (internal != ref.end() && internal->is_string()) ids.push_back(internal->get<std::string>());
+                       }
+                   if (ids.empty()) return error_reply(400, "bad_request", "a command needs issues");
+                   std::lock_guard lock(store->mutex);
+                   const std::string query = (*body)["query"].get<std::string>();
+                   // Tags, sprints and links first; the field words otherwise.
+                   const auto outcome = store->data.run_command(query, ids);
+                   if (!outcome) return Reply::json("{}");
+                   if (!outcome->starts_with("Command not understood"))
+                       return error_reply(400, "bad_request", *outcome);
+                   return refusable([&] {
+                       apply_command(store->data, query, ids);
+                       return Reply::json("{}");
+                   });
+               }));
+    // Placeholders for what other commands store: inspect reads them.
+    for (const char* side : {"/api/issues/{id}/timeTracking/workItems", "/api/issues/{id}/links"})
+        tracker.on("GET", side, guarded(options, [store](const Request& req) {
+                       const std::string& id = req.params.at("id");
+                       std::lock_guard lock(store->mutex);
+                       if (!store->data.issue(id)) return not_found("Issue", id);
+                       return Reply::json("[]");
+                   }));
 }
 
 void install_stats_route(FakeTracker& tracker) {

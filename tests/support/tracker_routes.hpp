@@ -30,6 +30,26 @@ void install_board_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> st
 void install_user_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
 // GET /api/admin/projects.
 void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
+// GET /api/articles (query, $top), GET, POST and DELETE /api/articles/{id},
+// POST /api/articles (create).
+void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options);
+
+// Issue commands I: GET, POST (update) and DELETE /api/issues/{id}, POST
+// /api/issues (create), GET and POST /api/issues/{id}/comments, GET
+// /api/issues/{id}/activities (categories, start, end, $top, $skip), POST
+// /api/commands (the command words of tracker_data.hpp). Also GET
+// /api/issues/{id}/timeTracking/workItems and /links, answering an empty list
+// until the commands that make those store them.
+void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                 const RouteOptions& options);
+// ---- issue sprint set, tags, links and attachments ----
+// POST /api/commands (the words of TrackerData::run_command; 400 otherwise),
+// GET /api/issueLinkTypes, GET /api/agiles/{id}/sprints ($top, $skip),
+// GET/POST /api/issues/{id}/attachments (one multipart part named "file"),
+// DELETE /api/issues/{id}/attachments/{attachment}, GET /api/files/{attachment}.
+void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store,
+                                    const RouteOptions& options);
+// ---- end of issue sprint set, tags, links and attachments ----
 
 // For the benchmarks:
 // GET /__stats: {"connections": N, "requests": M} counted since the start,

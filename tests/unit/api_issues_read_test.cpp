@@ -232,7 +232,7 @@ TEST(IssuesReadAllPages, WalkUntilAShortPage) {
         SCOPED_TRACE(::testing::Message() << c.total << " issues, pages of " << c.page_size);
         FakeTracker tracker;
         serve_issues(tracker, c.total, c.cap);
-        vorn::tracker::Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
         LogCapture log;
 
         const auto issues = api::fetch_issues_all(client, "for:me", c.page_size);
@@ -272,7 +272,7 @@ TEST(IssuesReadAllPages, FailingPageOrZeroPageSizeGivesNoPartialResult) {
     {
         FakeTracker tracker;
         serve_issues(tracker, 250, SIZE_MAX, 100);
-        vorn::tracker::Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
         LogCapture log;
         const vorn::tracker::ApiError e = api_error_of([&] { api::fetch_issues_all(client, "q", 100); });
         ASSERT_NE(e.client_error(), nullptr);
@@ -282,7 +282,7 @@ TEST(IssuesReadAllPages, FailingPageOrZeroPageSizeGivesNoPartialResult) {
     {
         FakeTracker tracker;
         serve_issues(tracker, 5);
-        vorn::tracker::Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
         const vorn::tracker::ApiError e = api_error_of([&] { api::fetch_issues_all(client, "q", 0); });
         EXPECT_EQ(e.debug(), R"(Invalid("page size must be at least 1"))");
         EXPECT_EQ(tracker.request_count(), 0u);
@@ -331,9 +331,11 @@ TEST_F(IssuesRead, SingleReadErrors) {
         [](const vorn::tracker::Client& c, const std::string& id) { api::inspect_issue(c, id); },
         [](const vorn::tracker::Client& c, const std::string& id) { api::list_issue_activities(c, id, {}, {}, {}, 10); },
     };
+    for (const char* pattern : {"/api/issues/{id}", "/api/issues/{id}/sprints", "/api/issues/{id}/activities"})
+        tracker.always("GET", pattern, Reply::json(R"({"error":"Not Found"})", 404));
     for (const auto& run : runs) {
         tracker.clear_requests();
-        // Unknown routes answer 404: the request error passes through unchanged.
+        // A 404 passes through unchanged.
         const vorn::tracker::ApiError missing = api_error_of([&] { run(client, "NOPE-1"); });
         ASSERT_NE(missing.client_error(), nullptr);
         EXPECT_EQ(missing.client_error()->status(), 404);
@@ -440,7 +442,7 @@ TEST(IssuesReadInspect, SideFailuresBecomeWarnings) {
         FakeTracker tracker;
         for (const auto& [path, reply] : c.faults) tracker.always("GET", path, reply);
         serve_inspection(tracker);
-        vorn::tracker::Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
 
         const auto got = api::inspect_issue(client, "ABC-12");
 
@@ -517,7 +519,7 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
         SCOPED_TRACE(::testing::Message() << "limit " << c.limit);
         FakeTracker tracker;
         serve_activities(tracker, c.pages);
-        vorn::tracker::Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
 
         const auto got = api::list_issue_activities(client, "ABC-12", {}, std::nullopt, std::nullopt, c.limit);
 
@@ -549,7 +551,7 @@ TEST(IssuesReadActivities, FilterParametersInFixedOrder) {
     for (const auto& c : cases) {
         FakeTracker tracker;
         serve_activities(tracker, {1});
-        vorn::tracker::Client client{tracker.url(), "perm:token"};
+        vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
         api::list_issue_activities(client, "ABC-12", c.categories, c.start, c.end, 50);
         EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + kActivities + c.filter + "&$top=100&$skip=0"});
     }
@@ -558,7 +560,7 @@ TEST(IssuesReadActivities, FilterParametersInFixedOrder) {
 TEST(IssuesReadActivities, FailingLaterPageDiscardsEarlierOnes) {
     FakeTracker tracker;
     serve_activities(tracker, {100, 100}, 100);
-    vorn::tracker::Client client{tracker.url(), "perm:token"};
+    vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
     const vorn::tracker::ApiError e = api_error_of([&] { api::list_issue_activities(client, "ABC-12", {}, {}, {}, 500); });
     ASSERT_NE(e.client_error(), nullptr);
     EXPECT_EQ(e.client_error()->url(), tracker.url() + kActivities + "&$top=100&$skip=100");

@@ -77,7 +77,9 @@ TEST_F(ProjectsUsers, ReadsSendTheirPathAndReadTheAnswer) {
 }
 
 TEST_F(ProjectsUsers, RequestErrorsPassThroughUnchanged) {
-    // No routes: every request is answered 404.
+    // Every request is answered 404.
+    for (const char* pattern : {"/api/admin/projects", "/api/users/me", "/api/users", "/api/users/{login}"})
+        tracker.always("GET", pattern, Reply::json(R"({"error":"Not Found"})", 404));
     using Run = std::function<void(const vorn::tracker::Client&)>;
     const std::vector<Run> runs = {
         [](const vorn::tracker::Client& c) { api::list_projects(c); },

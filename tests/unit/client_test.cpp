@@ -10,37 +10,22 @@
 
 #include "support/api_test_support.hpp"
 #include "util/log.hpp"
+#include "tracker/api/json_requests.hpp"
 #include "tracker/client.hpp"
 
 using namespace std::chrono_literals;
 using vorn::tracker::Client;
 using vorn::tracker::ClientError;
+using vorn::tracker::ClientOptions;
 using vorn::tracker::MultipartForm;
 using vorn::testing::client_error_of;
 using vorn::testing::FakeTracker;
+using vorn::testing::quick_client_options;
 using vorn::testing::Reply;
+namespace api = vorn::tracker::api;
 
-namespace {
-// A stand-in record: any JSON document. The real records bring their own codec.
-struct Doc {
-    nlohmann::ordered_json value;
-};
-}  // namespace
-
-namespace vorn::tracker::json {
-template <>
-Doc decode<Doc>(std::string_view body) {
-    try {
-        return Doc{nlohmann::ordered_json::parse(body)};
-    } catch (const nlohmann::json::exception& e) {
-        throw DecodeError(e.what());
-    }
-}
-template <>
-std::string encode<Doc>(const Doc& doc) {
-    return doc.value.dump();
-}
-}  // namespace vorn::tracker::json
+// Any JSON document: the operations' records bring their own reading rules.
+using Doc = nlohmann::ordered_json;
 
 namespace {
 
@@ -104,14 +89,16 @@ struct Operation {
 
 const std::vector<Operation>& operations() {
     static const std::vector<Operation> ops = {
-        {"get_json", "GET", [](const vorn::tracker::Client& c, const std::string& p) { c.get_json<Doc>(p); }},
-        {"get_bytes", "GET", [](const vorn::tracker::Client& c, const std::string& p) { c.get_bytes(p); }},
+        {"get_json", "GET", [](const Client& c, const std::string& p) { api::get_json<Doc>(c, p); }},
+        {"get_bytes", "GET", [](const Client& c, const std::string& p) { c.get_bytes(p); }},
         {"post_json", "POST",
-         [](const vorn::tracker::Client& c, const std::string& p) { c.post_json<Doc>(p, Doc{{{"summary", "x"}}}); }},
-        {"post_ignore", "POST", [](const vorn::tracker::Client& c, const std::string& p) { c.post_ignore(p, Doc{{{"a", 1}}}); }},
-        {"delete_ignore", "DELETE", [](const vorn::tracker::Client& c, const std::string& p) { c.delete_ignore(p); }},
+         [](const Client& c, const std::string& p) { api::post_json_text<Doc>(c, p, R"({"summary":"x"})"); }},
+        {"post_ignore", "POST", [](const Client& c, const std::string& p) { c.post_ignore_text(p, R"({"a":1})"); }},
+        {"delete_ignore", "DELETE", [](const Client& c, const std::string& p) { c.delete_ignore(p); }},
         {"post_multipart_json", "POST",
-         [](const vorn::tracker::Client& c, const std::string& p) { c.post_multipart_json<Doc>(p, MultipartForm{"a.txt", "hello"}); }},
+         [](const Client& c, const std::string& p) {
+             api::post_multipart_json<Doc>(c, p, MultipartForm{"a.txt", "hello"});
+         }},
     };
     return ops;
 }
@@ -141,7 +128,7 @@ TEST(Client, SendsExactlyTheProgramHeadersInOrder) {
         tracker.always("GET", "/api/users/a%2Fb/../x", Reply::json("{}"));
         tracker.always("POST", "/api/users/a%2Fb/../x", Reply::json("{}"));
         tracker.always("DELETE", "/api/users/a%2Fb/../x", Reply::json(""));
-        vorn::tracker::Client client(tracker.url(), kToken);
+        Client client(tracker.url(), kToken, quick_client_options());
         for (const auto& op : operations())
             if (std::string(op.name) == c.op) op.run(client, path);
 
@@ -170,7 +157,7 @@ TEST(Client, TrailingSlashesOfTheBaseUrlAreDropped) {
     FakeTracker tracker;
     tracker.always("GET", "/api/admin/projects", Reply::json("[]"));
     for (const std::string suffix : {"", "/", "///"}) {
-        vorn::tracker::Client client(tracker.url() + suffix, kToken);
+        Client client(tracker.url() + suffix, kToken, quick_client_options());
         EXPECT_EQ(client.base_url(), tracker.url());
         EXPECT_EQ(client.get_bytes("/api/admin/projects?fields=id"), "[]");
     }
@@ -180,11 +167,11 @@ TEST(Client, TrailingSlashesOfTheBaseUrlAreDropped) {
 TEST(Client, MultipartFormHasOneFilePartWithEscapedNameAndNoContentType) {
     FakeTracker tracker;
     tracker.always("POST", "/api/issues/A-1/attachments", Reply::json(R"([{"id":"1"}])"));
-    vorn::tracker::Client client(tracker.url(), kToken);
+    Client client(tracker.url(), kToken, quick_client_options());
     const std::string data("bin\0ary\r\n--x", 12);
-    const Doc got = client.post_multipart_json<Doc>("/api/issues/A-1/attachments?fields=id",
-                                                    MultipartForm{R"(we"ird\name.txt)", data});
-    EXPECT_EQ(got.value[0]["id"], "1");
+    const Doc got = api::post_multipart_json<Doc>(client, "/api/issues/A-1/attachments?fields=id",
+                                                  MultipartForm{R"(we"ird\name.txt)", data});
+    EXPECT_EQ(got[0]["id"], "1");
 
     const auto r = tracker.requests().at(0);
     const std::string type = *r.header("Content-Type");
@@ -196,14 +183,14 @@ TEST(Client, MultipartFormHasOneFilePartWithEscapedNameAndNoContentType) {
     // Large bodies go out at once too: libcurl would otherwise ask the server
     // with "Expect: 100-continue" and wait for its go-ahead.
     const std::string big(3 * 1024 * 1024, 'b');
-    client.post_multipart_json<Doc>("/api/issues/A-1/attachments", MultipartForm{"big.bin", big});
+    api::post_multipart_json<Doc>(client, "/api/issues/A-1/attachments", MultipartForm{"big.bin", big});
     const auto big_req = tracker.requests().at(1);
     EXPECT_FALSE(big_req.header("Expect").has_value());
     EXPECT_NE(big_req.body.find(big), std::string::npos);
 
     // A line break in the name would let it write part headers: refused unsent.
     for (const std::string bad : {"a\r\nContent-Type: text/html", "a\nb", "a\rb"}) {
-        const auto e = client_error_of([&] { client.post_multipart_json<Doc>("/api/x", MultipartForm{bad, "d"}); });
+        const auto e = client_error_of([&] { client.post_multipart_bytes("/api/x", MultipartForm{bad, "d"}); });
         EXPECT_TRUE(e.is_transport()) << e.debug();
     }
     EXPECT_EQ(tracker.request_count(), 2u);
@@ -211,20 +198,20 @@ TEST(Client, MultipartFormHasOneFilePartWithEscapedNameAndNoContentType) {
 
 // ---- retries -----------------------------------------------------------------
 
-TEST(Client, GetRetriesAfter200And800MillisecondsAndLogsEachRetry) {
+// Pauses far apart, so that pauses taken in the wrong order fail the lower
+// bounds below: the second gap would then be the short one.
+const ClientOptions kDistinctPauses{5s, {10ms, 80ms}};
+
+TEST(Client, GetRetriesAfterEachPauseInTurnAndLogsEachRetry) {
     FakeTracker tracker;
     tracker.script("GET", "/api/issues",
                    {Reply::text(503, "first"), Reply::text(503, "second"), Reply::json(R"({"ok":true})")});
-    vorn::tracker::Client client(tracker.url() + "/", kToken);
+    Client client(tracker.url() + "/", kToken, kDistinctPauses);
     LogCapture log;
-    const auto start = Clock::now();
-    const Doc doc = client.get_json<Doc>("/api/issues?$top=100");
-    const auto elapsed = millis_since(start);
+    const Doc doc = api::get_json<Doc>(client, "/api/issues?$top=100");
 
-    EXPECT_EQ(doc.value["ok"], true);
+    EXPECT_EQ(doc["ok"], true);
     EXPECT_EQ(tracker.request_count(), 3u);
-    EXPECT_GE(elapsed, 1000);
-    EXPECT_LT(elapsed, 3000);  // room for a loaded machine
     const std::string url = tracker.url() + "/api/issues?$top=100";
     ASSERT_EQ(log.events.size(), 2u);
     for (int i = 0; i < 2; ++i) {
@@ -233,44 +220,39 @@ TEST(Client, GetRetriesAfter200And800MillisecondsAndLogsEachRetry) {
         EXPECT_EQ(log.events[i].attempt, i + 1);
         EXPECT_EQ(log.events[i].all_text.find(kToken), std::string::npos);
     }
-    // Each event comes after its pause: 200 ms, then 800 ms more.
-    EXPECT_GE(log.events[0].at_ms, 200);
-    EXPECT_LT(log.events[0].at_ms, 600);
-    EXPECT_GE(log.events[1].at_ms, 1000);
+    // Each event comes after its pause: the first pause, then the second.
+    EXPECT_GE(log.events[0].at_ms, 10);
+    EXPECT_GE(log.events[1].at_ms - log.events[0].at_ms, 80);
 }
 
 TEST(Client, GetRetryRuleByAnswer) {
     struct Case {
         const char* name;
-        std::vector<Reply> replies;
+        std::vector<Reply> replies;             // each one answers one attempt
         std::optional<std::string> body;        // success
         std::optional<std::uint16_t> status;    // else a Status error with this status...
         std::string error_body;                 // ...and body; otherwise Transport
-        size_t requests;
-        long long min_ms, max_ms;
     };
-    // Lower bounds prove the pauses; upper bounds only catch a stray extra pause
-    // and leave room for a loaded machine (the request counts prove no retry).
+    // The request count proves the number of attempts.
     const std::vector<Case> cases = {
         {"503 three times: the third body", {Reply::text(503, "a"), Reply::text(503, "b"), Reply::text(503, "c")},
-         std::nullopt, 503, "c", 3, 1000, 3000},
-        {"404 at once", {Reply::text(404, "gone")}, std::nullopt, 404, "gone", 1, 0, 1000},
-        {"500 then 404", {Reply::text(500, "x"), Reply::text(404, "nope")}, std::nullopt, 404, "nope", 2, 200, 1500},
-        {"redirect not followed", {Reply::text(304, "")}, std::nullopt, 304, "", 1, 0, 1000},
-        {"dropped, then answered", {Reply::drop(), Reply::json("[1]")}, "[1]", std::nullopt, "", 2, 200, 1500},
-        {"dropped three times", {Reply::drop(), Reply::drop(), Reply::drop()}, std::nullopt, std::nullopt, "", 3, 1000,
-         3000},
-        {"truncated 2xx body: no retry", {Reply::truncated("[1,", 10), Reply::json("[1]")}, std::nullopt,
-         std::nullopt, "", 1, 0, 1000},
+         std::nullopt, 503, "c"},
+        {"404 at once", {Reply::text(404, "gone")}, std::nullopt, 404, "gone"},
+        {"500 then 404", {Reply::text(500, "x"), Reply::text(404, "nope")}, std::nullopt, 404, "nope"},
+        {"redirect not followed", {Reply::text(304, "")}, std::nullopt, 304, ""},
+        {"dropped, then answered", {Reply::drop(), Reply::json("[1]")}, "[1]", std::nullopt, ""},
+        {"dropped three times", {Reply::drop(), Reply::drop(), Reply::drop()}, std::nullopt, std::nullopt, ""},
+        {"truncated 2xx body: no retry", {Reply::truncated("[1,", 10)}, std::nullopt, std::nullopt, ""},
         {"truncated 503 body: status with empty body, retried",
          {Reply::truncated("partial", 10, 503), Reply::truncated("partial", 10, 503), Reply::truncated("p", 5, 503)},
-         std::nullopt, 503, "", 3, 1000, 3000},
+         std::nullopt, 503, ""},
     };
+    const ClientOptions quick = quick_client_options();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeTracker tracker;
         tracker.script("GET", "/api/x", c.replies);
-        vorn::tracker::Client client(tracker.url(), kToken);
+        Client client(tracker.url(), kToken, quick);
         const auto start = Clock::now();
         std::optional<std::string> body;
         std::optional<vorn::tracker::ClientError> error;
@@ -280,9 +262,11 @@ TEST(Client, GetRetryRuleByAnswer) {
             error = e;
         }
         const auto elapsed = millis_since(start);
-        EXPECT_EQ(tracker.request_count(), c.requests);
-        EXPECT_GE(elapsed, c.min_ms);
-        EXPECT_LT(elapsed, c.max_ms);
+        EXPECT_EQ(tracker.request_count(), c.replies.size());
+        // Every retry waited for its pause first.
+        std::chrono::milliseconds paused{0};
+        for (size_t i = 1; i < c.replies.size(); ++i) paused += quick.retry_pauses[i - 1];
+        EXPECT_GE(elapsed, paused.count());
         if (c.body) {
             EXPECT_EQ(body, c.body);
             continue;
@@ -320,7 +304,7 @@ TEST(Client, WritesAreSentOnceWhateverTheFailure) {
             FakeTracker tracker;
             tracker.always(op.method, "/api/w", f.reply);
             tracker.always("GET", "/api/warm", Reply::json("{}"));
-            vorn::tracker::Client client(tracker.url(), kToken);
+            Client client(tracker.url(), kToken, quick_client_options());
             // Warm the connection first: libcurl would otherwise send a request
             // again by itself when a reused connection closes without answering.
             client.get_bytes("/api/warm");
@@ -339,7 +323,7 @@ TEST(Client, EmptyTwoHundredBodyFailsOnlyWhereJsonIsRead) {
     tracker.always("GET", "/api/e", Reply::json(""));
     tracker.always("POST", "/api/e", Reply::json(""));
     tracker.always("DELETE", "/api/e", Reply::json(""));
-    vorn::tracker::Client client(tracker.url(), kToken);
+    Client client(tracker.url(), kToken, quick_client_options());
     for (const auto& op : operations()) {
         SCOPED_TRACE(op.name);
         const std::string name = op.name;
@@ -360,7 +344,7 @@ TEST(Client, ErrorBodyIsShownWholeWithInvalidUtf8Replaced) {
     FakeTracker tracker;
     const std::string long_tail(5000, 'z');
     tracker.always("GET", "/api/bad", Reply::text(400, "caf\xC3\xA9 \xFF\xFE ok \xE2\x82 end" + long_tail));
-    vorn::tracker::Client client(tracker.url(), kToken);
+    Client client(tracker.url(), kToken, quick_client_options());
     const auto e = client_error_of([&] { client.get_bytes("/api/bad"); });
     const std::string want_body = "caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD ok \xEF\xBF\xBD end" + long_tail;
     EXPECT_EQ(e.message(), "HTTP 400 from " + tracker.url() + "/api/bad: " + want_body);
@@ -375,32 +359,29 @@ TEST(Client, UnreachableServerIsTransportAfterThreeGetAttemptsAndOneWrite) {
         FakeTracker gone;
         port = gone.port();
     }
-    vorn::tracker::Client client(fmt::format("http://127.0.0.1:{}", port), kToken);
+    Client client(fmt::format("http://127.0.0.1:{}", port), kToken, quick_client_options());
     LogCapture log;
-    const auto start = Clock::now();
-    const auto get = client_error_of([&] { client.get_json<Doc>("/api/x"); });
-    EXPECT_GE(millis_since(start), 1000);
+    const auto get = client_error_of([&] { api::get_json<Doc>(client, "/api/x"); });
     EXPECT_TRUE(get.is_transport());
     EXPECT_EQ(log.events.size(), 2u);
 
-    const auto post_start = Clock::now();
-    const auto post = client_error_of([&] { client.post_ignore("/api/x", Doc{}); });
-    EXPECT_LT(millis_since(post_start), 150);
+    const auto post = client_error_of([&] { client.post_ignore_text("/api/x", "{}"); });
+    EXPECT_EQ(log.events.size(), 2u) << "a write is never retried";
     EXPECT_TRUE(post.is_transport());
     EXPECT_EQ(post.url(), fmt::format("http://127.0.0.1:{}/api/x", port));
     expect_no_token(post);
 }
 
-TEST(Client, RequestTimesOutAfterTenSeconds) {
+TEST(Client, RequestTimesOutAfterTheTimeOutGiven) {
     FakeTracker tracker;
-    tracker.always("POST", "/api/slow", Reply::json("{}").after(12s));
-    vorn::tracker::Client client(tracker.url(), kToken);
+    tracker.always("POST", "/api/slow", Reply::json("{}").after(10s));
+    Client client(tracker.url(), kToken, ClientOptions{200ms, {10ms, 80ms}});
     const auto start = Clock::now();
-    const auto e = client_error_of([&] { client.post_ignore("/api/slow", Doc{}); });
+    const auto e = client_error_of([&] { client.post_ignore_text("/api/slow", "{}"); });
     const auto elapsed = millis_since(start);
     EXPECT_TRUE(e.is_transport()) << e.debug();
-    EXPECT_GE(elapsed, 9900);
-    EXPECT_LT(elapsed, 11500);
+    EXPECT_GE(elapsed, 200);
+    EXPECT_LT(elapsed, 5000);  // well before the answer would have come
 }
 
 // A base URL without an http(s) scheme would let libcurl guess one and send
@@ -411,24 +392,24 @@ TEST(Client, BaseUrlWithoutHttpSchemeIsRefusedUnsent) {
     const std::string host = tracker.url().substr(7);  // "127.0.0.1:port"
     for (const std::string& base : {host, "ftp://" + host, "//" + host}) {
         SCOPED_TRACE(base);
-        vorn::tracker::Client client(base, kToken);
-        const auto e = client_error_of([&] { client.post_ignore("/api/x", Doc{}); });
+        Client client(base, kToken, quick_client_options());
+        const auto e = client_error_of([&] { client.post_ignore_text("/api/x", "{}"); });
         EXPECT_TRUE(e.is_transport());
         EXPECT_EQ(e.url(), base + "/api/x");
     }
     EXPECT_EQ(tracker.request_count(), 0u);
 
     // Letter case of the scheme does not matter.
-    vorn::tracker::Client upper("HTTP://" + host, kToken);
+    Client upper("HTTP://" + host, kToken, quick_client_options());
     EXPECT_EQ(upper.get_bytes("/api/x"), "{}");
 }
 
-TEST(Client, BaseUrlOfOnlySlashesFailsGetAfterItsPausesWithTheBarePath) {
-    vorn::tracker::Client client("///", kToken);
+TEST(Client, BaseUrlOfOnlySlashesFailsGetAfterItsRetriesWithTheBarePath) {
+    Client client("///", kToken, quick_client_options());
     EXPECT_EQ(client.base_url(), "");
-    const auto start = Clock::now();
+    LogCapture log;
     const auto e = client_error_of([&] { client.get_bytes("/api/issues"); });
-    EXPECT_GE(millis_since(start), 1000);
+    EXPECT_EQ(log.events.size(), 2u);
     EXPECT_TRUE(e.is_transport());
     EXPECT_EQ(e.url(), "/api/issues");
 }
@@ -439,8 +420,8 @@ TEST(Client, TokenWithControlCharactersIsRefusedUnsentAndNeverShown) {
     FakeTracker tracker;
     tracker.always("POST", "/api/x", Reply::json("{}"));
     for (const std::string& token : std::vector<std::string>{"abc\r\nX-Injected: 1", "abc\ndef", "abc\tdef", "abc\x7f", std::string("a\0b", 3)}) {
-        vorn::tracker::Client client(tracker.url(), token);
-        const auto e = client_error_of([&] { client.post_ignore("/api/x", Doc{}); });
+        Client client(tracker.url(), token, quick_client_options());
+        const auto e = client_error_of([&] { client.post_ignore_text("/api/x", "{}"); });
         EXPECT_TRUE(e.is_transport());
         for (const auto& level : e.chain()) EXPECT_EQ(level.find(token), std::string::npos);
         EXPECT_EQ(e.debug().find(token), std::string::npos);
@@ -457,7 +438,7 @@ TEST(Client, RedirectKeepsTheTokenOnlyOnTheSameOrigin) {
     first.always("GET", "/api/moved", Reply::json(R"("here")"));
     first.always("GET", "/api/away", Reply::redirect(second.url() + "/api/there"));
     second.always("GET", "/api/there", Reply::json(R"("there")"));
-    vorn::tracker::Client client(first.url(), kToken);
+    Client client(first.url(), kToken, quick_client_options());
 
     EXPECT_EQ(client.get_bytes("/api/same"), R"("here")");
     EXPECT_EQ(first.requests().back().header("Authorization"), std::string("Bearer ") + kToken);
@@ -475,7 +456,7 @@ TEST(Client, FollowsAtMostTenRedirects) {
         const int n = std::stoi(r.params.at("n"));
         return n == 0 ? Reply::json("") : Reply::redirect(fmt::format("/api/hop/{}", n - 1), 307);
     });
-    vorn::tracker::Client client(tracker.url(), kToken);
+    Client client(tracker.url(), kToken, quick_client_options());
     EXPECT_NO_THROW(client.delete_ignore("/api/hop/10"));
     EXPECT_EQ(tracker.request_count(), 11u);
 
@@ -496,7 +477,7 @@ TEST(Client, AllRequestsOfOneClientShareOneConnection) {
     tracker.always("GET", "/api/missing", Reply::text(404, "no"));
     tracker.always("POST", "/api/r", Reply::json(R"({"id":"2"})"));
     tracker.always("DELETE", "/api/r", Reply::json(""));
-    vorn::tracker::Client client(tracker.url(), kToken);
+    Client client(tracker.url(), kToken, quick_client_options());
     for (int i = 0; i < 3; ++i)
         for (const auto& op : operations()) op.run(client, "/api/r");
     client_error_of([&] { client.get_bytes("/api/missing"); });
@@ -516,14 +497,46 @@ TEST(FakeTrackerRoutes, PlaceholdersAndQueryArriveDecodedAndFaultsComeFirst) {
                                .dump());
     });
     tracker.script("GET", "/api/users/{login}/issues", {Reply::text(503, "busy")});
-    vorn::tracker::Client client(tracker.url(), kToken);
-    const Doc got = client.get_json<Doc>("/api/users/a%2Fb/issues?query=%23U%20for%3Ame&$top=5");
-    EXPECT_EQ(got.value["login"], "a/b");
-    EXPECT_EQ(got.value["query"], "#U for:me");
-    EXPECT_EQ(got.value["top"], "5");
+    Client client(tracker.url(), kToken, quick_client_options());
+    const Doc got = api::get_json<Doc>(client, "/api/users/a%2Fb/issues?query=%23U%20for%3Ame&$top=5");
+    EXPECT_EQ(got["login"], "a/b");
+    EXPECT_EQ(got["query"], "#U for:me");
+    EXPECT_EQ(got["top"], "5");
     EXPECT_EQ(tracker.request_count(), 2u);  // the scripted 503, then the route
     const auto e = client_error_of([&] { client.get_bytes("/api/users//issues"); });
-    EXPECT_EQ(e.status(), 404);  // an empty segment matches no placeholder
+    EXPECT_EQ(e.status(), 404);  // an empty segment matches no placeholder...
+    EXPECT_EQ(tracker.take_strict_failures(), std::vector<std::string>{"unrouted request: GET /api/users//issues"});
+}
+
+TEST(FakeTrackerStrictness, UnroutedRequestsAndUnusedScriptedAnswersAreFailuresUnlessLenient) {
+    for (const auto strictness : {vorn::testing::Strictness::Strict, vorn::testing::Strictness::Lenient}) {
+        const bool strict = strictness == vorn::testing::Strictness::Strict;
+        SCOPED_TRACE(strict ? "strict" : "lenient");
+        FakeTracker tracker(0, strictness);
+        tracker.script("GET", "/api/x/{id}", {Reply::json("[]"), Reply::text(503, "busy \"now\"\n"), Reply::drop()});
+        tracker.always("GET", "/api/never", Reply::json("{}"));  // a standing answer may go unused
+        Client client(tracker.url(), kToken, quick_client_options());
+        EXPECT_EQ(client.get_bytes("/api/x/1"), "[]");
+        EXPECT_EQ(client_error_of([&] { client.post_ignore_text("/api/x/1?a=b", "{}"); }).status(), 404);
+
+        const std::vector<std::string> none;
+        const std::vector<std::string> found = {
+            "unrouted request: POST /api/x/1?a=b",
+            R"(unused scripted answer for GET /api/x/{id}: 503 "busy \"now\"\x0a")",
+            "unused scripted answer for GET /api/x/{id}: dropped connection",
+        };
+        EXPECT_EQ(tracker.take_strict_failures(), strict ? found : none);
+        // Taken once: the unused answers are gone.
+        EXPECT_EQ(tracker.take_strict_failures(), none);
+        EXPECT_EQ(client_error_of([&] { client.get_bytes("/api/x/2"); }).status(), 404);
+        tracker.take_strict_failures();
+
+        // Answers a table case leaves behind are found when the faults are cleared.
+        tracker.script("DELETE", "/api/y", {Reply::truncated("{", 9).after(5ms)});
+        tracker.clear_faults();
+        const std::vector<std::string> left = {"unused scripted answer for DELETE /api/y: 200 cut off after 1 bytes after 5 ms"};
+        EXPECT_EQ(tracker.take_strict_failures(), strict ? left : none);
+    }
 }
 
 // ---- error values ------------------------------------------------------------
@@ -550,6 +563,35 @@ TEST(ClientError, TextsChainsAndDebugForms) {
         EXPECT_EQ(e.chain(), c.chain);
         EXPECT_EQ(e.debug(), c.debug);
     }
+}
+
+// ---- the program's own time-out and pauses, in real time (labelled slow) -----
+
+TEST(ClientRealTime, GetPausesTwoHundredThenEightHundredMilliseconds) {
+    FakeTracker tracker;
+    tracker.script("GET", "/api/issues", {Reply::text(503, "first"), Reply::text(503, "second"), Reply::json("{}")});
+    Client client(tracker.url(), kToken);
+    LogCapture log;
+    const auto start = Clock::now();
+    client.get_bytes("/api/issues");
+    const auto elapsed = millis_since(start);
+    ASSERT_EQ(log.events.size(), 2u);
+    EXPECT_GE(log.events[0].at_ms, 200);
+    EXPECT_LT(log.events[0].at_ms, 600);
+    EXPECT_GE(log.events[1].at_ms - log.events[0].at_ms, 800);
+    EXPECT_LT(elapsed, 3000);  // room for a loaded machine
+}
+
+TEST(ClientRealTime, RequestTimesOutAfterTenSeconds) {
+    FakeTracker tracker;
+    tracker.always("POST", "/api/slow", Reply::json("{}").after(12s));
+    Client client(tracker.url(), kToken);
+    const auto start = Clock::now();
+    const auto e = client_error_of([&] { client.post_ignore_text("/api/slow", "{}"); });
+    const auto elapsed = millis_since(start);
+    EXPECT_TRUE(e.is_transport()) << e.debug();
+    EXPECT_GE(elapsed, 9900);
+    EXPECT_LT(elapsed, 11500);
 }
 
 }  // namespace

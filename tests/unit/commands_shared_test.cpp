@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands/context.hpp"
+#include "commands/shared/board_choice.hpp"
 #include "commands/shared/confirm.hpp"
 #include "commands/shared/envelope.hpp"
 #include "commands/shared/print_json.hpp"
@@ -188,4 +189,31 @@ TEST(CommandsShared, ResultEnvelopeMemberOrder) {
          R"({"issue":"X-1","action":"work-delete","work_id":"7","dry_run":false,"ok":false})"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.envelope.dump(), c.text);
+}
+
+TEST(CommandsShared, BoardChoiceTakesATypedBoardAsTypedElseTheConfiguredOne) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> typed;
+        std::string configured;
+        std::string want;  // empty: the choice fails
+    };
+    const Case cases[] = {
+        {"typed wins, blanks kept", " Team ", "Other", " Team "},
+        {"typed blanks fall back", "   ", "Team", "Team"},
+        {"absent falls back", std::nullopt, "Team", "Team"},
+        {"configured blanks are taken", std::nullopt, "  ", "  "},
+        {"nothing to choose", "\t", "", ""},
+    };
+    for (const auto& c : cases) {
+        vorn::config::Config cfg;
+        cfg.board_name = c.configured;
+        if (c.want.empty()) {
+            EXPECT_EQ(error_line([&] { vorn::commands::pick_board(cfg, c.typed); }),
+                      "no board specified: pass --board <name> or set `config set board <name>`")
+                << c.name;
+        } else {
+            EXPECT_EQ(vorn::commands::pick_board(cfg, c.typed), c.want) << c.name;
+        }
+    }
 }

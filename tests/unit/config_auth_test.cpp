@@ -9,7 +9,6 @@
 using namespace vorn;
 namespace auth = vorn::commands::auth;
 using vorn::testing::FakeEnv;
-using vorn::testing::mode_of;
 using vorn::testing::read_text;
 using vorn::testing::TempDir;
 using vorn::testing::write_text;
@@ -35,139 +34,7 @@ struct Home {
     }
 };
 
-struct Login {
-    explicit Login(Home& h) : home(h) {}
-    Home& home;
-    std::string typed = "  secret-token-123  ";
-    std::vector<std::string> checks;  // "base|token" per check
-    std::function<auth::Me()> answer = [] { return auth::Me{"jane", std::string("Jane Doe")}; };
-    bool prompted = false;
-
-    std::string run(std::string_view base_url, std::optional<std::string> instance = {},
-                    std::optional<std::filesystem::path> config_path = {}) {
-        std::ostringstream out;
-        try {
-            auth::login::run(
-                base_url, config_path, instance,
-                [&] {
-                    prompted = true;
-                    return Secret(typed);
-                },
-                [&](const std::string& base, const Secret& token) {
-                    checks.push_back(base + "|" + std::string(token.expose()));
-                    return answer();
-                },
-                out, home.env);
-        } catch (const Error& e) {
-            out << "error: " << e.one_line();
-        }
-        return out.str();
-    }
-};
-
 }  // namespace
-
-TEST(Login, FirstLoginBecomesDefaultLaterOnesDoNot) {
-    Home home;
-    Login login{home};
-    EXPECT_EQ(login.run(" https://acme.example.com/// "),
-              "Authenticated as jane (Jane Doe) on https://acme.example.com\n"
-              "Saved credentials to instance 'acme'\n"
-              "Set default instance to 'acme'\n");
-    EXPECT_EQ(login.checks, std::vector<std::string>{"https://acme.example.com|secret-token-123"});
-    EXPECT_EQ(home.state(),
-              "config-acme.yml=url: https://acme.example.com\ntoken: secret-token-123\n;config.yml=default: acme\n;");
-    EXPECT_EQ(mode_of(home.store / "config-acme.yml"), 0600u);
-    EXPECT_EQ(mode_of(home.store / "config.yml"), 0600u);
-    EXPECT_EQ(mode_of(home.store), 0700u);
-
-    // Another instance: the pointer stays; a user without full name shows the login alone.
-    login.answer = [] { return auth::Me{"jane", std::nullopt}; };
-    EXPECT_EQ(login.run("https://other.example.com", "  team "),
-              "Authenticated as jane on https://other.example.com\nSaved credentials to instance 'team'\n");
-
-    // Logging in again keeps the defaults of the instance.
-    write_text(home.store / "config-acme.yml", "url: old\ntoken: old\nboard_name: Core\ndefault_sprint: S1\n");
-    login.typed = "fresh";
-    EXPECT_EQ(login.run("https://acme.example.com", "   "),
-              "Authenticated as jane on https://acme.example.com\nSaved credentials to instance 'acme'\n");
-    EXPECT_EQ(read_text(home.store / "config-acme.yml"),
-              "url: https://acme.example.com\ntoken: fresh\ndefault_sprint: S1\nboard_name: Core\n");
-    EXPECT_EQ(read_text(home.store / "config.yml"), "default: acme\n");
-}
-
-TEST(Login, FailuresWriteNothing) {
-    struct Case {
-        const char* name;
-        std::string typed;
-        std::string base_url;
-        std::optional<std::string> instance;
-        bool check_fails;
-        bool expect_prompt;
-        bool expect_check;
-        std::string error;
-    };
-    const Case cases[] = {
-        {"blank token", "   \t", "https://acme.example.com", {}, false, true, false, "error: token is empty"},
-        {"token refused", "t", "https://acme.example.com", {}, true, true, true,
-         "error: token rejected by https://acme.example.com (HTTP 401 Unauthorized); not saved"},
-        {"IP host, no name", "t", "http://10.0.0.5:8080", {}, false, true, true,
-         "error: could not derive instance name from --base-url; pass --instance <name> explicitly: cannot derive "
-         "instance name from IP address 10.0.0.5; pass --instance <name>"},
-        {"bad name refused before the prompt", "t", "https://acme.example.com", "Team", false, false, false,
-         "error: instance name must start with a lowercase letter: 'Team'"},
-        {"path name refused before the prompt", "t", "https://acme.example.com", "../../x", false, false, false,
-         "error: instance name must start with a lowercase letter: '../../x'"},
-    };
-    for (const auto& c : cases) {
-        Home home;
-        Login login{home};
-        login.typed = c.typed;
-        if (c.check_fails) login.answer = []() -> auth::Me {
-            throw Error("token rejected by https://acme.example.com (HTTP 401 Unauthorized); not saved");
-        };
-        EXPECT_EQ(login.run(c.base_url, c.instance), c.error) << c.name;
-        EXPECT_EQ(login.prompted, c.expect_prompt) << c.name;
-        EXPECT_EQ(login.checks.size(), c.expect_check ? 1u : 0u) << c.name;
-        EXPECT_EQ(home.state(), "") << c.name;
-        EXPECT_FALSE(std::filesystem::exists(home.dir / "x.yml"));
-    }
-}
-
-TEST(Login, PromptFailureAndConfigFileTarget) {
-    Home home;
-    std::ostringstream out;
-    const auto failing_prompt = []() -> Secret { throw Error("No such device or address (os error 6)"); };
-    try {
-        auth::login::run("https://a.example.com", {}, {}, failing_prompt,
-                         [](const std::string&, const Secret&) { return auth::Me{"x", {}}; }, out, home.env);
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.one_line(), "read token from stdin: No such device or address (os error 6)");
-    }
-
-    // --config: that file is the target, --instance ignored, no pointer.
-    Login login{home};
-    const auto file = home.dir / "elsewhere/my.yml";
-    EXPECT_EQ(login.run("https://a.example.com", "Ignored_Name", file),
-              "Authenticated as jane (Jane Doe) on https://a.example.com\nSaved credentials to " + file.string() +
-                  "\n");
-    EXPECT_EQ(read_text(file), "url: https://a.example.com\ntoken: secret-token-123\n");
-    EXPECT_EQ(mode_of(file), 0600u);
-    EXPECT_EQ(home.state(), "");
-}
-
-TEST(Login, InstanceFileIsSavedBeforeThePointer) {
-    Home home;
-    // The instance file is a link into a folder that does not exist: it reads
-    // as new, and saving it fails.
-    std::filesystem::create_directories(home.store);
-    std::filesystem::create_symlink(home.dir / "gone/target.yml", home.store / "config-acme.yml");
-    Login login{home};
-    const std::string out = login.run("https://acme.example.com");
-    EXPECT_EQ(out.rfind("error: write " + (home.store / "config-acme.yml").string(), 0), 0u) << out;
-    EXPECT_FALSE(std::filesystem::exists(home.store / "config.yml"));
-}
 
 TEST(Login, CheckResponses) {
     const std::string base = "https://acme.example.com";

@@ -60,6 +60,27 @@ TEST(AtomicWrite, SymlinkKeepsItsLinkAndItsTargetIsReplaced) {
     EXPECT_EQ(entries(dir / "links"), (std::vector<std::string>{"config.yml", "hop1"}));
 }
 
+TEST(AtomicWrite, ReplacingALinkWritesAFileInItsPlaceAndLeavesItsTargetAlone) {
+    TempDir dir;
+    write_text(dir / "elsewhere/secret", "keep\n");
+    ::chmod((dir / "elsewhere/secret").c_str(), 0600);
+    std::filesystem::create_directories(dir / "here");
+    std::filesystem::create_symlink(dir / "elsewhere/secret", dir / "here/report.pdf");
+    std::filesystem::create_symlink(dir / "elsewhere/missing", dir / "here/dangling");
+    const mode_t old_umask = ::umask(022);
+
+    fs::write_atomic(dir / "here/report.pdf", "download\n", fs::Access::Keep, fs::Links::Replace);
+    fs::write_atomic(dir / "here/dangling", "other\n", fs::Access::Keep, fs::Links::Replace);
+    ::umask(old_umask);
+
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "here/report.pdf"));
+    EXPECT_EQ(read_text(dir / "here/report.pdf"), "download\n");
+    EXPECT_EQ(mode_of(dir / "here/report.pdf"), 0644u);  // a new file's mode, not the link target's
+    EXPECT_EQ(read_text(dir / "here/dangling"), "other\n");
+    EXPECT_EQ(read_text(dir / "elsewhere/secret"), "keep\n");
+    EXPECT_EQ(entries(dir / "elsewhere"), std::vector<std::string>{"secret"});
+}
+
 TEST(AtomicWrite, FailureLeavesTargetAndNoTemporaryFile) {
     TempDir dir;
     // The rename cannot replace a non-empty folder.
@@ -91,6 +112,33 @@ TEST(CreateFolders, CreatedFoldersAreOwnerOnlyAndExistingOnesUntouched) {
     write_text(dir / "plain", "x");
     EXPECT_THROW(fs::create_folders_owner_only(dir / "plain/sub"), Error);
     ::umask(old_umask);
+}
+
+TEST(CreateNew, WritesOnlyWhereNothingIsAndNeverThroughALink) {
+    TempDir dir;
+    const mode_t old_umask = ::umask(022);
+    EXPECT_TRUE(fs::create_new(dir / "new.md", "text"));
+    EXPECT_EQ(read_text(dir / "new.md"), "text");
+    EXPECT_EQ(mode_of(dir / "new.md"), 0644u);
+    ::umask(old_umask);
+
+    write_text(dir / "target.md", "theirs");
+    std::filesystem::create_directories(dir / "folder.md");
+    std::filesystem::create_symlink(dir / "target.md", dir / "link.md");
+    std::filesystem::create_symlink(dir / "absent.md", dir / "dangling.md");
+    for (const char* name : {"new.md", "target.md", "folder.md", "link.md", "dangling.md"})
+        EXPECT_FALSE(fs::create_new(dir / name, "mine")) << name;
+    EXPECT_EQ(read_text(dir / "new.md"), "text");
+    EXPECT_EQ(read_text(dir / "target.md"), "theirs");
+    EXPECT_EQ(entries(dir.path()),
+              (std::vector<std::string>{"dangling.md", "folder.md", "link.md", "new.md", "target.md"}));
+
+    try {
+        fs::create_new(dir / "missing/new.md", "x");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.one_line(), "No such file or directory (os error 2)");
+    }
 }
 
 TEST(ProbeWritable, LeavesNothingBehindAndNamesTheFailure) {

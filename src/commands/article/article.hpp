@@ -2,23 +2,67 @@
 // The `article` family: knowledge-base articles listed, inspected, pulled to and
 // pushed from local Markdown files, created and deleted.
 //
-// The family routes the chosen subcommand to one function per subcommand,
-// each in its own file. A subcommand begins by loading the active
-// configuration (ctx.active(); its error ends the command unchanged) and, when
-// it talks to the tracker, applies the client rule (ctx.client(cfg)).
+// The family loads the active configuration once (its error ends the command
+// unchanged) and routes the chosen subcommand to one function per subcommand,
+// each in its own file. Every subcommand applies the client rule
+// (ctx.client(cfg)) as its first step, also on the paths that end without a
+// request (dry runs).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "cli/args/article.hpp"
+#include "commands/article/frontmatter.hpp"
 #include "commands/context.hpp"
+#include "tracker/models.hpp"
 
 namespace vorn::commands::article {
 
 // The family's entry.
 void run(const cli::ArticleCommands& command, const Context& ctx);
 
-void list(const cli::ArticleListArgs& args, const Context& ctx);
-void inspect(const cli::ArticleInspectArgs& args, const Context& ctx);
-void pull(const cli::ArticlePullArgs& args, const Context& ctx);
-void push(const cli::ArticlePushArgs& args, const Context& ctx);
-void create(const cli::ArticleCreateArgs& args, const Context& ctx);
-void delete_article(const cli::ArticleDeleteArgs& args, const Context& ctx);
+void list(const cli::ArticleListArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
+void inspect(const cli::ArticleInspectArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
+void pull(const cli::ArticlePullArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
+void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
+void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
+void delete_article(const cli::ArticleDeleteArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
+
+// The text view of one article: heading, six field lines, then the content
+// (the first 20 lines unless `full`).
+void render(const tracker::models::Article& article, bool full, std::ostream& out);
+
+// `idReadable`, or `id` when that is empty.
+std::string display_id(const tracker::models::Article& article);
+
+// "{id}.md" in the current folder for the display id (the readable id, else
+// the internal one). An id that cannot be a plain file name here (empty, "."
+// or "..", or holding "/", "\", NUL or a control character) is refused with a
+// message asking for --out, so a tracker's id never picks a path elsewhere.
+std::filesystem::path default_out_path(std::string_view id_readable, std::string_view id);
+
+// What `article create` sends, from the options and the file's front matter
+// (absent when the file has none).
+// The project: a non-empty --project, else a non-empty front matter project,
+// else an error.
+std::string resolve_project(const cli::ArticleCreateArgs& args,
+                            const std::optional<frontmatter::ArticleFrontmatter>& fm);
+// The parent: a non-empty --parent, else a non-empty front matter parent.
+std::optional<std::string> resolve_parent(const cli::ArticleCreateArgs& args,
+                                          const std::optional<frontmatter::ArticleFrontmatter>& fm);
+// The summary: a non-blank --summary, else a non-blank front matter summary
+// (both untrimmed), else the first "# Heading" among the body's first 50
+// lines (trimmed), else an error.
+std::string resolve_summary(const cli::ArticleCreateArgs& args,
+                            const std::optional<frontmatter::ArticleFrontmatter>& fm, std::string_view body);
+
+// Replaces the article file at `path` with `text` through the atomic write
+// (its permission bits and a symbolic link at the path are kept); a failure
+// has the context "rewrite {path}" and leaves the old file as it was.
+void write_back(const std::filesystem::path& path, std::string_view text);
+
+// The whole file at `path` as UTF-8 text; the context "read {path}" on failure.
+std::string read_article_file(const std::filesystem::path& path);
 
 }  // namespace vorn::commands::article

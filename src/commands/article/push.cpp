@@ -1,8 +1,70 @@
 #include "commands/article/article.hpp"
-#include "commands/shared/not_available.hpp"
+
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+#include "commands/shared/print_json.hpp"
+#include "commands/shared/status_line.hpp"
+#include "tracker/api/articles.hpp"
+#include "util/error.hpp"
 
 namespace vorn::commands::article {
 
-void push(const cli::ArticlePushArgs&, const Context&) { not_available("article"); }
+void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
+    const tracker::Client client = ctx.client(cfg);
+    const std::string shown = args.file.string();
+    const std::string text = read_article_file(args.file);
+    const auto file =
+        with_context(fmt::format("parse frontmatter in {}", shown), [&] { return frontmatter::read(text); });
+    const auto& fm = file.frontmatter;
+    if (fm.id.empty())
+        throw Error(
+            "frontmatter is missing `id:`; cannot push without an article id. Use `vorn article create` for new "
+            "articles.");
+
+    // Compared byte for byte: a hash stored in another case never matches.
+    const bool body_unchanged = frontmatter::sha256_hex(file.body) == fm.content_sha256;
+
+    if (ctx.dry_run) {
+        status_line(ctx, body_unchanged
+                             ? fmt::format("DRY-RUN: body unchanged for {} ({}); would skip POST", fm.id, shown)
+                             : fmt::format("DRY-RUN: would POST /api/articles/{} with updated content from {}", fm.id,
+                                           shown));
+        return;
+    }
+
+    const auto remote = with_context(fmt::format("fetch remote article {} for stale check", fm.id),
+                                     [&] { return tracker::api::get_article(client, fm.id); });
+    if (remote.updated > fm.updated && !args.ignore_stale)
+        throw make_error(
+            "remote article {} was updated after local snapshot (remote: {}, local: {}); pass --ignore-stale to push "
+            "anyway",
+            fm.id, remote.updated, fm.updated);
+    if (body_unchanged && fm.summary == remote.summary) {
+        status_line(ctx, fmt::format("No changes to push for {} ({}).", fm.id, shown));
+        return;
+    }
+
+    const auto updated = with_context(fmt::format("update article {}", fm.id), [&] {
+        return tracker::api::update_article(client, fm.id, fm.summary, file.body);
+    });
+    // The new front matter describes the tracker's answer; the body stays the
+    // local one, byte for byte.
+    write_back(args.file, frontmatter::write(frontmatter::ArticleFrontmatter::from_article(updated), file.body));
+
+    if (args.json) {
+        nlohmann::ordered_json result;
+        result["action"] = "article_push";
+        result["id"] = updated.id;
+        result["id_readable"] = updated.idReadable;
+        result["summary"] = updated.summary;
+        result["updated"] = updated.updated;
+        result["file"] = shown;
+        result["ok"] = true;
+        print_json(ctx.out, result);
+        return;
+    }
+    status_line(ctx, fmt::format("Pushed {} ({} bytes) to {}.", shown, file.body.size(), updated.idReadable));
+}
 
 }  // namespace vorn::commands::article

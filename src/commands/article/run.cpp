@@ -1,5 +1,9 @@
 #include "commands/article/article.hpp"
 
+#include "util/error.hpp"
+#include "util/fs.hpp"
+#include "util/text.hpp"
+
 namespace vorn::commands::article {
 
 namespace {
@@ -7,18 +11,41 @@ namespace {
 // One overload per alternative, so a subcommand without a route does not
 // compile.
 struct Route {
+    const ::vorn::config::Config& cfg;
     const Context& ctx;
 
-    void operator()(const cli::ArticleCommands::List& c) const { list(c.args, ctx); }
-    void operator()(const cli::ArticleCommands::Inspect& c) const { inspect(c.args, ctx); }
-    void operator()(const cli::ArticleCommands::Pull& c) const { pull(c.args, ctx); }
-    void operator()(const cli::ArticleCommands::Push& c) const { push(c.args, ctx); }
-    void operator()(const cli::ArticleCommands::Create& c) const { create(c.args, ctx); }
-    void operator()(const cli::ArticleCommands::Delete& c) const { delete_article(c.args, ctx); }
+    void operator()(const cli::ArticleCommands::List& c) const { list(c.args, cfg, ctx); }
+    void operator()(const cli::ArticleCommands::Inspect& c) const { inspect(c.args, cfg, ctx); }
+    void operator()(const cli::ArticleCommands::Pull& c) const { pull(c.args, cfg, ctx); }
+    void operator()(const cli::ArticleCommands::Push& c) const { push(c.args, cfg, ctx); }
+    void operator()(const cli::ArticleCommands::Create& c) const { create(c.args, cfg, ctx); }
+    void operator()(const cli::ArticleCommands::Delete& c) const { delete_article(c.args, cfg, ctx); }
 };
 
 }  // namespace
 
-void run(const cli::ArticleCommands& command, const Context& ctx) { std::visit(Route{ctx}, command.value); }
+void run(const cli::ArticleCommands& command, const Context& ctx) {
+    // Loaded before the subcommand is looked at; its error ends the command
+    // unchanged.
+    const ::vorn::config::Active active = ctx.active();
+    std::visit(Route{active.config, ctx}, command.value);
+}
+
+std::string display_id(const tracker::models::Article& article) {
+    return article.idReadable.empty() ? article.id : article.idReadable;
+}
+
+void write_back(const std::filesystem::path& path, std::string_view text) {
+    with_context(fmt::format("rewrite {}", path.string()),
+                 [&] { fs::write_atomic(path, text, fs::Access::Keep); });
+}
+
+std::string read_article_file(const std::filesystem::path& path) {
+    return with_context(fmt::format("read {}", path.string()), [&] {
+        std::string text = fs::read_file(path);
+        if (!text::is_valid_utf8(text)) throw Error("stream did not contain valid UTF-8");
+        return text;
+    });
+}
 
 }  // namespace vorn::commands::article

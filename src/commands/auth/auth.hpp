@@ -1,8 +1,8 @@
 #pragma once
 // The `auth` family: login, and the instance commands list, use, logout and
-// verify. Each subcommand is a function of plain inputs; the network steps
-// (the login token check and verify's user fetch) and the table renderer are
-// passed in by the caller.
+// verify. Each subcommand is a function of plain inputs; verify's user fetch
+// and the table renderer are passed in by the caller. The login asks for the
+// token on the terminal and checks it itself.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -63,10 +63,6 @@ Target prepare_target(const std::optional<std::filesystem::path>& config_path,
                       const std::optional<std::string>& instance, const std::string& base_url,
                       const vorn::Env& env);
 
-using TokenReader = std::function<Secret()>;
-// Proves the token against the tracker; throws on refusal or failure.
-using TokenChecker = std::function<Me(const std::string& base_url, const Secret& token)>;
-
 // The hidden "API token: " prompt on the terminal.
 Secret prompt_token();
 
@@ -78,11 +74,11 @@ Me check_token(const std::string& base_url, const Secret& token);
 // "404 Not Found": the status and its standard reason phrase.
 std::string status_with_reason(long status);
 
-// The login: token asked, checked, saved, then the default pointer written
-// when none exists; prints its lines whatever the quiet and dry-run flags say.
+// The login: token asked (prompt_token), checked (check_token), saved, then
+// the default pointer written when none exists; prints its lines whatever the
+// quiet and dry-run flags say.
 void run(std::string_view base_url, const std::optional<std::filesystem::path>& config_path,
-         const std::optional<std::string>& instance, const TokenReader& read_token, const TokenChecker& check_token,
-         std::ostream& out, const vorn::Env& env);
+         const std::optional<std::string>& instance, std::ostream& out, const vorn::Env& env);
 
 }  // namespace login
 

@@ -103,8 +103,7 @@ Target prepare_target(const std::optional<std::filesystem::path>& config_path,
 Secret prompt_token() { return prompt::read_hidden_line("API token: "); }
 
 void run(std::string_view base_url_arg, const std::optional<std::filesystem::path>& config_path,
-         const std::optional<std::string>& instance, const TokenReader& read_token, const TokenChecker& check_token,
-         std::ostream& out, const vorn::Env& env) {
+         const std::optional<std::string>& instance, std::ostream& out, const vorn::Env& env) {
     const std::string base_url = normalize_base_url(base_url_arg);
     // A bad name is refused before the user is asked for a token.
     if (!cfg::config_path_or_env(config_path, env)) {
@@ -113,7 +112,7 @@ void run(std::string_view base_url_arg, const std::optional<std::filesystem::pat
 
     Secret token;
     {
-        Secret line = with_context("read token from stdin", [&] { return read_token(); });
+        Secret line = with_context("read token from stdin", [] { return prompt_token(); });
         token.assign(text::trim_space(line.expose()));
     }
     if (token.empty()) throw Error("token is empty");

@@ -6,6 +6,7 @@
 #include "util/text.hpp"
 #include "tracker/api/custom_fields.hpp"
 #include "tracker/api/projects_users.hpp"
+#include "tracker/api/json_requests.hpp"
 #include "tracker/api_path.hpp"
 
 namespace vorn::tracker::api {
@@ -22,14 +23,14 @@ bool is_blank(std::string_view text) { return text::trim_space(text).empty(); }
 
 models::Article post_article(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
     const std::string text = detail::json_body(body);
-    return call([&] { return client.post_json_text<models::Article>(path, text); });
+    return call([&] { return post_json_text<models::Article>(client, path, text); });
 }
 
 }  // namespace
 
 models::Article get_article(const Client& client, std::string_view article_id) {
     const std::string path = fmt::format("/api/articles/{}?fields={}", segment(article_id), kArticleFields);
-    return call([&] { return client.get_json<models::Article>(path); });
+    return call([&] { return get_json<models::Article>(client, path); });
 }
 
 std::string build_article_query(const std::optional<std::string>& project, const std::optional<std::string>& query) {
@@ -49,7 +50,7 @@ std::vector<models::Article> list_articles(const Client& client, const std::opti
     std::string path = fmt::format("/api/articles?fields={}", kArticleListFields);
     if (!text.empty()) path += "&query=" + percent_encode(text);
     if (top) path += "&$top=" + std::to_string(*top);
-    return call([&] { return client.get_json<std::vector<models::Article>>(path); });
+    return call([&] { return get_json<std::vector<models::Article>>(client, path); });
 }
 
 models::Article create_article(const Client& client, std::string_view project_short_name, std::string_view summary,

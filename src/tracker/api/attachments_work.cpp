@@ -7,6 +7,7 @@
 #include "util/log.hpp"
 #include "util/text.hpp"
 #include "tracker/api/custom_fields.hpp"
+#include "tracker/api/json_requests.hpp"
 #include "tracker/api_path.hpp"
 
 namespace vorn::tracker::api {
@@ -28,7 +29,7 @@ std::string attachments_path(std::string_view issue_id) {
 
 std::vector<models::Attachment> list_attachments(const Client& client, std::string_view issue_id) {
     const std::string path = attachments_path(issue_id);
-    return call([&] { return client.get_json<std::vector<models::Attachment>>(path); });
+    return call([&] { return get_json<std::vector<models::Attachment>>(client, path); });
 }
 
 std::vector<models::Attachment> upload_attachment(const Client& client, std::string_view issue_id,
@@ -45,7 +46,7 @@ std::vector<models::Attachment> upload_attachment(const Client& client, std::str
         text::utf8_lossy(form.file_name) != form.file_name) {
         throw ApiError::invalid(fmt::format("invalid filename: {}", displayed(file)));
     }
-    return call([&] { return client.post_multipart_json<std::vector<models::Attachment>>(path, form); });
+    return call([&] { return post_multipart_json<std::vector<models::Attachment>>(client, path, form); });
 }
 
 std::string download_attachment(const Client& client, const models::Attachment& attachment) {
@@ -86,7 +87,7 @@ std::vector<models::WorkItemFull> list_work_items(const Client& client, std::str
     const std::string path = fmt::format(
         "/api/issues/{}/timeTracking/workItems?fields=id,date,duration(minutes,presentation),author(login,fullName),text",
         segment(issue_id));
-    return call([&] { return client.get_json<std::vector<models::WorkItemFull>>(path); });
+    return call([&] { return get_json<std::vector<models::WorkItemFull>>(client, path); });
 }
 
 void delete_work_item(const Client& client, std::string_view issue_id, std::string_view work_item_id) {
@@ -97,13 +98,13 @@ void delete_work_item(const Client& client, std::string_view issue_id, std::stri
 
 std::vector<std::string> check_work(const Client& client, models::Millis start, models::Millis end) {
     const auto issues = call([&] {
-        return client.get_json<std::vector<models::AssignedIssue>>("/api/issues?fields=idReadable,summary,updated&query=for:me");
+        return get_json<std::vector<models::AssignedIssue>>(client, "/api/issues?fields=idReadable,summary,updated&query=for:me");
     });
     std::vector<std::string> missing;
     for (const models::AssignedIssue& issue : issues) {
         std::vector<models::WorkItemDateOnly> items;
         try {
-            items = client.get_json<std::vector<models::WorkItemDateOnly>>(
+            items = get_json<std::vector<models::WorkItemDateOnly>>(client, 
                 fmt::format("/api/issues/{}/timeTracking/workItems?fields=date", segment(issue.idReadable)));
         } catch (const Error& e) {
             log::warn(kLogTarget, "could not fetch work items for issue; skipping",
@@ -124,7 +125,7 @@ std::vector<std::string> check_work(const Client& client, models::Millis start, 
 
 std::vector<models::IssueLinkType> list_link_types(const Client& client) {
     return call([&] {
-        return client.get_json<std::vector<models::IssueLinkType>>(
+        return get_json<std::vector<models::IssueLinkType>>(client, 
             "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed");
     });
 }

@@ -7,6 +7,7 @@
 
 #include "util/text.hpp"
 #include "tracker/api/custom_fields.hpp"
+#include "tracker/api/json_requests.hpp"
 #include "tracker/api_path.hpp"
 
 namespace vorn::tracker::api {
@@ -19,13 +20,13 @@ constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archi
 
 models::Sprint post_sprint(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
     const std::string text = detail::json_body(body);
-    return call([&] { return client.post_json_text<models::Sprint>(path, text); });
+    return call([&] { return post_json_text<models::Sprint>(client, path, text); });
 }
 
 }  // namespace
 
 std::vector<models::AgileBoard> list_boards(const Client& client) {
-    return call([&] { return client.get_json<std::vector<models::AgileBoard>>("/api/agiles?fields=id,name"); });
+    return call([&] { return get_json<std::vector<models::AgileBoard>>(client, "/api/agiles?fields=id,name"); });
 }
 
 models::AgileBoard resolve_board(const Client& client, std::string_view board_name) {
@@ -50,7 +51,7 @@ std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_
     std::uint32_t skip = 0;
     for (;;) {
         const std::string path = base + std::to_string(skip);
-        auto page = call([&] { return client.get_json<std::vector<models::Sprint>>(path); });
+        auto page = call([&] { return get_json<std::vector<models::Sprint>>(client, path); });
         const bool full = page.size() >= kSprintPageSize;
         all.insert(all.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         if (!full) return all;

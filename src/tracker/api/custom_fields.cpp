@@ -1,6 +1,7 @@
 #include "tracker/api/custom_fields.hpp"
 
 #include "tracker/api/projects_users.hpp"
+#include "tracker/api/json_requests.hpp"
 #include "tracker/json_codec.hpp"
 
 #include <utility>
@@ -78,7 +79,7 @@ std::optional<std::string> discover_issue_field_type(const Client& client, std::
     std::vector<Json> fields;
     try {
         const models::Project project = get_project(client, *short_name);
-        fields = client.get_json<std::vector<Json>>(
+        fields = get_json<std::vector<Json>>(client, 
             fmt::format("/api/admin/projects/{}/customFields?fields=$type,field(name)", segment(project.id)));
     } catch (const Error&) {
         // The lookup only improves a refused update; its own failure is not reported.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "util/log.hpp"
+#include "tracker/api/json_requests.hpp"
 #include "tracker/api_error.hpp"
 #include "tracker/api_path.hpp"
 #include "tracker/json_codec.hpp"
@@ -35,13 +36,13 @@ constexpr std::uint32_t kActivityPageSize = 100;
 
 std::vector<models::Sprint> issue_sprints(const Client& client, std::string_view issue_id, std::string_view fields) {
     const std::string path = fmt::format("/api/issues/{}/sprints?fields={}", segment(issue_id), fields);
-    return call([&] { return client.get_json<std::vector<models::Sprint>>(path); });
+    return call([&] { return get_json<std::vector<models::Sprint>>(client, path); });
 }
 
 // Reads the search answer, then each issue's sprints. A sprint request that
 // fails costs that issue its sprints, not the search.
 std::vector<models::Issue> search(const Client& client, const std::string& path) {
-    auto issues = call([&] { return client.get_json<std::vector<models::Issue>>(path); });
+    auto issues = call([&] { return get_json<std::vector<models::Issue>>(client, path); });
     for (auto& issue : issues) {
         try {
             issue.sprints = issue_sprints(client, issue.idReadable, kListedSprintFields);
@@ -112,26 +113,26 @@ models::IssueInspect inspect_issue(const Client& client, std::string_view issue_
     const std::string id = segment(issue_id);
     models::IssueInspect result;
     result.issue = call([&] {
-        return client.get_json<models::Issue>(fmt::format("/api/issues/{}?fields={}", id, kInspectFields));
+        return get_json<models::Issue>(client, fmt::format("/api/issues/{}?fields={}", id, kInspectFields));
     });
     auto& warnings = result.warnings;
 
     side_step(warnings, "comments", [&] {
         result.comments = call([&] {
-            return client.get_json<std::vector<models::IssueComment>>(
+            return get_json<std::vector<models::IssueComment>>(client, 
                 fmt::format("/api/issues/{}/comments?fields={}", id, kCommentFields));
         });
     });
     side_step(warnings, "work items", [&] {
         result.workItems = call([&] {
-            return client.get_json<std::vector<models::WorkItem>>(
+            return get_json<std::vector<models::WorkItem>>(client, 
                 fmt::format("/api/issues/{}/timeTracking/workItems?fields={}", id, kWorkItemFields));
         });
     });
     side_step(warnings, "sprints", [&] { result.sprints = list_issue_sprints(client, issue_id); });
     side_step(warnings, "links", [&] {
         const auto entries = call([&] {
-            return client.get_json<std::vector<nlohmann::ordered_json>>(
+            return get_json<std::vector<nlohmann::ordered_json>>(client, 
                 fmt::format("/api/issues/{}/links?fields={}", id, kLinkFields));
         });
         // One unreadable link is skipped; the others are still shown.
@@ -164,7 +165,7 @@ std::vector<models::Activity> list_issue_activities(const Client& client, std::s
     std::uint64_t skip = 0;
     for (;;) {
         auto page = call([&] {
-            return client.get_json<std::vector<models::Activity>>(
+            return get_json<std::vector<models::Activity>>(client, 
                 fmt::format("{}&$top={}&$skip={}", base, kActivityPageSize, skip));
         });
         const std::size_t page_len = page.size();
@@ -180,7 +181,7 @@ std::vector<models::Activity> list_issue_activities(const Client& client, std::s
 
 std::vector<models::CustomField> list_issue_custom_fields(const Client& client, std::string_view issue_id) {
     const std::string path = fmt::format("/api/issues/{}?fields={}", segment(issue_id), kCustomFieldFields);
-    return call([&] { return client.get_json<models::CustomFieldsOnly>(path); }).customFields;
+    return call([&] { return get_json<models::CustomFieldsOnly>(client, path); }).customFields;
 }
 
 }  // namespace vorn::tracker::api

@@ -10,6 +10,7 @@
 #include "tracker/api/attachments_work.hpp"
 #include "tracker/api/custom_fields.hpp"
 #include "util/text.hpp"
+#include "tracker/api/json_requests.hpp"
 #include "tracker/api_path.hpp"
 
 namespace vorn::tracker::api {
@@ -65,7 +66,7 @@ models::Issue create_issue(const Client& client, const CreateIssueRequest& reque
 
     const std::string text = detail::json_body(body);
     return call([&] {
-        return client.post_json_text<models::Issue>(fmt::format("/api/issues?fields={}", kIssueProjection), text);
+        return post_json_text<models::Issue>(client, fmt::format("/api/issues?fields={}", kIssueProjection), text);
     });
 }
 
@@ -77,7 +78,7 @@ models::Issue update_issue(const Client& client, std::string_view issue_id,
     if (description) body["description"] = *description;
     const std::string path = fmt::format("/api/issues/{}?fields={}", segment(issue_id), kIssueProjection);
     const std::string text = detail::json_body(body);
-    return call([&] { return client.post_json_text<models::Issue>(path, text); });
+    return call([&] { return post_json_text<models::Issue>(client, path, text); });
 }
 
 void delete_issue(const Client& client, std::string_view issue_id) {

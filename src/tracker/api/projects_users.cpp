@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "tracker/api/json_requests.hpp"
 #include "tracker/api_error.hpp"
 #include "tracker/api_path.hpp"
 #include "tracker/json_codec.hpp"
@@ -44,7 +45,7 @@ const Json* state_values(const Json& entry) {
 
 std::vector<models::Project> list_projects(const Client& client) {
     const std::string path = fmt::format("/api/admin/projects?fields={}", kProjectFields);
-    return call([&] { return client.get_json<std::vector<models::Project>>(path); });
+    return call([&] { return get_json<std::vector<models::Project>>(client, path); });
 }
 
 models::Project get_project(const Client& client, std::string_view short_name) {
@@ -62,7 +63,7 @@ std::vector<models::BundleValue> list_project_states(const Client& client, std::
     const auto project = get_project(client, short_name);
     const std::string path =
         fmt::format("/api/admin/projects/{}/customFields?fields={}", segment(project.id), kStateFields);
-    const auto entries = call([&] { return client.get_json<std::vector<Json>>(path); });
+    const auto entries = call([&] { return get_json<std::vector<Json>>(client, path); });
     for (const auto& entry : entries) {
         const Json* values = state_values(entry);
         if (!values) continue;
@@ -83,7 +84,7 @@ std::vector<models::BundleValue> list_project_states(const Client& client, std::
 std::vector<models::VcsProcessor> list_vcs_processors(const Client& client, std::string_view short_name) {
     const auto project = get_project(client, short_name);
     const std::string path = fmt::format("/api/admin/projects/{}?fields={}", segment(project.id), kVcsFields);
-    const auto body = call([&] { return client.get_json<Json>(path); });
+    const auto body = call([&] { return get_json<Json>(client, path); });
 
     const Json* plugins = member(body, "plugins");
     const Json* settings = plugins ? member(*plugins, "vcsIntegrationSettings") : nullptr;
@@ -106,19 +107,19 @@ std::vector<models::VcsProcessor> list_vcs_processors(const Client& client, std:
 
 models::User get_user_me(const Client& client) {
     const std::string path = fmt::format("/api/users/me?fields={}", kUserFields);
-    return call([&] { return client.get_json<models::User>(path); });
+    return call([&] { return get_json<models::User>(client, path); });
 }
 
 std::vector<models::User> list_users(const Client& client, std::optional<std::string_view> query,
                                      std::uint32_t max_count) {
     std::string path = fmt::format("/api/users?fields={}&$top={}", kUserFields, max_count);
     if (query && !query->empty()) path += "&query=" + percent_encode(*query);
-    return call([&] { return client.get_json<std::vector<models::User>>(path); });
+    return call([&] { return get_json<std::vector<models::User>>(client, path); });
 }
 
 models::User get_user(const Client& client, std::string_view login) {
     const std::string path = fmt::format("/api/users/{}?fields={}", segment(login), kUserFields);
-    return call([&] { return client.get_json<models::User>(path); });
+    return call([&] { return get_json<models::User>(client, path); });
 }
 
 }  // namespace vorn::tracker::api

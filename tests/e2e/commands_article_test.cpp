@@ -1,0 +1,432 @@
+// The `article` family through the built binary against the fake tracker:
+// list and inspect, the pull / edit / push round, create with and without
+// front matter, delete with its question, the dry-run and JSON forms, the
+// error contexts, and the safety of every write of the user's article file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands_support.hpp"
+#include "util/sha256.hpp"
+
+using namespace vorn::testing;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+const std::string kFull =
+    "fields=id,idReadable,summary,content,updated,created,hasChildren,parentArticle(id,idReadable,summary),"
+    "project(id,shortName,name),tags(id,name),visibility,reporter(login,fullName)";
+const std::string kGettingStarted = "# Getting started\n\nInstall vorn, then run `vorn auth login --base-url <url>`.\n";
+constexpr long long kGettingStartedUpdated = 1793610000000LL - 10LL * 24 * 3600 * 1000;
+
+std::string pulled_getting_started() {
+    return "---\nid: 226-1\nid_readable: DEMO-A-1\nsummary: Getting started\nproject: DEMO\nparent: ''\n"
+           "tags:\n- howto\nupdated: " +
+           std::to_string(kGettingStartedUpdated) + "\ncontent_sha256: " + vorn::util::sha256_hex(kGettingStarted) +
+           "\n---\n\n" + kGettingStarted;
+}
+
+// A home with a folder "kb" to work in.
+struct ArticleHome : TrackerHome {
+    stdfs::path kb = home.home() / "kb";
+    ArticleHome() { stdfs::create_directories(kb); }
+    explicit ArticleHome(TrackerData data) : TrackerHome(std::move(data)) { stdfs::create_directories(kb); }
+
+    RunResult in_kb(const std::vector<std::string>& args, RunOptions options = {}) const {
+        options.cwd = kb;
+        return run(args, options);
+    }
+    // Requests under /api/articles, as "METHOD target".
+    std::vector<std::string> article_requests() const { return sent(tracker, "/api/articles"); }
+    void set_remote(const std::string& id, const std::function<void(TrackerArticle&)>& change) const {
+        std::lock_guard lock(store->mutex);
+        change(*store->data.article(id));
+    }
+    TrackerArticle remote(const std::string& id) const {
+        std::lock_guard lock(store->mutex);
+        return *store->data.article(id);
+    }
+};
+
+}  // namespace
+
+TEST(ArticleList, TableJsonAndSearchText) {
+    ArticleHome t;
+    RunResult r = t.run({"article", "list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "+----------+-------------------+---------+----------+------------------+\n"
+              "| ID       | SUMMARY           | PROJECT | PARENT   | UPDATED          |\n"
+              "+======================================================================+\n"
+              "| DEMO-A-1 | Getting started   | DEMO    |          | 2026-10-23 09:00 |\n"
+              "|----------+-------------------+---------+----------+------------------|\n"
+              "| DEMO-A-2 | Release checklist | DEMO    | DEMO-A-1 | 2026-10-31 09:00 |\n"
+              "|----------+-------------------+---------+----------+------------------|\n"
+              "| WEB-A-1  | Style guide       | WEB     |          | 2026-10-28 09:00 |\n"
+              "+----------+-------------------+---------+----------+------------------+\n");
+    EXPECT_EQ(t.targets(), std::vector<std::string>{
+                               "/api/articles?fields=id,idReadable,summary,updated,parentArticle(id,idReadable,"
+                               "summary),project(id,shortName,name)"});
+
+    t.tracker.clear_requests();
+    r = t.run({"article", "list", "--project", "DEMO", "-q", "checklist", "--top", "5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(t.targets().at(0).ends_with("&query=project%3A%20%7BDEMO%7D%20checklist&$top=5")) << t.targets()[0];
+    EXPECT_NE(r.out.find("| DEMO-A-2 |"), std::string::npos);
+    EXPECT_EQ(r.out.find("| Getting started"), std::string::npos);
+
+    r = t.run({"article", "list", "-q", "nothing-matches"});
+    EXPECT_EQ(r.out, "No articles.\n");
+    r = t.run({"article", "list", "-q", "nothing-matches", "--json"});
+    EXPECT_EQ(r.out, "[]\n");
+
+    r = t.run({"article", "list", "--project", "WEB", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Members the list does not ask for show their absent values.
+    EXPECT_EQ(r.out,
+              "[\n  {\n    \"id\": \"226-3\",\n    \"idReadable\": \"WEB-A-1\",\n    \"summary\": \"Style guide\",\n"
+              "    \"content\": \"\",\n    \"updated\": 1793178000000,\n    \"created\": 0,\n"
+              "    \"hasChildren\": false,\n    \"parentArticle\": null,\n    \"project\": {\n      \"id\": \"0-2\",\n"
+              "      \"shortName\": \"WEB\",\n      \"name\": \"Website\"\n    },\n    \"tags\": [],\n"
+              "    \"visibility\": null,\n    \"reporter\": null\n  }\n]\n");
+}
+
+TEST(ArticleInspect, ViewJsonAndTheErrorContext) {
+    ArticleHome t;
+    RunResult r = t.run({"article", "inspect", "DEMO-A-2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(t.targets(), std::vector<std::string>{"/api/articles/DEMO-A-2?" + kFull});
+    EXPECT_TRUE(r.out.starts_with("DEMO-A-2: Release checklist\n\nFields:\n"
+                                  "  Project:     Demo Project (DEMO)\n"
+                                  "  Parent:      DEMO-A-1 (Getting started)\n"
+                                  "  Updated:     2026-10-31 09:00\n"
+                                  "  Created:     2026-10-24 09:00\n"
+                                  "  Tags:        howto, release\n"
+                                  "  Internal ID: 226-2\n\nContent:\n  # Release checklist\n  \n  1. Step 1"))
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with(
+        "  18. Step 18 of the release\n"
+        "  ... (4 more lines, pass --full or `vorn article pull` to read the rest)\n"))
+        << r.out;
+    r = t.run({"article", "inspect", "DEMO-A-2", "--full"});
+    EXPECT_TRUE(r.out.ends_with("  22. Step 22 of the release\n")) << r.out;
+
+    r = t.run({"article", "inspect", "226-1", "--json", "--full"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"content\": \"# Getting started\\n\\nInstall"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"reporter\": {\n    \"login\": \"jane.doe\""), std::string::npos) << r.out;
+
+    r = t.run({"article", "inspect", "NOPE-1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("Error: inspect article NOPE-1\n\nCaused by:\n")) << r.err;
+}
+
+TEST(ArticlePullPush, PullEditAndPushBackWithTheStaleAndUnchangedChecks) {
+    ArticleHome t;
+    RunResult r = t.in_kb({"article", "pull", "DEMO-A-1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Pulled article DEMO-A-1 to DEMO-A-1.md\n");
+    const stdfs::path file = t.kb / "DEMO-A-1.md";
+    EXPECT_EQ(read_text(file), pulled_getting_started());
+
+    // Nothing edited: no update is sent and the file is left alone.
+    t.tracker.clear_requests();
+    r = t.in_kb({"article", "push", "DEMO-A-1.md", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "No changes to push for 226-1 (DEMO-A-1.md).\n");
+    EXPECT_EQ(t.article_requests(), std::vector<std::string>{"GET /api/articles/226-1?" + kFull});
+
+    // The body edited; the file's mode is the user's and stays.
+    const std::string edited_body = kGettingStarted + "\nA new paragraph.\r\n";
+    write_text(file, pulled_getting_started() + "\nA new paragraph.\r\n");
+    stdfs::permissions(file, stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
+    r = t.in_kb({"--dry-run", "article", "push", "DEMO-A-1.md"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "DRY-RUN: would POST /api/articles/226-1 with updated content from DEMO-A-1.md\n");
+
+    t.tracker.clear_requests();
+    r = t.in_kb({"article", "push", "DEMO-A-1.md"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Pushed DEMO-A-1.md (" + std::to_string(edited_body.size()) + " bytes) to DEMO-A-1.\n");
+    const auto bodies = sent_with_bodies(t.tracker);
+    ASSERT_EQ(bodies.size(), 2u);
+    const nlohmann::ordered_json update_body = {{"summary", "Getting started"}, {"content", edited_body}};
+    EXPECT_EQ(bodies[1], "POST /api/articles/226-1?" + kFull + " " + update_body.dump());
+    const TrackerArticle after = t.remote("226-1");
+    EXPECT_EQ(after.content, edited_body);
+    // The front matter now describes the tracker's answer; the body is the local one.
+    std::string expected = pulled_getting_started();
+    expected.replace(expected.find(std::to_string(kGettingStartedUpdated)), 13, std::to_string(after.updated));
+    expected.replace(expected.find(vorn::util::sha256_hex(kGettingStarted)), 64, vorn::util::sha256_hex(edited_body));
+    EXPECT_EQ(read_text(file), expected + "\nA new paragraph.\r\n");
+    EXPECT_EQ(mode_of(file), 0640u);
+    EXPECT_EQ(entries(t.kb), std::vector<std::string>{"DEMO-A-1.md"});
+
+    // Someone else edits the article: the push is refused until --ignore-stale.
+    t.set_remote("226-1", [](TrackerArticle& a) { a.updated += 1000; });
+    write_text(file, expected + "\nMine.\n");
+    r = t.in_kb({"article", "push", "DEMO-A-1.md"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: remote article 226-1 was updated after local snapshot (remote: " +
+                         std::to_string(after.updated + 1000) + ", local: " + std::to_string(after.updated) +
+                         "); pass --ignore-stale to push anyway\n");
+    EXPECT_EQ(read_text(file), expected + "\nMine.\n");
+
+    r = t.in_kb({"article", "push", "DEMO-A-1.md", "--ignore-stale", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const TrackerArticle last = t.remote("226-1");
+    EXPECT_EQ(r.out, "{\n  \"action\": \"article_push\",\n  \"id\": \"226-1\",\n  \"id_readable\": \"DEMO-A-1\",\n"
+                     "  \"summary\": \"Getting started\",\n  \"updated\": " +
+                         std::to_string(last.updated) + ",\n  \"file\": \"DEMO-A-1.md\",\n  \"ok\": true\n}\n");
+
+    // Only the summary edited: the dry run cannot tell (it asks nothing), the
+    // push sends it.
+    std::string text = read_text(file);
+    text.replace(text.find("summary: Getting started"), 24, "summary: First steps");
+    write_text(file, text);
+    r = t.in_kb({"--dry-run", "article", "push", "DEMO-A-1.md"});
+    EXPECT_EQ(r.out, "DRY-RUN: body unchanged for 226-1 (DEMO-A-1.md); would skip POST\n");
+    r = t.in_kb({"--quiet", "article", "push", "DEMO-A-1.md"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(t.remote("226-1").summary, "First steps");
+}
+
+TEST(ArticlePullPush, ErrorContextsAndDryRunPull) {
+    ArticleHome t;
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;  // written to kb/a.md first when not empty
+        std::string err;   // the start of standard error
+    };
+    const std::vector<Case> cases = {
+        {{"article", "pull", "NOPE-1"}, "", "Error: fetch article NOPE-1\n\nCaused by:\n"},
+        {{"article", "push", "missing.md"}, "", "Error: read missing.md\n\nCaused by:\n    No such file or directory"},
+        {{"article", "push", "a.md"}, "\xFF\xFE",
+         "Error: read a.md\n\nCaused by:\n    stream did not contain valid UTF-8"},
+        {{"article", "push", "a.md"}, "# no front matter\n",
+         "Error: parse frontmatter in a.md\n\nCaused by:\n    missing opening `---` frontmatter fence"},
+        {{"article", "push", "a.md"}, "---\nsummary: x\n---\n\nbody",
+         "Error: frontmatter is missing `id:`; cannot push without an article id. Use `vorn article create` for new "
+         "articles.\n"},
+        {{"article", "push", "a.md"}, "---\nid: 9-9\n---\n\nbody",
+         "Error: fetch remote article 9-9 for stale check\n\nCaused by:\n"},
+        {{"article", "push", "a.md", "--ignore-stale"}, "---\nid: 226-3\n---\n\nbody",
+         ""},  // reaches the tracker and succeeds
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        if (!c.file.empty()) write_text(t.kb / "a.md", c.file);
+        const RunResult r = t.in_kb(c.args);
+        if (c.err.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    }
+
+    // A dry-run pull fetches the article but looks at nothing on disk.
+    write_text(t.kb / "DEMO-A-1.md", "mine");
+    t.tracker.clear_requests();
+    RunResult r = t.in_kb({"--dry-run", "article", "pull", "DEMO-A-1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "DRY-RUN: would write article DEMO-A-1 to DEMO-A-1.md\n");
+    EXPECT_EQ(t.article_requests(), std::vector<std::string>{"GET /api/articles/DEMO-A-1?" + kFull});
+    EXPECT_EQ(read_text(t.kb / "DEMO-A-1.md"), "mine");
+    r = t.in_kb({"--dry-run", "--quiet", "article", "pull", "DEMO-A-1"});
+    EXPECT_EQ(r.out, "");
+}
+
+// Every write of the user's file is safe: nothing at the target is replaced
+// without --overwrite (links included), a link keeps its link, a tracker's id
+// picks no path outside the folder, and a write that fails leaves the old file.
+TEST(ArticlePullPush, WritesNeverReplaceOrFollowWhatTheUserDidNotAskFor) {
+    TrackerData data = sample_data();
+    data.articles.push_back({"226-9", "../../escape", "Hostile", "x\n", 0, 1, "DEMO", "", {}, ""});
+    data.articles.push_back({"226-10", "", "No readable id", "y\n", 0, 1, "DEMO", "", {}, ""});
+    ArticleHome t(std::move(data));
+    const std::string exists = " already exists; pass --overwrite to replace it\n";
+
+    // Something at the target: a file, a folder, a link to a file, a dangling link.
+    write_text(t.kb / "file.md", "mine");
+    stdfs::create_directories(t.kb / "folder.md");
+    write_text(t.home.home() / "elsewhere.md", "theirs");
+    stdfs::create_symlink(t.home.home() / "elsewhere.md", t.kb / "link.md");
+    stdfs::create_symlink(t.home.home() / "not-there.md", t.kb / "dangling.md");
+    for (const std::string name : {"file.md", "folder.md", "link.md", "dangling.md"}) {
+        const RunResult r = t.in_kb({"article", "pull", "DEMO-A-1", "--out", name});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.err, "Error: " + name + exists);
+    }
+    EXPECT_EQ(read_text(t.kb / "file.md"), "mine");
+    EXPECT_EQ(read_text(t.home.home() / "elsewhere.md"), "theirs");
+    EXPECT_FALSE(stdfs::exists(t.home.home() / "not-there.md"));
+    EXPECT_EQ(entries(t.kb), (std::vector<std::string>{"dangling.md", "file.md", "folder.md", "link.md"}));
+
+    // --overwrite through a link replaces the file it points to and keeps the link.
+    RunResult r = t.in_kb({"article", "pull", "DEMO-A-1", "--out", "link.md", "--overwrite"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(stdfs::is_symlink(t.kb / "link.md"));
+    EXPECT_EQ(read_text(t.home.home() / "elsewhere.md"), pulled_getting_started());
+    r = t.in_kb({"article", "pull", "DEMO-A-1", "--out", "file.md", "--overwrite"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_text(t.kb / "file.md"), pulled_getting_started());
+
+    // A display id that would leave the folder is refused before anything is written.
+    r = t.in_kb({"article", "pull", "226-9"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: the article id \"../../escape\" cannot be used as a file name; pass --out <path>\n");
+    EXPECT_FALSE(stdfs::exists(t.home.home() / "escape.md"));
+    r = t.in_kb({"article", "pull", "226-9", "--out", "hostile.md"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = t.in_kb({"article", "pull", "226-10"});  // named after the internal id
+    EXPECT_EQ(r.out, "Pulled article 226-10 to 226-10.md\n");
+
+    // A write that fails half way (the file size limit) leaves the old file
+    // whole and no temporary file behind: after a push ...
+    std::string big_body(4000, 'x');
+    write_text(t.kb / "file.md", pulled_getting_started() + big_body);
+    const std::string before = read_text(t.kb / "file.md");
+    RunOptions limited;
+    limited.file_size_limit = 1024;
+    r = t.in_kb({"article", "push", "file.md"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("Error: rewrite file.md\n\nCaused by:\n    File too large")) << r.err;
+    EXPECT_EQ(read_text(t.kb / "file.md"), before);
+    EXPECT_EQ(t.remote("226-1").content, kGettingStarted + big_body);  // the tracker has it already
+
+    // ... after a pull with --overwrite ...
+    t.set_remote("226-1", [&](TrackerArticle& a) { a.content = big_body; });
+    write_text(t.kb / "file.md", "my edits");
+    r = t.in_kb({"article", "pull", "226-1", "--out", "file.md", "--overwrite"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("Error: write file.md\n\nCaused by:\n    File too large")) << r.err;
+    EXPECT_EQ(read_text(t.kb / "file.md"), "my edits");
+    // ... and after a fresh pull, which leaves no half-written file.
+    r = t.in_kb({"article", "pull", "226-1", "--out", "new.md"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(stdfs::exists(t.kb / "new.md"));
+    EXPECT_EQ(entries(t.kb), (std::vector<std::string>{"226-10.md", "dangling.md", "file.md", "folder.md",
+                                                       "hostile.md", "link.md"}));
+}
+
+TEST(ArticleCreate, WithAndWithoutFrontMatterParentDryRunAndJson) {
+    ArticleHome t;
+    const std::string plain = "\n# Deploying\n\nSteps.\n";
+    write_text(t.kb / "new.md", plain);
+
+    RunResult r = t.in_kb({"--dry-run", "article", "create", "new.md", "--project", "WEB", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "DRY-RUN: would POST /api/articles for project 'WEB' with summary 'Deploying'\n");
+    EXPECT_EQ(t.article_requests(), std::vector<std::string>{});
+
+    r = t.in_kb({"article", "create", "new.md", "--project", "WEB"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Created article WEB-A-2: Deploying (frontmatter written back to new.md)\n");
+    auto bodies = sent_with_bodies(t.tracker);
+    const nlohmann::ordered_json create_body = {
+        {"project", {{"id", "0-2"}}}, {"summary", "Deploying"}, {"content", plain}};
+    EXPECT_EQ(bodies.back(), "POST /api/articles?" + kFull + " " + create_body.dump());
+    const TrackerArticle made = t.remote("WEB-A-2");
+    EXPECT_EQ(read_text(t.kb / "new.md"),
+              "---\nid: " + made.id + "\nid_readable: WEB-A-2\nsummary: Deploying\nproject: WEB\nparent: ''\n"
+              "tags: []\nupdated: " + std::to_string(made.updated) + "\ncontent_sha256: " +
+                  vorn::util::sha256_hex(plain) + "\n---\n\n" + plain);
+
+    // Creating from that file again makes a second article; the front
+    // matter's project and the --parent option are used, its id is not sent.
+    t.tracker.clear_requests();
+    r = t.in_kb({"article", "create", "new.md", "--parent", "DEMO-A-1", "--summary", "Deploying again", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const TrackerArticle second = t.remote("WEB-A-3");
+    EXPECT_EQ(second.parent, "226-1");
+    EXPECT_EQ(second.content, plain);
+    bodies = sent_with_bodies(t.tracker);
+    const nlohmann::ordered_json second_body = {{"project", {{"id", "0-2"}}},
+                                                {"summary", "Deploying again"},
+                                                {"content", plain},
+                                                {"parentArticle", {{"id", "DEMO-A-1"}}}};
+    EXPECT_EQ(bodies.back(), "POST /api/articles?" + kFull + " " + second_body.dump());
+    EXPECT_EQ(r.out, "{\n  \"action\": \"article_create\",\n  \"id\": \"" + second.id +
+                         "\",\n  \"id_readable\": \"WEB-A-3\",\n  \"summary\": \"Deploying again\",\n"
+                         "  \"project\": \"WEB\",\n  \"file\": \"new.md\",\n  \"ok\": true\n}\n");
+    EXPECT_NE(read_text(t.kb / "new.md").find("parent: 226-1\n"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"article", "create", "a.md"}, "# Title\n",
+         "Error: project short name is required: pass --project or set `project:` in the file's frontmatter\n"},
+        {{"article", "create", "a.md", "--project", "WEB"}, "no heading\n",
+         "Error: article summary is required: pass --summary, set `summary:` in the file's frontmatter, or start "
+         "the body with a `# Heading` line\n"},
+        {{"article", "create", "a.md", "--project", "WEB"}, "\n\n---\nsummary: x\n---\n\n",
+         "Error: parse frontmatter in a.md\n\nCaused by:\n    missing opening `---` frontmatter fence"},
+        {{"article", "create", "a.md", "--project", "NOPE"}, "# T\n",
+         "Error: create article\n\nCaused by:\n    project 'NOPE' not found\n"},
+        {{"article", "create", "a.md", "--project", "  "}, "# T\n",
+         "Error: create article\n\nCaused by:\n    project short name is required\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_text(t.kb / "a.md", c.file);
+        r = t.in_kb(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+        EXPECT_EQ(read_text(t.kb / "a.md"), c.file);
+    }
+}
+
+TEST(ArticleDelete, TheQuestionItsAnswersDryRunAndYes) {
+    struct Case {
+        std::optional<std::string> answer;  // none: end of input
+        bool deleted;
+    };
+    const std::vector<Case> cases = {
+        {"  YES \n", true}, {"y\n", true}, {"no\n", false}, {"\n", false}, {std::nullopt, false}, {"ye\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.value_or("<eof>"));
+        ArticleHome t;
+        RunOptions options;
+        options.stdin_text = c.answer.value_or("");
+        const RunResult r = t.run({"--quiet", "article", "delete", "WEB-A-1"}, options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.deleted ? "Delete article WEB-A-1? [y/N] " : "Delete article WEB-A-1? [y/N] Aborted.\n");
+        EXPECT_EQ(t.article_requests(),
+                  c.deleted ? std::vector<std::string>{"DELETE /api/articles/WEB-A-1"} : std::vector<std::string>{});
+    }
+
+    ArticleHome t;
+    RunResult r = t.run({"--dry-run", "article", "delete", "WEB-A-1"});
+    EXPECT_EQ(r.out, "DRY-RUN: would DELETE /api/articles/WEB-A-1\n");
+    EXPECT_EQ(t.article_requests(), std::vector<std::string>{});
+    r = t.run({"article", "delete", "WEB-A-1", "-y"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Deleted article WEB-A-1.\n");
+    r = t.run({"article", "delete", "WEB-A-1", "--yes"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("Error: delete article WEB-A-1\n\nCaused by:\n")) << r.err;
+}
+
+TEST(ArticleFamily, ClientRuleBeforeAnythingElse) {
+    TempHome home;
+    home.write_instance("work", "", "");
+    home.set_default("work");
+    for (const auto& args : std::vector<std::vector<std::string>>{{"article", "list"},
+                                                                  {"--dry-run", "article", "delete", "X"},
+                                                                  {"--dry-run", "article", "push", "missing.md"}}) {
+        const RunResult r = home.run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error: url and token must be set; run 'vorn auth login --base-url <url>'\n");
+    }
+}
