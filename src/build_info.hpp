@@ -1,5 +1,6 @@
 #pragma once
-// Build identity, fixed when the binary is linked (see cmake/build_info.cmake).
+// Build identity. The core library only names it: the vorn executable links
+// the stamp written at build time (cmake/build_info.cmake), the tests a fixed one.
 namespace vorn::build {
 extern const char* const release;     // "0.1.0"
 extern const char* const build_id;    // 12 lower-case hex digits of the commit

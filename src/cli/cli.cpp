@@ -1,19 +1,11 @@
 #include "cli/cli.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace vorn::cli {
 
-EnvLookup process_env() {
-    return [](const std::string& name) -> std::optional<std::string> {
-        if (const char* v = std::getenv(name.c_str())) return std::string(v);
-        return std::nullopt;
-    };
-}
-
-std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& args, const EnvLookup& env) {
+std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& args, const Env& env) {
     const Command root = command(env);
     auto outcome = match(root, args);
     if (auto* exit = std::get_if<ParseExit>(&outcome)) return std::move(*exit);
@@ -44,7 +36,7 @@ std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& arg
 
 std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& args,
                                              const std::map<std::string, std::string>& env) {
-    return parse_from(args, [&env](const std::string& name) -> std::optional<std::string> {
+    return parse_from(args, [&env](const char* name) -> std::optional<std::string> {
         auto it = env.find(name);
         if (it == env.end()) return std::nullopt;
         return it->second;

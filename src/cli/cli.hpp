@@ -2,7 +2,6 @@
 // The parsed command line and the entry into the grammar.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -12,15 +11,11 @@
 
 #include "cli/grammar.hpp"
 #include "cli/records.hpp"
+#include "util/env.hpp"
 
 namespace vorn::cli {
 
 using Path = std::filesystem::path;
-
-// Looks up an environment variable; none when it is not set.
-using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
-// The process's own environment.
-EnvLookup process_env();
 
 struct Cli {
     std::optional<Path> config;
@@ -32,14 +27,14 @@ struct Cli {
 
     // The declared tree rooted at "vorn", fresh at every call. The fallback
     // variables are read from `env` now (set but empty counts as unset).
-    static Command command(const EnvLookup& env = process_env());
+    static Command command(const Env& env = process_env());
 
     // Parses `args` (without the program name) with `env`, runs nothing.
     // Yields the parsed line, or how the process ends: help or version text
     // for standard output with status 0, a bare group's help or a usage error
     // for standard error with status 2.
     static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args,
-                                                   const EnvLookup& env);
+                                                   const Env& env);
     static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args,
                                                    const std::map<std::string, std::string>& env = {});
 

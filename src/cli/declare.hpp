@@ -17,9 +17,9 @@ struct A {
     A& conflicts(std::vector<std::string> ids) { a.conflicts = std::move(ids); return *this; }
     A& hide() { a.hidden = true; return *this; }
     A& global() { a.global = true; return *this; }
-    A& env(const std::string& var, const EnvLookup& lookup) {
+    A& env(const std::string& var, const Env& lookup) {
         a.env = var;
-        if (auto v = lookup(var); v && !v->empty()) a.env_value = *v;
+        if (auto v = lookup(var.c_str()); v && !v->empty()) a.env_value = *v;
         return *this;
     }
     A& shorthand(char c) { a.short_name = c; return *this; }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <set>
 
+#include "util/text.hpp"
+
 namespace vorn::cli {
 
 const Command* Command::find_subcommand(std::string_view word) const {
@@ -51,46 +53,8 @@ std::vector<VisibleOption> options_in_scope(const std::vector<const Command*>& p
     return out;
 }
 
-namespace {
-
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + n >= s.size()) return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        const std::uint32_t min[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::string printable(std::string_view s) {
-    if (valid_utf8(s)) return std::string(s);
+    if (text::is_valid_utf8(s)) return std::string(s);
     std::string out;
     for (unsigned char c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
     return out;
@@ -102,7 +66,7 @@ namespace {
 std::variant<Value, std::string> convert(const Arg& arg, const std::string& text) {
     switch (arg.type) {
         case ValueType::Text:
-            if (!valid_utf8(text)) return std::string("invalid UTF-8");
+            if (!text::is_valid_utf8(text)) return std::string("invalid UTF-8");
             return Value{text};
         case ValueType::Path:
             if (text.empty()) return std::string("a path must not be empty");

@@ -17,7 +17,7 @@ std::string version_text() {
     return fmt::format("{} ({}, built {})", build::release, build::build_id, build::build_time);
 }
 
-Command Cli::command(const EnvLookup& env) {
+Command Cli::command(const Env& env) {
     Command root;
     root.name = "vorn";
     root.about = "Command-line interface for YouTrack";

@@ -23,7 +23,7 @@ Context Context::for_process(const cli::Cli& cli) {
     return Context{
         .config_path = cli.config,
         .instance = cli.instance,
-        .env = ::vorn::config::process_env(),
+        .env = ::vorn::process_env(),
         .in = standard_input,
         .out = std::cout,
         .quiet = runtime::is_quiet(),

@@ -26,7 +26,7 @@ void require_url_and_token(const ::vorn::config::Config& cfg);
 struct Context {
     std::optional<std::filesystem::path> config_path{};  // the global --config
     std::optional<std::string> instance{};               // the global --instance
-    ::vorn::config::Env env{};                           // what the configuration rules read
+    ::vorn::Env env{};                           // what the configuration rules read
     std::istream& in;
     std::ostream& out;
     bool quiet = false;    // the global -q/--quiet

@@ -1,7 +1,5 @@
 #include "config/config.hpp"
 
-#include <cstdlib>
-
 #include <fmt/core.h>
 
 #include "config/instances.hpp"
@@ -13,22 +11,6 @@
 namespace vorn::config {
 
 namespace stdfs = std::filesystem;
-
-namespace {
-// Wipes a buffer that held the token when the scope ends, however it ends.
-struct WipeOnExit {
-    std::string& text;
-    ~WipeOnExit() { vorn::wipe(text); }
-};
-}  // namespace
-
-Env process_env() {
-    return [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        if (!value) return std::nullopt;
-        return std::string(value);
-    };
-}
 
 stdfs::path xdg_config_home(const Env& env) {
     if (auto xdg = env("XDG_CONFIG_HOME"); xdg && !xdg->empty()) return stdfs::path(*xdg);
@@ -67,7 +49,7 @@ Config Config::parse(std::string_view text) {
     if (!mapping) return config;
     config.url = mapping->text("url");
     std::string token = mapping->text("token");
-    WipeOnExit wipe_token{token};
+    const WipeOnExit wipe_token(token);
     config.token.assign(token);
     config.default_sprint = mapping->text("default_sprint");
     config.board_name = mapping->text("board_name");
@@ -87,7 +69,7 @@ Config Config::load(const stdfs::path& path) {
     std::string text = with_context(
         fmt::format("config file not found at {}, please run 'vorn auth login --base-url <url>'", path.string()),
         [&] { return read_utf8_file(path); });
-    WipeOnExit wipe_text{text};
+    const WipeOnExit wipe_text(text);
     return with_context(fmt::format("parse {}", path.string()), [&] { return parse(text); });
 }
 
@@ -110,7 +92,7 @@ Active Config::load_active(const std::optional<stdfs::path>& config_path, const 
 
 void Config::save(const stdfs::path& path) const {
     std::string text = with_context("serialize config", [&] { return serialize(); });
-    WipeOnExit wipe_text{text};
+    const WipeOnExit wipe_text(text);
     write_secure(path, text);
 }
 
@@ -142,7 +124,7 @@ void Config::print_masked(std::ostream& out) const {
 
 void Config::print_raw(std::ostream& out) const {
     std::string text = with_context("serialize config", [&] { return serialize(); });
-    WipeOnExit wipe_text{text};
+    const WipeOnExit wipe_text(text);
     out << text;
 }
 

@@ -3,22 +3,16 @@
 // defaults of one instance, where such files live, and how they are read,
 // chosen and written back.
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "util/env.hpp"
 #include "util/secret.hpp"
 
 namespace vorn::config {
-
-// Looks up an environment variable; nothing when it is not set. Passed in so
-// that tests can drive every rule that reads the environment.
-using Env = std::function<std::optional<std::string>(const char* name)>;
-// The process environment.
-Env process_env();
 
 // "XDG_CONFIG_HOME" when set and not empty, else HOME/.config; "HOME not set"
 // when neither is there.

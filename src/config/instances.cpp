@@ -13,6 +13,7 @@
 #include <fmt/core.h>
 
 #include "util/text.hpp"
+#include "util/curl_util.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
 #include "util/yaml.hpp"
@@ -63,6 +64,11 @@ void Instances::write_default_pointer(std::string_view name) const {
     const std::string text =
         with_context("serialize default pointer", [&] { return DefaultPointer{std::string(name)}.serialize(); });
     write_secure(default_pointer_path(), text);
+}
+
+void Instances::clear_default_pointer() const {
+    const stdfs::path path = default_pointer_path();
+    if (fs::exists(path) && ::unlink(path.c_str()) != 0) throw fs::os_error(errno);
 }
 
 std::vector<std::string> Instances::list() const {
@@ -137,13 +143,6 @@ void validate_instance_name(std::string_view name) {
 
 namespace {
 
-using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-struct CurlText {
-    char* p = nullptr;
-    ~CurlText() { curl_free(p); }
-};
-
 // Schemes whose URLs always have a host and whose host is lower-cased and
 // converted to ASCII; the slashes after their colon may be missing or doubled.
 bool special_scheme(std::string_view scheme) {
@@ -169,13 +168,6 @@ private:
     locale_t locale_;
     locale_t previous_ = static_cast<locale_t>(0);
 };
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 bool all_digits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -218,7 +210,7 @@ std::string derive_instance_from_url(std::string_view url) {
                                 return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
                             });
     if (!has_scheme) throw Error("relative URL without a base").context(parse_context);
-    const std::string scheme = ascii_lower(text.substr(0, colon));
+    const std::string scheme = text::ascii_lower(text.substr(0, colon));
     std::string_view rest = text.substr(colon + 1);
     const bool special = special_scheme(scheme);
 
@@ -232,25 +224,27 @@ std::string derive_instance_from_url(std::string_view url) {
         normalized = scheme + ":" + std::string(rest);
     }
 
-    UrlHandle handle(curl_url(), &curl_url_cleanup);
+    const curl_util::UrlHandle handle(curl_url());
     if (!handle) throw Error("out of memory").context(parse_context);
     if (const CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, normalized.c_str(), CURLU_NON_SUPPORT_SCHEME);
         rc != CURLUE_OK) {
         if (rc == CURLUE_NO_HOST && !special) throw make_error("URL has no host: {}", url);
         throw Error(curl_url_strerror(rc)).context(parse_context);
     }
-    CurlText raw_host;
+    curl_util::Text raw_host;
     CURLUcode rc;
     {
         const Utf8CtypeForThisThread utf8;
-        rc = curl_url_get(handle.get(), CURLUPART_HOST, &raw_host.p, special ? CURLU_PUNYCODE : 0);
+        char* host = nullptr;
+        rc = curl_url_get(handle.get(), CURLUPART_HOST, &host, special ? CURLU_PUNYCODE : 0);
+        raw_host.reset(host);
     }
-    if (rc == CURLUE_NO_HOST || (rc == CURLUE_OK && (!raw_host.p || !*raw_host.p))) {
+    if (rc == CURLUE_NO_HOST || (rc == CURLUE_OK && (!raw_host || !*raw_host))) {
         if (special) throw Error("empty host").context(parse_context);
         throw make_error("URL has no host: {}", url);
     }
     if (rc != CURLUE_OK) throw Error(curl_url_strerror(rc)).context(parse_context);
-    const std::string host = special ? ascii_lower(raw_host.p) : std::string(raw_host.p);
+    const std::string host = special ? text::ascii_lower(raw_host.get()) : std::string(raw_host.get());
 
     if (host.starts_with('[') || ipv4_address(host))
         throw make_error("cannot derive instance name from IP address {}; pass --instance <name>", host);
@@ -260,7 +254,7 @@ std::string derive_instance_from_url(std::string_view url) {
     if (dot == std::string::npos || dot == 0)
         throw make_error("cannot derive instance name from single-label host {}; pass --instance <name>", host);
     const std::string label = host.substr(0, dot);
-    std::string name = ascii_lower(label);
+    std::string name = text::ascii_lower(label);
     with_context(fmt::format("subdomain {} is not a valid instance name", label), [&] { validate_instance_name(name); });
     return name;
 }

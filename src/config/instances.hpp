@@ -36,6 +36,9 @@ public:
 
     std::optional<std::string> read_default_pointer() const;
     void write_default_pointer(std::string_view name) const;
+    // Removes the default pointer file when there is one; throws the
+    // operating-system error, with no context of its own.
+    void clear_default_pointer() const;
     // Names of the instance files, sorted by their bytes.
     std::vector<std::string> list() const;
     // Removes the instance file (only that; the pointer is the caller's business).

@@ -3,9 +3,10 @@
 #include <chrono>
 
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
 
 #include "util/error.hpp"
-#include "util/terminal.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace vorn::output {
@@ -25,13 +26,6 @@ const std::string* string_member(const nlohmann::ordered_json& object, const cha
     const auto it = object.find(name);
     if (it == object.end() || !it->is_string()) return nullptr;
     return it->get_ptr<const std::string*>();
-}
-
-// Unicode White_Space.
-bool is_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
 }
 }  // namespace
 
@@ -91,8 +85,8 @@ std::string compact_text(std::string_view text, std::size_t max) {
     joined.reserve(text.size());
     bool pending_space = false;
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto ch = terminal::char_at(text, pos);
-        if (is_space(ch.value)) {
+        const auto ch = text::char_at(text, pos);
+        if (text::is_space(ch.value)) {
             pending_space = !joined.empty();
         } else {
             if (pending_space) joined += ' ';
@@ -107,14 +101,14 @@ std::string compact_text(std::string_view text, std::size_t max) {
     if (max >= 4) {
         const std::size_t budget = max - 3;
         while (end < joined.size()) {
-            const auto len = terminal::char_at(joined, end).length;
+            const auto len = text::char_at(joined, end).length;
             if (end + len > budget) break;
             end += len;
         }
         return joined.substr(0, end) + "...";
     }
     for (std::size_t taken = 0; taken < max && end < joined.size(); ++taken)
-        end += terminal::char_at(joined, end).length;
+        end += text::char_at(joined, end).length;
     return joined.substr(0, end);
 }
 

@@ -1,39 +1,26 @@
 #include "runtime/logging.hpp"
 
-#include <cstdlib>
 #include <iostream>
 #include <type_traits>
 
 #include <fmt/core.h>
 
 #include "util/sigpipe.hpp"
-#include "util/terminal.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace vorn::runtime {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+std::string_view trim(std::string_view s) { return text::trim(s, text::blanks); }
 
 // 0 for "off", the log::Level value otherwise; nullopt for an unknown name.
 std::optional<int> parse_level(std::string_view text) {
     static constexpr std::pair<std::string_view, int> kNames[] = {
         {"off", 0}, {"error", 1}, {"warn", 2}, {"info", 3}, {"debug", 4}, {"trace", 5}};
-    for (const auto& [name, value] : kNames) {
-        if (text.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            same = c == name[i];
-        }
-        if (same) return value;
-    }
+    for (const auto& [name, value] : kNames)
+        if (text::iequals_ascii(text, name)) return value;
     return std::nullopt;
 }
 
@@ -85,7 +72,7 @@ const char* level_colour(log::Level level) {
 // steer the terminal. Bytes that are not UTF-8 are shown as \xNN.
 void append_escaped(std::string& out, std::string_view text, bool quoted) {
     for (std::size_t pos = 0; pos < text.size();) {
-        const auto ch = terminal::char_at(text, pos);
+        const auto ch = text::char_at(text, pos);
         const char32_t c = ch.value;
         if (ch.length == 1 && c == 0xFFFD) {
             out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[pos]));
@@ -200,15 +187,9 @@ std::string format_line(const log::Event& event, std::chrono::system_clock::time
     return line;
 }
 
-std::optional<std::string> process_env(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value) return std::nullopt;
-    return std::string(value);
-}
+void init_logging(std::uint8_t verbose_count) { init_logging(verbose_count, process_env(), std::cout); }
 
-void init_logging(std::uint8_t verbose_count) { init_logging(verbose_count, process_env, std::cout); }
-
-void init_logging(std::uint8_t verbose_count, const EnvLookup& env, std::ostream& out) {
+void init_logging(std::uint8_t verbose_count, const Env& env, std::ostream& out) {
     const LogFilter filter = choose_filter(env("VORN_LOG"), verbose_count);
     const auto no_color = env("NO_COLOR");
     const bool colour = !no_color || no_color->empty();

@@ -22,13 +22,13 @@
 // ignored and the -v count decides.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "util/env.hpp"
 #include "util/log.hpp"
 
 namespace vorn::runtime {
@@ -57,15 +57,11 @@ LogFilter choose_filter(const std::optional<std::string>& vorn_log, std::uint8_t
 std::string format_line(const log::Event& event, std::chrono::system_clock::time_point now,
                         bool colour);
 
-using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
-// The process environment.
-std::optional<std::string> process_env(const char* name);
-
 // Installs the process-wide log sink and filter on standard output.
 void init_logging(std::uint8_t verbose_count);
 // The same with the environment and the output stream supplied (tests). The
 // stream must outlive the installed sink. Write failures are ignored and
 // leave the stream's state as it was.
-void init_logging(std::uint8_t verbose_count, const EnvLookup& env, std::ostream& out);
+void init_logging(std::uint8_t verbose_count, const Env& env, std::ostream& out);
 
 }  // namespace vorn::runtime

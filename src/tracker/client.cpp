@@ -14,6 +14,7 @@
 #include "util/curl_util.hpp"
 #include "util/log.hpp"
 #include "util/secret.hpp"
+#include "util/text.hpp"
 
 namespace vorn::tracker {
 
@@ -90,66 +91,12 @@ std::string debug_quoted(std::string_view text) {
     return out;
 }
 
-std::string utf8_lossy(std::string_view bytes) {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < n) {
-        const unsigned char b = byte(i);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        // Length of the sequence and the allowed range of its second byte;
-        // the ranges exclude overlong forms, surrogates and values past U+10FFFF.
-        size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) len = 2;
-        else if (b == 0xE0) len = 3, lo = 0xA0;
-        else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) len = 3;
-        else if (b == 0xED) len = 3, hi = 0x9F;
-        else if (b == 0xF0) len = 4, lo = 0x90;
-        else if (b >= 0xF1 && b <= 0xF3) len = 4;
-        else if (b == 0xF4) len = 4, hi = 0x8F;
-        if (len == 0) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        // Take the longest valid prefix; an incomplete one becomes a single U+FFFD.
-        size_t k = 1;
-        while (k < len && i + k < n) {
-            const unsigned char c = byte(i + k);
-            const bool ok = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
-            if (!ok) break;
-            ++k;
-        }
-        if (k == len) out.append(bytes.substr(i, len));
-        else out += replacement;
-        i += k;
-    }
-    return out;
-}
-
 }  // namespace detail
 
 // ---- Client ------------------------------------------------------------------
 
 namespace {
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        const char c = text[i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != prefix[i]) return false;
-    }
-    return true;
-}
 
 // What one request produced.
 struct Outcome {
@@ -184,7 +131,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         if (head->status >= 200) ++head->heads;
     } else if (line == "\r\n" || line == "\n") {
         head->complete = head->status >= 200;
-    } else if (starts_with_ci(line, "location:")) {
+    } else if (text::starts_with_ascii_ci(line, "location:")) {
         head->has_location = true;
     }
     return len;
@@ -221,39 +168,43 @@ std::string random_boundary() {
 }  // namespace
 
 struct Client::Handle {
-    CURL* curl = nullptr;
+    curl_util::EasyHandle easy{curl_easy_init()};
     char error[CURL_ERROR_SIZE] = {};
 
     Handle() {
-        curl = curl_easy_init();
-        if (!curl) curl_util::exit_without_handle();
+        if (!easy) curl_util::exit_without_handle();
     }
-    ~Handle() { curl_easy_cleanup(curl); }
 
     // Sends one request and reads its answer. The options are set afresh each
     // time; the handle keeps its open connections across requests.
     Outcome perform(const std::string& url, Method method, const std::string& token, std::string_view accept,
                     std::string_view body, std::string_view content_type, std::chrono::milliseconds timeout) {
         Outcome out;
+        CURL* const curl = easy.get();
         curl_easy_reset(curl);
         error[0] = '\0';
 
         curl_util::HeaderList headers;
-        std::string auth = "Authorization: Bearer " + token;
-        const bool headers_ok = headers.add(auth) && headers.add(fmt::format("Accept: {}", accept)) &&
-                                (content_type.empty() || headers.add(fmt::format("Content-Type: {}", content_type))) &&
-                                headers.add("Expect:");
-        wipe(auth);
+        bool headers_ok;
+        {
+            std::string auth = "Authorization: Bearer " + token;
+            const WipeOnExit wipe_auth(auth);
+            headers_ok = headers.add(auth) && headers.add(fmt::format("Accept: {}", accept)) &&
+                         (content_type.empty() || headers.add(fmt::format("Content-Type: {}", content_type))) &&
+                         headers.add("Expect:");
+        }
         if (!headers_ok) {
             out.error = "out of memory building the request headers";
             return out;
         }
 
         HeadState head;
-        curl_util::set_common_options(curl);
+        if (auto refused = curl_util::set_common_options(curl, true)) {
+            out.error = std::move(*refused);
+            return out;
+        }
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-        curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curl_util::append_body);
@@ -321,7 +272,7 @@ namespace {
 // Refusals before anything is sent: the token must never leave in clear text
 // by a guessed scheme, and a control character in it would forge headers.
 std::optional<std::string> refuse_reason(const std::string& url, const std::string& token) {
-    if (!starts_with_ci(url, "http://") && !starts_with_ci(url, "https://"))
+    if (!text::starts_with_ascii_ci(url, "http://") && !text::starts_with_ascii_ci(url, "https://"))
         return std::string("the address must begin with http:// or https://");
     if (curl_util::has_control_character(token))
         return std::string("the API token contains a control character and cannot be sent");
@@ -352,7 +303,7 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
             return std::move(o.body);
         }
         ClientError failed(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
-                                               o.body_read ? detail::utf8_lossy(o.body) : std::string()});
+                                               o.body_read ? text::utf8_lossy(o.body) : std::string()});
         if (o.status >= 500 && o.status <= 599) {
             last.emplace(std::move(failed));
             continue;
@@ -379,7 +330,7 @@ std::string Client::send_once(const std::string& url, Method method, std::string
         return std::move(o.body);
     }
     throw ClientError(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
-                                          o.body_read ? detail::utf8_lossy(o.body) : std::string()});
+                                          o.body_read ? text::utf8_lossy(o.body) : std::string()});
 }
 
 std::string Client::post_json_bytes(std::string_view path, std::string_view json_body) const {

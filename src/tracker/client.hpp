@@ -125,8 +125,6 @@ private:
 };
 
 namespace detail {
-// `bytes` as UTF-8 text, each maximal invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
 // `text` in double quotes with quotes, backslashes and control characters
 // escaped, for the errors' debug forms.
 std::string debug_quoted(std::string_view text);

@@ -1,22 +1,32 @@
 #include "util/curl_util.hpp"
 
-#include <openssl/crypto.h>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include <fmt/core.h>
 
 #include "util/secret.hpp"
 
 namespace vorn::curl_util {
 
-void set_common_options(CURL* handle) {
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
+std::string setting_refused(std::string_view name, CURLcode rc) {
+    return fmt::format("cannot set {} on the HTTP client: {}", name, curl_easy_strerror(rc));
+}
+
+std::optional<std::string> set_common_options(CURL* handle, bool path_as_is) {
+    std::optional<std::string> refused;
+    const auto set = [&](CURLoption option, std::string_view name, auto value) {
+        if (!refused) refused = set_option(handle, option, name, value);
+    };
+    set(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
+    set(CURLOPT_HTTP_VERSION, "CURLOPT_HTTP_VERSION", static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", "http,https");
+    set(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L);
+    set(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", 10L);
+    set(CURLOPT_UNRESTRICTED_AUTH, "CURLOPT_UNRESTRICTED_AUTH", 0L);
+    if (path_as_is) set(CURLOPT_PATH_AS_IS, "CURLOPT_PATH_AS_IS", 1L);
+    return refused;
 }
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -24,19 +34,20 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
     return size * count;
 }
 
-HeaderList::~HeaderList() {
-    for (auto* p = list_; p; p = p->next)
-        if (p->data) OPENSSL_cleanse(p->data, std::char_traits<char>::length(p->data));
-    curl_slist_free_all(list_);
+void HeaderListFree::operator()(curl_slist* list) const noexcept {
+    for (auto* p = list; p; p = p->next)
+        if (p->data) wipe_bytes(p->data, std::char_traits<char>::length(p->data));
+    curl_slist_free_all(list);
 }
 
 bool HeaderList::add(std::string_view line) {
-    // libcurl wants a terminated text; the copy is wiped as soon as it has one of its own.
+    // libcurl wants a terminated text; the copy is wiped once it has one of its own.
     std::string text(line);
-    curl_slist* next = curl_slist_append(list_, text.c_str());
-    wipe(text);
-    if (!next) return false;
-    list_ = next;
+    const WipeOnExit wipe_text(text);
+    curl_slist* head = curl_slist_append(list_.get(), text.c_str());
+    if (!head) return false;
+    // The head stays the same once the list has one line.
+    if (head != list_.get()) list_.reset(head);
     return true;
 }
 

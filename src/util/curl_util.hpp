@@ -1,9 +1,11 @@
 #pragma once
-// The libcurl pieces shared by every request this program sends: the options
-// all transfers use, a header list that wipes its texts (one may hold the
-// token), the body-collecting callback and the check that keeps header text
-// from forging headers of its own.
+// The libcurl pieces shared by every request this program sends: the owners
+// of libcurl's handles, the options all transfers use, a header list that
+// wipes its texts (one may hold the token), the body-collecting callback and
+// the check that keeps header text from forging headers of its own.
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +13,44 @@
 
 namespace vorn::curl_util {
 
+// Owners of what libcurl hands out, each released by its own libcurl call.
+struct EasyCleanup {
+    void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+};
+struct UrlCleanup {
+    void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
+};
+struct TextFree {
+    void operator()(char* text) const noexcept { curl_free(text); }
+};
+// Wipes every line's text before the list is freed.
+struct HeaderListFree {
+    void operator()(curl_slist* list) const noexcept;
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
+// A text that libcurl allocated (from curl_url_get, for instance).
+using Text = std::unique_ptr<char, TextFree>;
+
+// "cannot set {name} on the HTTP client: {libcurl's text for rc}".
+std::string setting_refused(std::string_view name, CURLcode rc);
+
+// Sets one option; nothing when libcurl took it, else setting_refused's text.
+template <class V>
+std::optional<std::string> set_option(CURL* handle, CURLoption option, std::string_view name, V value) {
+    const CURLcode rc = curl_easy_setopt(handle, option, value);
+    if (rc == CURLE_OK) return std::nullopt;
+    return setting_refused(name, rc);
+}
+
 // HTTP/1.1 only; http and https only, also for redirects; follows at most 10
-// redirects; no signals. Credentials are never sent on across a redirect to
-// another host, port or scheme: the token travels only in Authorization,
-// which libcurl then drops.
-void set_common_options(CURL* handle);
+// redirects; no signals; with `path_as_is`, the path is sent as given, "."
+// and ".." segments included. Credentials are never sent on across a
+// redirect to another host, port or scheme: the token travels only in
+// Authorization, which libcurl then drops. These settings are what keeps a
+// request (and the token) where it belongs, so a libcurl that refuses one
+// is an error: its text is returned, and the request must not be sent.
+std::optional<std::string> set_common_options(CURL* handle, bool path_as_is);
 
 // CURLOPT_WRITEFUNCTION that appends the body to the std::string given as
 // CURLOPT_WRITEDATA.
@@ -24,17 +59,12 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* u
 // Header lines for CURLOPT_HTTPHEADER; every text is wiped before it is freed.
 class HeaderList {
 public:
-    HeaderList() = default;
-    HeaderList(const HeaderList&) = delete;
-    HeaderList& operator=(const HeaderList&) = delete;
-    ~HeaderList();
-
     // Appends one line ("Name: value"); false when out of memory.
     bool add(std::string_view line);
-    curl_slist* get() const noexcept { return list_; }
+    curl_slist* get() const noexcept { return list_.get(); }
 
 private:
-    curl_slist* list_ = nullptr;
+    std::unique_ptr<curl_slist, HeaderListFree> list_;
 };
 
 // True for a byte below 0x20 or DEL: such a byte would end a header line early.

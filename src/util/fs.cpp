@@ -1,6 +1,7 @@
 #include "util/fs.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <fmt/core.h>
+
+#include "util/secret.hpp"
 
 namespace vorn::fs {
 
@@ -151,20 +154,31 @@ std::string read_file(const stdfs::path& path) {
     if (::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         out.reserve(static_cast<size_t>(st.st_size) + 1);
     char buf[8192];
+    // The file may hold a token; leave no copy of it on the stack.
+    const WipeOnExit wipe_buf(buf, sizeof buf);
     for (;;) {
         const ssize_t n = ::read(file.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            explicit_bzero(buf, sizeof buf);
-            throw os_error(err);
+            throw os_error(errno);
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
     }
-    // The file may hold a token; leave no copy of it on the stack.
-    explicit_bzero(buf, sizeof buf);
     return out;
+}
+
+int probe_writable(const stdfs::path& folder) noexcept {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+    const std::string probe = (folder / fmt::format(".vorn-write-probe-{}-{}", ::getpid(),
+                                                    nanos > 0 ? static_cast<unsigned long long>(nanos) : 0ULL))
+                                  .string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return 0;
 }
 
 bool exists(const stdfs::path& path) noexcept {

@@ -74,6 +74,11 @@ bool create_new(const std::filesystem::path& path, std::string_view contents);
 // operating-system error.
 void create_folders_owner_only(const std::filesystem::path& folder);
 
+// Whether a new file can be created in `folder`: an empty file of a name of
+// its own is created there (never through a link) and removed again. 0 when
+// that worked, else the errno of the failed creation.
+int probe_writable(const std::filesystem::path& folder) noexcept;
+
 // Reads the whole file as bytes. Throws the operating-system error.
 std::string read_file(const std::filesystem::path& path);
 

@@ -1,12 +1,12 @@
 #include "util/http_get.hpp"
 
-#include <memory>
 #include <string_view>
 
 #include <curl/curl.h>
 #include <fmt/core.h>
 
 #include "util/curl_util.hpp"
+#include "util/text.hpp"
 
 namespace vorn::http {
 
@@ -18,23 +18,7 @@ struct Transfer {
     bool too_large = false;
 };
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+std::string_view trim(std::string_view s) { return text::trim(s, text::ascii_space); }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -64,13 +48,13 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 std::optional<std::string> Response::header(std::string_view name) const {
     for (const auto& [k, v] : headers)
-        if (iequals(k, name)) return v;
+        if (text::iequals_ascii(k, name)) return v;
     return std::nullopt;
 }
 
 Response fetch(Method method, const std::string& url, const Options& options) {
     Response response;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
+    const curl_util::EasyHandle h(curl_easy_init());
     if (!h) {
         response.failure = "HTTP client could not be created";
         response.no_client = true;
@@ -88,13 +72,15 @@ Response fetch(Method method, const std::string& url, const Options& options) {
     CURL* c = h.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_util::set_common_options(c);
+    if (auto refused = curl_util::set_common_options(c, options.path_as_is)) {
+        response.failure = std::move(refused);
+        return response;
+    }
     if (options.time_limits) {
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.low_speed_time_s);
     }
-    if (options.path_as_is) curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
     if (headers.get()) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     // A HEAD answer announces the size of a body it does not send.
     if (method == Method::Get)

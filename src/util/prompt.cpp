@@ -79,8 +79,9 @@ Secret read_hidden_line(std::string_view question, const char* tty_path) {
     {
         EchoOff echo_off(tty.get());
         fs::write_all(tty.get(), question);
+        char c = 0;
+        const WipeOnExit wipe_c(&c, sizeof c);
         for (;;) {
-            char c = 0;
             const ssize_t n = ::read(tty.get(), &c, 1);
             if (n < 0) {
                 if (errno == EINTR) continue;
@@ -88,7 +89,6 @@ Secret read_hidden_line(std::string_view question, const char* tty_path) {
             }
             if (n == 0 || c == '\n') break;
             line.push_back(c);
-            c = 0;
         }
     }
     // The typed line end was not echoed; end the prompt's line for the user.

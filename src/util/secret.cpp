@@ -5,11 +5,9 @@
 
 namespace vorn {
 
-namespace {
-void zero(char* p, std::size_t n) noexcept {
-    if (p && n) explicit_bzero(p, n);
+void wipe_bytes(void* data, std::size_t size) noexcept {
+    if (data && size) explicit_bzero(data, size);
 }
-}  // namespace
 
 Secret::Secret(std::string_view value) { assign(value); }
 
@@ -32,7 +30,7 @@ Secret& Secret::operator=(Secret&& other) noexcept {
 Secret::~Secret() { clear(); }
 
 void Secret::clear() noexcept {
-    zero(data_.get(), capacity_);
+    wipe_bytes(data_.get(), capacity_);
     data_.reset();
     size_ = capacity_ = 0;
 }
@@ -66,7 +64,7 @@ void Secret::push_back(char c) {
 }
 
 void wipe(std::string& text) noexcept {
-    zero(text.data(), text.size());
+    wipe_bytes(text.data(), text.size());
     text.clear();
 }
 

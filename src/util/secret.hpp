@@ -39,8 +39,30 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// Overwrites `size` bytes at `data` with zeros, in a way the compiler keeps
+// even when the bytes are never read again.
+void wipe_bytes(void* data, std::size_t size) noexcept;
+
 // Overwrites a string's bytes with zeros and empties it (for transient buffers
 // that held a token, such as the text of a configuration file).
 void wipe(std::string& text) noexcept;
+
+// Wipes a buffer that held a secret when the scope ends, however it ends.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(std::string& text) noexcept : text_(&text) {}
+    WipeOnExit(void* data, std::size_t size) noexcept : data_(data), size_(size) {}
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+    ~WipeOnExit() {
+        if (text_) wipe(*text_);
+        else wipe_bytes(data_, size_);
+    }
+
+private:
+    std::string* text_ = nullptr;
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "util/terminal.hpp"
+#include "util/text.hpp"
 
 namespace vorn::table {
 
@@ -31,7 +32,7 @@ void split_long_word(const std::string& word, std::size_t width, Lines& out) {
     std::string piece;
     std::size_t piece_width = 0;
     for (std::size_t pos = 0; pos < word.size();) {
-        const auto ch = terminal::char_at(word, pos);
+        const auto ch = text::char_at(word, pos);
         const auto w = terminal::char_width(ch.value);
         if (!piece.empty() && piece_width + w > width) {
             out.push_back(std::move(piece));

@@ -3,28 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace vorn::terminal {
+#include "util/text.hpp"
 
-Char char_at(std::string_view text, std::size_t pos) {
-    const auto b0 = static_cast<unsigned char>(text[pos]);
-    if (b0 < 0x80) return {b0, 1};
-    std::size_t len;
-    char32_t value;
-    char32_t min;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; value = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; value = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; value = b0 & 0x07; min = 0x10000; }
-    else return {0xFFFD, 1};
-    if (pos + len > text.size()) return {0xFFFD, 1};
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(text[pos + i]);
-        if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-        value = (value << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {0xFFFD, 1};
-    return {value, len};
-}
+namespace vorn::terminal {
 
 namespace {
 struct Range {
@@ -61,7 +42,7 @@ std::size_t char_width(char32_t c) {
 std::size_t display_width(std::string_view text) {
     std::size_t width = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        const Char ch = char_at(text, pos);
+        const text::Char ch = text::char_at(text, pos);
         width += char_width(ch.value);
         pos += ch.length;
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <regex>
-#include <string.h>
 
 #include <fmt/core.h>
 #include <yaml.h>
@@ -34,10 +34,45 @@ std::string at(const Mark& m) { return fmt::format("at line {} column {}", m.lin
     throw Error(fmt::format("{} {}", message, at(m)));
 }
 
+// libyaml's buffers are a start and an end pointer.
 void wipe_range(void* start, void* end) {
     auto* s = static_cast<unsigned char*>(start);
     auto* e = static_cast<unsigned char*>(end);
-    if (s && e > s) explicit_bzero(s, static_cast<size_t>(e - s));
+    if (s && e > s) wipe_bytes(s, static_cast<size_t>(e - s));
+}
+
+// libyaml's reader and writer, each in a block of its own, initialised when
+// made and released with their buffers wiped (a document may hold a token).
+struct ParserRelease {
+    void operator()(yaml_parser_t* parser) const noexcept {
+        wipe_range(parser->buffer.start, parser->buffer.end);
+        wipe_range(parser->raw_buffer.start, parser->raw_buffer.end);
+        yaml_parser_delete(parser);
+        delete parser;
+    }
+};
+struct EmitterRelease {
+    void operator()(yaml_emitter_t* emitter) const noexcept {
+        wipe_range(emitter->buffer.start, emitter->buffer.end);
+        wipe_range(emitter->raw_buffer.start, emitter->raw_buffer.end);
+        yaml_emitter_delete(emitter);
+        delete emitter;
+    }
+};
+using ParserHandle = std::unique_ptr<yaml_parser_t, ParserRelease>;
+using EmitterHandle = std::unique_ptr<yaml_emitter_t, EmitterRelease>;
+
+ParserHandle make_parser() {
+    auto parser = std::make_unique<yaml_parser_t>();
+    // A failed initialisation has released what it took.
+    if (!yaml_parser_initialize(parser.get())) throw Error("cannot initialise the YAML reader");
+    return ParserHandle(parser.release());
+}
+
+EmitterHandle make_emitter() {
+    auto emitter = std::make_unique<yaml_emitter_t>();
+    if (!yaml_emitter_initialize(emitter.get())) throw Error("cannot initialise the YAML writer");
+    return EmitterHandle(emitter.release());
 }
 
 // One event; a scalar's bytes are wiped before libyaml frees them.
@@ -51,7 +86,7 @@ struct Event {
     void release() {
         if (!live) return;
         if (e.type == YAML_SCALAR_EVENT && e.data.scalar.value)
-            explicit_bzero(e.data.scalar.value, e.data.scalar.length);
+            wipe_bytes(e.data.scalar.value, e.data.scalar.length);
         yaml_event_delete(&e);
         live = false;
     }
@@ -64,26 +99,19 @@ constexpr int kMaxDepth = 200;
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) {
-        if (!yaml_parser_initialize(&parser_)) throw Error("cannot initialise the YAML reader");
-        yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-        yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
-    }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-    ~Reader() {
-        wipe_range(parser_.buffer.start, parser_.buffer.end);
-        wipe_range(parser_.raw_buffer.start, parser_.raw_buffer.end);
-        yaml_parser_delete(&parser_);
+    explicit Reader(std::string_view text) : parser_(make_parser()) {
+        yaml_parser_set_input_string(parser_.get(), reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        yaml_parser_set_encoding(parser_.get(), YAML_UTF8_ENCODING);
     }
 
     void next(Event& ev) {
         ev.release();
-        if (!yaml_parser_parse(&parser_, &ev.e)) {
-            std::string msg = parser_.problem ? parser_.problem : "malformed YAML";
+        if (!yaml_parser_parse(parser_.get(), &ev.e)) {
+            const yaml_parser_t& p = *parser_;
+            std::string msg = p.problem ? p.problem : "malformed YAML";
             msg += ' ';
-            msg += at(mark_of(parser_.problem_mark));
-            if (parser_.context) msg += fmt::format(", {} {}", parser_.context, at(mark_of(parser_.context_mark)));
+            msg += at(mark_of(p.problem_mark));
+            if (p.context) msg += fmt::format(", {} {}", p.context, at(mark_of(p.context_mark)));
             throw Error(std::move(msg));
         }
         ev.live = true;
@@ -141,7 +169,7 @@ private:
         if (used_ > kNodeBudget) throw Error("document too large after alias expansion");
     }
 
-    yaml_parser_t parser_{};
+    ParserHandle parser_;
     std::map<std::string, Node> anchors_;
     std::size_t used_ = 0;
 };
@@ -225,9 +253,18 @@ bool needs_quotes(std::string_view text) {
 }
 
 struct MappingWriter::State {
-    yaml_emitter_t emitter{};
+    EmitterHandle emitter = make_emitter();
     std::string out;
     bool finished = false;
+
+    State() {
+        yaml_emitter_set_output(emitter.get(), &State::sink, this);
+        yaml_emitter_set_unicode(emitter.get(), 1);
+        yaml_emitter_set_width(emitter.get(), -1);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() { vorn::wipe(out); }
 
     static int sink(void* self, unsigned char* buffer, size_t size) {
         static_cast<State*>(self)->out.append(reinterpret_cast<const char*>(buffer), size);
@@ -236,8 +273,8 @@ struct MappingWriter::State {
 
     void check(int ok, yaml_event_t* event) {
         if (!ok) throw Error("text is not valid UTF-8");
-        if (!yaml_emitter_emit(&emitter, event))
-            throw Error(emitter.problem ? emitter.problem : "YAML writer failed");
+        if (!yaml_emitter_emit(emitter.get(), event))
+            throw Error(emitter->problem ? emitter->problem : "YAML writer failed");
     }
 
     void scalar(std::string_view value, yaml_scalar_style_t style) {
@@ -261,35 +298,14 @@ struct MappingWriter::State {
     }
 };
 
-MappingWriter::MappingWriter() : state_(new State) {
-    auto& em = state_->emitter;
-    if (!yaml_emitter_initialize(&em)) {
-        delete state_;
-        throw Error("cannot initialise the YAML writer");
-    }
-    yaml_emitter_set_output(&em, &State::sink, state_);
-    yaml_emitter_set_unicode(&em, 1);
-    yaml_emitter_set_width(&em, -1);
-    try {
-        yaml_event_t e;
-        state_->check(yaml_stream_start_event_initialize(&e, YAML_UTF8_ENCODING), &e);
-        state_->check(yaml_document_start_event_initialize(&e, nullptr, nullptr, nullptr, 1), &e);
-        state_->check(yaml_mapping_start_event_initialize(&e, nullptr, nullptr, 1, YAML_BLOCK_MAPPING_STYLE), &e);
-    } catch (...) {
-        yaml_emitter_delete(&em);
-        delete state_;
-        throw;
-    }
+MappingWriter::MappingWriter() : state_(std::make_unique<State>()) {
+    yaml_event_t e;
+    state_->check(yaml_stream_start_event_initialize(&e, YAML_UTF8_ENCODING), &e);
+    state_->check(yaml_document_start_event_initialize(&e, nullptr, nullptr, nullptr, 1), &e);
+    state_->check(yaml_mapping_start_event_initialize(&e, nullptr, nullptr, 1, YAML_BLOCK_MAPPING_STYLE), &e);
 }
 
-MappingWriter::~MappingWriter() {
-    auto& em = state_->emitter;
-    wipe_range(em.buffer.start, em.buffer.end);
-    wipe_range(em.raw_buffer.start, em.raw_buffer.end);
-    yaml_emitter_delete(&em);
-    vorn::wipe(state_->out);
-    delete state_;
-}
+MappingWriter::~MappingWriter() = default;
 
 void MappingWriter::text(std::string_view key, std::string_view value) {
     state_->scalar(key, YAML_PLAIN_SCALAR_STYLE);
@@ -318,7 +334,7 @@ std::string MappingWriter::finish() {
     state_->check(yaml_mapping_end_event_initialize(&e), &e);
     state_->check(yaml_document_end_event_initialize(&e, 1), &e);
     state_->check(yaml_stream_end_event_initialize(&e), &e);
-    if (!yaml_emitter_flush(&state_->emitter)) throw Error("YAML writer failed to flush");
+    if (!yaml_emitter_flush(state_->emitter.get())) throw Error("YAML writer failed to flush");
     state_->finished = true;
     // libyaml closes a document that ends open (after a "|+" block) with
     // "..."; in a single document that marker changes nothing, and the file

@@ -147,7 +147,7 @@ TEST(AppLogin, FailuresWriteNothing) {
         {"blank token", {"--instance", "work"}, "   \n", true, 0, "Error: token is empty\n"},
         {"answer without login", {"--instance", "work"}, "nologin\n", true, 1,
          "Error: parse " + url + "/api/users/me?fields=login,fullName response\n\nCaused by:\n"
-         "    missing field `login`\n"},
+         "    missing field `login` at line 1 column 23\n"},
         {"no name from an address", {}, "good\n", true, 1,
          "Error: could not derive instance name from --base-url; pass --instance <name> explicitly\n"},
         // A name that breaks the naming rule is refused before the token is asked for.

@@ -81,7 +81,7 @@ inline std::vector<std::string> entries(const std::filesystem::path& dir) {
 }
 
 // An environment of exactly the given variables, in the form the
-// configuration lookups take (config::Env).
+// configuration lookups take (vorn::Env).
 struct FakeEnv {
     std::map<std::string, std::string> vars;
     std::function<std::optional<std::string>(const char*)> env() const {

@@ -351,23 +351,6 @@ TEST(Client, ErrorBodyIsShownWholeWithInvalidUtf8Replaced) {
     EXPECT_EQ(std::get<vorn::tracker::ClientError::Status>(e.detail()).body, want_body);
 }
 
-TEST(Utf8Lossy, ReplacesEachMaximalInvalidSequence) {
-    const std::string r = "\xEF\xBF\xBD";
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plain ascii", "plain ascii"},
-        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},  // 2, 3, 4 bytes
-        {"a\x80" "b", "a" + r + "b"},                        // lone continuation
-        {"\xC0\xAF", r + r},                                 // overlong: each byte
-        {"\xE2\x82" "x", r + "x"},                           // truncated 3-byte: one U+FFFD
-        {"\xF0\x9F\x98", r},                                 // truncated at the end
-        {"\xED\xA0\x80", r + r + r},                         // surrogate
-        {"\xF4\x90\x80\x80", r + r + r + r},                 // past U+10FFFF
-        {"\xFF", r},
-        {std::string("a\0b", 3), std::string("a\0b", 3)},
-    };
-    for (const auto& [in, want] : cases) EXPECT_EQ(vorn::tracker::detail::utf8_lossy(in), want);
-}
-
 // ---- transport ---------------------------------------------------------------
 
 TEST(Client, UnreachableServerIsTransportAfterThreeGetAttemptsAndOneWrite) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "commands/auth/auth.hpp"
 #include "config/instances.hpp"
@@ -18,7 +19,7 @@ namespace {
 struct Home {
     TempDir dir;
     std::filesystem::path store = dir / "cfg/vornctl";
-    config::Env env = FakeEnv{{{"XDG_CONFIG_HOME", (dir / "cfg").string()}}}.env();
+    vorn::Env env = FakeEnv{{{"XDG_CONFIG_HOME", (dir / "cfg").string()}}}.env();
 
     // Every entry of the store with its content: "config-a.yml=<text>;...".
     std::string state() const {
@@ -47,8 +48,12 @@ TEST(Login, CheckResponses) {
         {{200, "200 OK", R"({"login":"jane","fullName":"Jane Doe","id":"1-1"})", ""}, "jane (Jane Doe)"},
         {{200, "200 OK", R"({"login":"jane","fullName":null})", ""}, "jane"},
         {{203, "203 Non-Authoritative Information", R"({"login":"jane","fullName":""})", ""}, "jane"},
-        {{200, "200 OK", R"({"fullName":"Jane"})", ""}, "error: parse " + url + " response: missing field `login`"},
-        {{200, "200 OK", R"(["jane"])", ""}, "error: parse " + url + " response: invalid type: array, expected struct Me"},
+        {{200, "200 OK", R"({"fullName":"Jane"})", ""},
+         "error: parse " + url + " response: missing field `login` at line 1 column 19"},
+        {{200, "200 OK", R"(["jane"])", ""},
+         "error: parse " + url + " response: invalid type: sequence, expected struct Me at line 1 column 8"},
+        {{200, "200 OK", R"({"login":"jane","login":"joe"})", ""},
+         "error: parse " + url + " response: duplicate field `login` at line 1 column 23"},
         {{200, "200 OK", std::nullopt, "connection reset"}, "error: parse " + url + " response: connection reset"},
         {{401, "401 Unauthorized", "ignored", ""}, "error: token rejected by " + base + " (HTTP 401 Unauthorized); not saved"},
         {{403, "403 Forbidden", std::nullopt, ""}, "error: token rejected by " + base + " (HTTP 403 Forbidden); not saved"},
@@ -69,20 +74,20 @@ TEST(Login, CheckResponses) {
 }
 
 TEST(InstanceCommands, ListUseLogout) {
-    using Run = std::function<void(std::ostream&, const config::Env&)>;
+    using Run = std::function<void(std::ostream&, const vorn::Env&)>;
     const auto table = [](std::ostream& out, const std::vector<std::string>& header,
                           const std::vector<std::vector<std::string>>& rows) {
         out << header[0] << "," << header[1] << "\n";
         for (const auto& r : rows) out << r[0] << "," << r[1] << "\n";
     };
     const auto list = [&](bool json) -> Run {
-        return [=](std::ostream& out, const config::Env& env) { auth::list::run(json, out, table, env); };
+        return [=](std::ostream& out, const vorn::Env& env) { auth::list::run(json, out, table, env); };
     };
     const auto use = [](std::string name, bool dry, bool quiet) -> Run {
-        return [=](std::ostream& out, const config::Env& env) { auth::use_cmd::run(name, dry, quiet, out, env); };
+        return [=](std::ostream& out, const vorn::Env& env) { auth::use_cmd::run(name, dry, quiet, out, env); };
     };
     const auto logout = [](std::optional<std::string> name, bool force, bool dry, bool quiet) -> Run {
-        return [=](std::ostream& out, const config::Env& env) {
+        return [=](std::ostream& out, const vorn::Env& env) {
             auth::logout::run(name, force, dry, quiet, out, env);
         };
     };

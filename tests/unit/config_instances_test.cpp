@@ -127,6 +127,12 @@ TEST(DefaultPointerFile, ReadWriteAndMeaningOfBlank) {
               "error: instance name must start with a lowercase letter: 'Bad'");
     EXPECT_EQ(read_text(pointer), "default: work\n");
     EXPECT_EQ(DefaultPointer{"null"}.serialize(), "default: 'null'\n");
+
+    store.clear_default_pointer();
+    EXPECT_FALSE(std::filesystem::exists(pointer));
+    EXPECT_EQ(store.read_default_pointer(), std::nullopt);
+    store.clear_default_pointer();  // nothing left to clear
+    EXPECT_EQ(std::filesystem::directory_iterator(store.folder()), std::filesystem::directory_iterator());
 }
 
 TEST(InstanceStore, ListExistsAndDelete) {

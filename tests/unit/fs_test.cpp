@@ -140,3 +140,13 @@ TEST(CreateNew, WritesOnlyWhereNothingIsAndNeverThroughALink) {
         EXPECT_EQ(e.one_line(), "No such file or directory (os error 2)");
     }
 }
+
+TEST(ProbeWritable, LeavesNothingBehindAndNamesTheFailure) {
+    TempDir dir;
+    EXPECT_EQ(fs::probe_writable(dir.path()), 0);
+    EXPECT_TRUE(entries(dir.path()).empty());
+    EXPECT_EQ(fs::probe_writable(dir / "missing"), ENOENT);
+    write_text(dir / "file", "x");
+    EXPECT_EQ(fs::probe_writable(dir / "file"), ENOTDIR);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"file"});
+}

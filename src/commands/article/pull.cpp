@@ -7,6 +7,7 @@
 #include "tracker/api/articles.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
+#include "util/text.hpp"
 
 namespace vorn::commands::article {
 
@@ -14,13 +15,11 @@ namespace {
 
 // True for a byte or character that has no business in a file name made
 // from tracker data: C0 controls, DEL and the C1 controls (U+0080..U+009F).
-bool holds_control(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) return true;
-        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-            static_cast<unsigned char>(text[i + 1]) <= 0x9F)
-            return true;
+bool holds_control(std::string_view name) {
+    for (std::size_t pos = 0; pos < name.size();) {
+        const text::Char ch = text::char_at(name, pos);
+        if (ch.value < 0x20 || (ch.value >= 0x7F && ch.value <= 0x9F)) return true;
+        pos += ch.length;
     }
     return false;
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "cli/args/auth.hpp"
 #include "commands/context.hpp"
@@ -61,7 +61,7 @@ struct Target {
 // from the URL; reads the target file and the default pointer, writes nothing.
 Target prepare_target(const std::optional<std::filesystem::path>& config_path,
                       const std::optional<std::string>& instance, const std::string& base_url,
-                      const vorn::config::Env& env);
+                      const vorn::Env& env);
 
 // The hidden "API token: " prompt on the terminal.
 Secret prompt_token();
@@ -78,23 +78,23 @@ std::string status_with_reason(long status);
 // the default pointer written when none exists; prints its lines whatever the
 // quiet and dry-run flags say.
 void run(std::string_view base_url, const std::optional<std::filesystem::path>& config_path,
-         const std::optional<std::string>& instance, std::ostream& out, const vorn::config::Env& env);
+         const std::optional<std::string>& instance, std::ostream& out, const vorn::Env& env);
 
 }  // namespace login
 
 namespace list {
 using TableRenderer = std::function<void(std::ostream& out, const std::vector<std::string>& header,
                                          const std::vector<std::vector<std::string>>& rows)>;
-void run(bool json, std::ostream& out, const TableRenderer& render_table, const vorn::config::Env& env);
+void run(bool json, std::ostream& out, const TableRenderer& render_table, const vorn::Env& env);
 }  // namespace list
 
 namespace use_cmd {
-void run(std::string_view name, bool dry_run, bool quiet, std::ostream& out, const vorn::config::Env& env);
+void run(std::string_view name, bool dry_run, bool quiet, std::ostream& out, const vorn::Env& env);
 }
 
 namespace logout {
 void run(const std::optional<std::string>& name, bool force, bool dry_run, bool quiet, std::ostream& out,
-         const vorn::config::Env& env);
+         const vorn::Env& env);
 }
 
 namespace verify {
@@ -103,7 +103,7 @@ namespace verify {
 using UserFetcher = std::function<nlohmann::ordered_json(const std::string& url, std::string_view token)>;
 void run(bool json, bool quiet, const std::optional<std::filesystem::path>& config_path,
          const std::optional<std::string>& instance, const UserFetcher& fetch_user, std::ostream& out,
-         const vorn::config::Env& env);
+         const vorn::Env& env);
 }  // namespace verify
 
 // The family's entry: runs the chosen subcommand with the frame's --config and

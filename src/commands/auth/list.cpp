@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "commands/auth/auth.hpp"
 #include "commands/shared/print_json.hpp"
 #include "config/instances.hpp"
@@ -5,7 +7,7 @@
 
 namespace vorn::commands::auth::list {
 
-void run(bool json, std::ostream& out, const TableRenderer& render_table, const vorn::config::Env& env) {
+void run(bool json, std::ostream& out, const TableRenderer& render_table, const vorn::Env& env) {
     const auto store = vorn::config::instances::Instances::on_disk(env);
     const auto names = with_context("list instances", [&] { return store.list(); });
     const auto default_name = with_context("read default", [&] { return store.read_default_pointer(); });

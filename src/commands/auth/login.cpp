@@ -2,9 +2,23 @@
 
 #include "commands/auth/auth.hpp"
 #include "config/instances.hpp"
+#include "tracker/json_reader.hpp"
+#include "tracker/record.hpp"
 #include "util/text.hpp"
 #include "util/error.hpp"
 #include "util/prompt.hpp"
+
+// The login check's answer, read by the same rules as the tracker's records.
+template <>
+struct vorn::tracker::record::Table<vorn::commands::auth::Me> {
+    using T = vorn::commands::auth::Me;
+    static constexpr std::string_view name = "Me";
+    static constexpr Use use = Use::read_only;
+    static constexpr auto members = std::tuple{
+        field<Read::required, Write::always>("login", &T::login),
+        field<Read::optional, Write::always>("fullName", &T::full_name),
+    };
+};
 
 namespace vorn::commands::auth {
 
@@ -29,19 +43,17 @@ std::string check_url(std::string_view base_url) {
 }
 
 Me decode_me(std::string_view body) {
-    const auto doc = nlohmann::json::parse(body);
-    if (!doc.is_object()) throw make_error("invalid type: {}, expected struct Me", doc.type_name());
-    Me me;
-    const auto login = doc.find("login");
-    if (login == doc.end()) throw Error("missing field `login`");
-    if (!login->is_string()) throw make_error("invalid type: {}, expected a string for `login`", login->type_name());
-    me.login = login->get<std::string>();
-    if (const auto full = doc.find("fullName"); full != doc.end() && !full->is_null()) {
-        if (!full->is_string())
-            throw make_error("invalid type: {}, expected a string for `fullName`", full->type_name());
-        me.full_name = full->get<std::string>();
+    namespace json = tracker::json;
+    try {
+        json::Document document = json::parse(body);
+        // The answer is an object: the array form that the tracker's records
+        // may also take is not an answer of this check.
+        if (document.root.kind != json::Value::Kind::Object)
+            tracker::record::Source{body}.type_error(document.root, tracker::record::expectation<Me>());
+        return tracker::record::deserialize<Me>(std::move(document.root), body);
+    } catch (const json::DecodeError& e) {
+        throw Error(e.what());
     }
-    return me;
 }
 
 Me interpret_check_response(std::string_view base_url, const CheckResponse& response) {
@@ -58,7 +70,7 @@ Me interpret_check_response(std::string_view base_url, const CheckResponse& resp
 
 namespace {
 // The --instance name to use, when one is given and not blank.
-std::optional<std::string> given_instance(const std::optional<std::string>& instance, const cfg::Env& env) {
+std::optional<std::string> given_instance(const std::optional<std::string>& instance, const vorn::Env& env) {
     const auto text = cfg::instance_or_env(instance, env);
     if (!text) return std::nullopt;
     const std::string_view name = text::trim_space(*text);
@@ -68,7 +80,7 @@ std::optional<std::string> given_instance(const std::optional<std::string>& inst
 }  // namespace
 
 Target prepare_target(const std::optional<std::filesystem::path>& config_path,
-                      const std::optional<std::string>& instance, const std::string& base_url, const cfg::Env& env) {
+                      const std::optional<std::string>& instance, const std::string& base_url, const vorn::Env& env) {
     if (const auto file = cfg::config_path_or_env(config_path, env))
         return Target{cfg::Config::load_or_default(*file), cfg::ConfigSource::file(*file), false};
 
@@ -91,7 +103,7 @@ Target prepare_target(const std::optional<std::filesystem::path>& config_path,
 Secret prompt_token() { return prompt::read_hidden_line("API token: "); }
 
 void run(std::string_view base_url_arg, const std::optional<std::filesystem::path>& config_path,
-         const std::optional<std::string>& instance, std::ostream& out, const cfg::Env& env) {
+         const std::optional<std::string>& instance, std::ostream& out, const vorn::Env& env) {
     const std::string base_url = normalize_base_url(base_url_arg);
     // A bad name is refused before the user is asked for a token.
     if (!cfg::config_path_or_env(config_path, env)) {

@@ -1,18 +1,13 @@
-#include <cerrno>
-
-#include <unistd.h>
-
 #include <fmt/core.h>
 
 #include "commands/auth/auth.hpp"
 #include "config/instances.hpp"
 #include "util/error.hpp"
-#include "util/fs.hpp"
 
 namespace vorn::commands::auth::logout {
 
 void run(const std::optional<std::string>& name, bool force, bool dry_run, bool quiet, std::ostream& out,
-         const vorn::config::Env& env) {
+         const vorn::Env& env) {
     const auto store = vorn::config::instances::Instances::on_disk(env);
     std::string target;
     if (name) {
@@ -38,10 +33,13 @@ void run(const std::optional<std::string>& name, bool force, bool dry_run, bool 
         return;
     }
     store.delete_instance(target);
-    const auto pointer = store.default_pointer_path();
-    if (is_default && vorn::fs::exists(pointer) && ::unlink(pointer.c_str()) != 0)
-        throw make_error("instance '{}' removed but failed to clear default pointer: {}", target,
-                         vorn::fs::os_error(errno).message());
+    if (is_default) {
+        try {
+            store.clear_default_pointer();
+        } catch (const Error& e) {
+            throw make_error("instance '{}' removed but failed to clear default pointer: {}", target, e.message());
+        }
+    }
     if (!quiet) {
         out << fmt::format("Removed instance '{}'.\n", target);
         if (is_default) out << "(Was the default; no instance is currently default.)\n";

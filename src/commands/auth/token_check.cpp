@@ -94,10 +94,12 @@ Me check_token(const std::string& base_url, const Secret& token) {
         throw Error("the API token contains a control character and cannot be sent").context(context);
 
     http::Options options;
-    std::string auth = "Authorization: Bearer ";
-    auth.append(token.expose());
-    options.header_lines.emplace_back(auth);
-    wipe(auth);
+    {
+        std::string auth = "Authorization: Bearer ";
+        const WipeOnExit wipe_auth(auth);
+        auth.append(token.expose());
+        options.header_lines.emplace_back(auth);
+    }
     options.header_lines.emplace_back("Accept: application/json");
     options.header_lines.emplace_back("Expect:");
     options.path_as_is = true;

@@ -6,7 +6,7 @@
 
 namespace vorn::commands::auth::use_cmd {
 
-void run(std::string_view name, bool dry_run, bool quiet, std::ostream& out, const vorn::config::Env& env) {
+void run(std::string_view name, bool dry_run, bool quiet, std::ostream& out, const vorn::Env& env) {
     const auto store = vorn::config::instances::Instances::on_disk(env);
     if (!store.instance_exists(name))
         throw make_error(

@@ -9,7 +9,7 @@ namespace vorn::commands::auth::verify {
 
 void run(bool json, bool quiet, const std::optional<std::filesystem::path>& config_path,
          const std::optional<std::string>& instance, const UserFetcher& fetch_user, std::ostream& out,
-         const vorn::config::Env& env) {
+         const vorn::Env& env) {
     const auto active = vorn::config::Config::load_active(config_path, instance, env);
     const auto& config = active.config;
     require_url_and_token(config);

@@ -4,8 +4,7 @@
 #include "util/error.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
-#include "tracker/api/json_requests.hpp"
-#include "tracker/json_codec.hpp"
+#include "tracker/api/boards_sprints.hpp"
 
 namespace vorn::commands::board {
 
@@ -21,9 +20,7 @@ void render_boards_table(const std::vector<tracker::models::AgileBoard>& boards,
 }
 
 void list(const cli::BoardListArgs& args, const tracker::Client& client, const Context& ctx) {
-    const auto boards = with_context("fetch agile boards", [&] {
-        return tracker::api::get_json<std::vector<tracker::models::AgileBoard>>(client, "/api/agiles?fields=id,name");
-    });
+    const auto boards = with_context("fetch agile boards", [&] { return tracker::api::list_boards(client); });
     if (!args.json) {
         render_boards_table(boards, ctx.out);
         return;

@@ -26,7 +26,7 @@ namespace set {
 // Changes one field (url, token, sprint, board), saves the whole record back
 // to its source and prints "Set {key} in {label}".
 void run(std::string_view key, std::string_view value, vorn::config::Config& config,
-         const vorn::config::ConfigSource& source, std::ostream& out, const vorn::config::Env& env);
+         const vorn::config::ConfigSource& source, std::ostream& out, const vorn::Env& env);
 }
 
 // The family's entry: loads the active configuration, then runs the chosen

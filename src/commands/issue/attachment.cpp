@@ -13,12 +13,13 @@
 #include "util/fs.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
+#include "util/text.hpp"
 
 namespace vorn::commands::issue {
 
 namespace {
 
-std::string displayed(const std::filesystem::path& path) { return tracker::detail::utf8_lossy(path.native()); }
+std::string displayed(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
 
 bool names_regular_file(const std::filesystem::path& path) {
     struct stat st {};

@@ -12,12 +12,8 @@ namespace vorn::commands::issue {
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool matches(const std::optional<std::string>& candidate, std::string_view key) {
-    if (!candidate || candidate->empty() || candidate->size() != key.size()) return false;
-    return std::equal(candidate->begin(), candidate->end(), key.begin(),
-                      [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
+    return candidate && !candidate->empty() && text::iequals_ascii(*candidate, key);
 }
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }

@@ -16,10 +16,8 @@ bool confirm(const Context& ctx, std::string_view question) {
         if (ctx.in.bad()) throw Error("the input stream failed");
         return text;
     });
-    std::string answer(text::trim_space(line));
-    for (char& c : answer)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return answer == "y" || answer == "yes";
+    const std::string_view answer = text::trim_space(line);
+    return text::iequals_ascii(answer, "y") || text::iequals_ascii(answer, "yes");
 }
 
 }  // namespace vorn::commands

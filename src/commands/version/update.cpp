@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <fmt/core.h>
@@ -13,11 +12,13 @@
 #include "build_info.hpp"
 #include "commands/version/version.hpp"
 #include "util/error.hpp"
+#include "util/fs.hpp"
 #include "util/http_get.hpp"
 #include "util/log.hpp"
 #include "util/process.hpp"
 #include "util/self_exe.hpp"
 #include "util/sha256.hpp"
+#include "util/text.hpp"
 
 namespace vorn::commands::version::update {
 
@@ -29,48 +30,9 @@ constexpr std::size_t kMaxChecksumBytes = 64 * 1024;
 // A new build that does not answer `--version` by then is taken as broken.
 constexpr std::chrono::seconds kSmokeTestLimit{60};
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
+std::string_view trim(std::string_view s) { return text::trim(s, text::ascii_space); }
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
-// Text of a child's output: valid UTF-8 kept, every invalid sequence shown as U+FFFD.
-std::string utf8_lossy(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-        auto c = static_cast<unsigned char>(in[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = len > 0 && i + len <= in.size();
-        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(in[i + k]) >> 6) == 0x2;
-        if (ok && len > 1) {
-            std::uint32_t cp = c & (0x7F >> len);
-            for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3F);
-            static constexpr std::uint32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-            ok = cp >= min_for_len[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (ok) {
-            out.append(in.substr(i, len));
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
-
-std::string probe_name() {
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
-    return fmt::format(".vorn-update-probe-{}-{}", ::getpid(), nanos > 0 ? static_cast<unsigned long long>(nanos) : 0ULL);
-}
 
 std::string download(const std::string& url, std::size_t max_bytes) {
     http::Options opts;
@@ -89,13 +51,11 @@ std::string download(const std::string& url, std::size_t max_bytes) {
 std::optional<std::string> first_hex_64(std::string_view text) {
     text = trim(text);
     std::size_t end = 0;
-    while (end < text.size() && !is_space(text[end])) ++end;
-    std::string token(text.substr(0, end));
+    while (end < text.size() && !text::is_ascii_space(text[end])) ++end;
+    std::string token = text::ascii_lower(text.substr(0, end));
     if (token.size() != 64) return std::nullopt;
-    for (char& c : token) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char c : token)
         if (!is_hex(c)) return std::nullopt;
-    }
     return token;
 }
 
@@ -117,14 +77,8 @@ std::optional<std::string> parse_sha256_sidecar(std::string_view text) {
 std::string sha256_hex(std::string_view bytes) { return util::sha256_hex(bytes); }
 
 void check_writable(const std::string& folder) {
-    const std::string probe = (std::filesystem::path(folder) / probe_name()).string();
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(probe.c_str());
-        return;
-    }
-    int err = errno;
+    const int err = fs::probe_writable(folder);
+    if (err == 0) return;
     if (err == EACCES || err == EPERM) {
         throw Error(fmt::format(
             "permission denied: cannot write to {}. Re-run as a user who may write there (e.g. with sudo), "
@@ -172,11 +126,11 @@ std::string verify_installed_binary(const std::string& path) {
         throw Error(fmt::format("{} --version did not finish within {} seconds", path, kSmokeTestLimit.count()));
     }
     if (!result.success()) {
-        std::string err(trim(utf8_lossy(result.err)));
+        std::string err(trim(text::utf8_lossy(result.err)));
         throw Error(fmt::format("{} --version exited with {}: {}", path, result.status_text(),
                                 err.empty() ? std::string("no stderr") : err));
     }
-    std::string banner(trim(utf8_lossy(result.out)));
+    std::string banner(trim(text::utf8_lossy(result.out)));
     if (banner.empty())
         throw Error(fmt::format("{} --version produced no output (expected the version banner)", path));
     return banner;

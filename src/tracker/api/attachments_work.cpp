@@ -5,6 +5,7 @@
 
 #include "util/fs.hpp"
 #include "util/log.hpp"
+#include "util/text.hpp"
 #include "tracker/api/custom_fields.hpp"
 #include "tracker/api/json_requests.hpp"
 #include "tracker/api_path.hpp"
@@ -18,7 +19,7 @@ constexpr std::string_view kAttachmentProjection = "id,name,url,size,mimeType,cr
 
 // The path as the system shows it: bytes that are not UTF-8 become U+FFFD,
 // so an error naming the path is always valid text.
-std::string displayed(const std::filesystem::path& path) { return vorn::tracker::detail::utf8_lossy(path.native()); }
+std::string displayed(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
 
 std::string attachments_path(std::string_view issue_id) {
     return fmt::format("/api/issues/{}/attachments?fields={}", segment(issue_id), kAttachmentProjection);
@@ -42,7 +43,7 @@ std::vector<models::Attachment> upload_attachment(const Client& client, std::str
     }
     form.file_name = file.filename().string();
     if (form.file_name.empty() || form.file_name == "." || form.file_name == ".." ||
-        vorn::tracker::detail::utf8_lossy(form.file_name) != form.file_name) {
+        text::utf8_lossy(form.file_name) != form.file_name) {
         throw ApiError::invalid(fmt::format("invalid filename: {}", displayed(file)));
     }
     return call([&] { return post_multipart_json<std::vector<models::Attachment>>(client, path, form); });

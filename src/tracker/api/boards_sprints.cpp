@@ -25,8 +25,12 @@ models::Sprint post_sprint(const Client& client, const std::string& path, const 
 
 }  // namespace
 
+std::vector<models::AgileBoard> list_boards(const Client& client) {
+    return call([&] { return get_json<std::vector<models::AgileBoard>>(client, "/api/agiles?fields=id,name"); });
+}
+
 models::AgileBoard resolve_board(const Client& client, std::string_view board_name) {
-    auto boards = call([&] { return get_json<std::vector<models::AgileBoard>>(client, "/api/agiles?fields=id,name"); });
+    auto boards = list_boards(client);
     for (auto& board : boards) {
         if (board.name == board_name) return std::move(board);
     }

@@ -10,13 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "tracker/api_error.hpp"
 #include "tracker/client.hpp"
 #include "tracker/models.hpp"
 
 namespace vorn::tracker::api {
+
+// Every agile board of the tracker, in the tracker's order (id and name).
+std::vector<models::AgileBoard> list_boards(const Client& client);
 
 // The first board whose name equals `board_name`; ApiError::BoardNotFound when
 // none does.
