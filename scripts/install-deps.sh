@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libunistring-dev
   zsh fish elvish
   util-linux python3 time hyperfine
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

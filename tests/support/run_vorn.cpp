@@ -64,6 +64,11 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     env["HOME"] = home.string();
     env["XDG_CONFIG_HOME"] = (home / "config").string();
     env["NO_COLOR"] = "1";
+    // A sanitizer build's settings (report format, exit status) reach the
+    // program, so a finding in it fails the test the same way as in-process.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) env[name] = value;
+    }
     for (const auto& [name, value] : options.env) {
         if (value)
             env[name] = *value;

@@ -24,7 +24,8 @@ namespace vorn::testing {
 
 struct RunOptions {
     // Variables added to (value) or removed from (nullopt) the base
-    // environment: PATH, HOME, XDG_CONFIG_HOME, NO_COLOR=1.
+    // environment: PATH, HOME, XDG_CONFIG_HOME, NO_COLOR=1 (and the runner's
+    // sanitizer settings, if any).
     std::map<std::string, std::optional<std::string>> env;
     // Fed to standard input; none: /dev/null.
     std::optional<std::string> stdin_text;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (preset "fuzz": clang with libFuzzer, ASan and UBSan)
+# and runs each for SECONDS (default 300) from its checked-in seeds in
+# fuzz/corpus/NAME. Inputs found along the way are kept in build-fuzz/corpus/NAME
+# (the checked-in seeds are only read), so a later run goes on from there.
+# An input that crashes a target is saved in build-fuzz/artifacts/ and fails
+# the script.
+#
+#   scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-300}"
+case "$seconds" in ''|*[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2 ;; esac
+
+bash scripts/install-deps.sh
+cmake --preset fuzz
+cmake --build --preset fuzz
+
+out=build-fuzz
+mkdir -p "$out/artifacts" "$out/logs"
+passed=0
+failed=0
+for seeds in fuzz/corpus/*/; do
+  name="$(basename "$seeds")"
+  bin="$out/fuzz/fuzz_$name"
+  log="$out/logs/$name.log"
+  mkdir -p "$out/corpus/$name"
+  # -timeout: one input taking this long counts as a hang.
+  if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+       -artifact_prefix="$out/artifacts/$name-" "$out/corpus/$name" "$seeds" >"$log" 2>&1; then
+    passed=$((passed + 1))
+    verdict=ok
+  else
+    failed=$((failed + 1))
+    verdict=FAILED
+    tail -n 60 "$log"
+  fi
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+  cover="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 || true)"
+  printf 'fuzz_%-16s %-6s %12s runs in %ss (%s)\n' "$name" "$verdict" "${runs:-?}" "$seconds" "${cover:-cov: ?}"
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
