@@ -1,7 +1,8 @@
 # Shared by the benchmark scripts: the build, a fake tracker on a free
 # loopback port, and a configuration home that points vorn at it.
 # Source it; it sets VORN, FAKE_TRACKER, WORK (a temporary folder removed on
-# exit) and, after start_tracker, PORT, BASE_URL, TOKEN and XDG_CONFIG_HOME.
+# exit) and, after start_tracker, PORT, BASE_URL, TOKEN and XDG_CONFIG_HOME;
+# stop_tracker ends that tracker.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${BUILD:-$ROOT/build}"
@@ -18,6 +19,13 @@ source "$ROOT/scripts/lib/fake_tracker.sh"
 
 # start_tracker [fake-tracker options...]
 start_tracker() { start_fake_tracker bench bench-token "$@"; }
+
+# Stops the tracker start_tracker started, so that another can take its place.
+stop_tracker() {
+  kill "$TRACKER_PID" 2>/dev/null || true
+  wait "$TRACKER_PID" 2>/dev/null || true
+  TRACKER_PID=""
+}
 
 # A field of the tracker's /__stats answer.
 tracker_stat() {

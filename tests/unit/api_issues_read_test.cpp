@@ -289,6 +289,20 @@ TEST(IssuesReadAllPages, FailingPageOrZeroPageSizeGivesNoPartialResult) {
     }
 }
 
+TEST(IssuesReadAllPages, EachPageIsHandedOverBeforeTheNextIsAskedFor) {
+    FakeTracker tracker;
+    serve_issues(tracker, 250);
+    vorn::tracker::Client client{tracker.url(), "perm:token"};
+    std::vector<std::pair<std::string, std::size_t>> handed;  // first id of the page, requests sent by then
+    api::for_each_issue_page(client, "q", 100, [&](std::vector<vorn::tracker::models::Issue>& page) {
+        ASSERT_FALSE(page.empty());
+        EXPECT_EQ(page.back().sprints.size(), 1u);  // with its sprints
+        handed.emplace_back(page.front().idReadable, tracker.request_count());
+    });
+    const std::vector<std::pair<std::string, std::size_t>> want = {{"A-0", 101}, {"A-100", 202}, {"A-200", 253}};
+    EXPECT_EQ(handed, want);
+}
+
 // ---- one issue: sprints, custom fields ------------------------------------
 
 TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {

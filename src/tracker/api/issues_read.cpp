@@ -84,18 +84,28 @@ std::vector<models::Issue> fetch_issues(const Client& client, std::string_view q
 }
 
 std::vector<models::Issue> fetch_issues_all(const Client& client, std::string_view query, std::uint32_t page_size) {
-    if (page_size == 0) throw ApiError::invalid("page size must be at least 1");
     std::vector<models::Issue> result;
+    for_each_issue_page(client, query, page_size, [&](std::vector<models::Issue>& page) {
+        result.insert(result.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+    });
+    return result;
+}
+
+void for_each_issue_page(const Client& client, std::string_view query, std::uint32_t page_size,
+                         const std::function<void(std::vector<models::Issue>& page)>& take) {
+    if (page_size == 0) throw ApiError::invalid("page size must be at least 1");
     std::uint32_t offset = 0;
+    std::size_t total = 0;
     for (;;) {
         auto page = fetch_issues_page(client, query, page_size, offset);
         const std::size_t page_len = page.size();
         log::info(kLogTarget, "fetched issue page",
                   {{"skip", offset}, {"page_size", page_size}, {"page_len", page_len}});
-        result.insert(result.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        total += page_len;
+        take(page);
         if (page_len < page_size) {
-            log::info(kLogTarget, "issue search complete", {{"total", result.size()}});
-            return result;
+            log::info(kLogTarget, "issue search complete", {{"total", total}});
+            return;
         }
         // The offset is a 32-bit paging value; past its range the walk cannot go on.
         if (offset > std::numeric_limits<std::uint32_t>::max() - page_size)
