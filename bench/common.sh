@@ -39,3 +39,39 @@ now_ns() { date +%s%N; }
 median() {
   printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
 }
+
+# record_and_replay OUTPUT VORN-ARGS...: runs vorn once with VORN-ARGS (its
+# output into OUTPUT), records the URLs it asked for, and writes
+# $WORK/curl.cfg, a curl configuration fetching exactly those URLs in the same
+# order with the same headers. Then checks that curl, like vorn, uses one
+# connection for all of them. Sets REQUESTS and prints the connection counts.
+record_and_replay() {
+  local output="$1"
+  shift
+  local before_requests before_connections after_connections connections c0 c1
+  before_requests="$(tracker_stat requests)"
+  before_connections="$(tracker_stat connections)"
+  "$VORN" "$@" >"$output"
+  after_connections="$(tracker_stat connections)"
+  # Both /__stats requests came on connections of their own.
+  connections=$((after_connections - before_connections - 1))
+  curl -s "$BASE_URL/__requests?from=$before_requests" >"$WORK/targets.json"
+  python3 - "$WORK/targets.json" "$BASE_URL" "$TOKEN" >"$WORK/curl.cfg" <<'PY'
+import json, sys
+targets = json.load(open(sys.argv[1]))
+base, token = sys.argv[2], sys.argv[3]
+# The headers vorn sends: Authorization and Accept, no User-Agent.
+print('silent\nhttp1.1\ngloboff')
+print(f'header = "Authorization: Bearer {token}"')
+print('header = "Accept: application/json"')
+print('user-agent = ""')
+for t in targets:
+    print(f'url = "{base}{t}"')
+PY
+  REQUESTS="$(grep -c '^url' "$WORK/curl.cfg")"
+  echo "requests per command: $REQUESTS"
+  c0="$(tracker_stat connections)"
+  curl -K "$WORK/curl.cfg" >/dev/null
+  c1="$(tracker_stat connections)"
+  echo "connections: vorn $connections, curl $((c1 - c0 - 1))"
+}

@@ -19,35 +19,10 @@ source "$(dirname "$0")/common.sh"
 start_tracker --issues "$ISSUES"
 echo "fake tracker on $BASE_URL with $ISSUES issues; $RUNS runs each (median)"
 
-# One run of vorn list, to learn the URLs it asks for and count its connections.
-before_requests="$(tracker_stat requests)"
-before_connections="$(tracker_stat connections)"
-"$VORN" list >"$WORK/list.txt"
-after_connections="$(tracker_stat connections)"
-# Both /__stats requests came on connections of their own.
-connections=$((after_connections - before_connections - 1))
-curl -s "$BASE_URL/__requests?from=$before_requests" >"$WORK/targets.json"
-python3 - "$WORK/targets.json" "$BASE_URL" "$TOKEN" >"$WORK/curl.cfg" <<'PY'
-import json, sys
-targets = json.load(open(sys.argv[1]))
-base, token = sys.argv[2], sys.argv[3]
-# The headers vorn sends: Authorization and Accept, no User-Agent.
-print('silent\nhttp1.1\ngloboff')
-print(f'header = "Authorization: Bearer {token}"')
-print('header = "Accept: application/json"')
-print('user-agent = ""')
-for t in targets:
-    print(f'url = "{base}{t}"')
-PY
-requests="$(grep -c '^url' "$WORK/curl.cfg")"
-tail -n 1 "$WORK/list.txt" | sed 's/^/vorn list printed: /'
-echo "requests per command: $requests"
-
+# One run of vorn list, to learn the URLs it asks for and count its connections;
 # curl must also use one connection for all of them.
-c0="$(tracker_stat connections)"
-curl -K "$WORK/curl.cfg" >/dev/null
-c1="$(tracker_stat connections)"
-echo "connections: vorn $connections, curl $((c1 - c0 - 1))"
+record_and_replay "$WORK/list.txt" list
+tail -n 1 "$WORK/list.txt" | sed 's/^/vorn list printed: /'
 
 # Medians of interleaved rounds: wall time, the process's own CPU time, and
 # peak memory (maximum resident set size).
