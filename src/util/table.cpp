@@ -19,7 +19,8 @@ Lines split_lines(const std::string& cell) {
         const auto nl = cell.find('\n', start);
         std::string line = cell.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+        // Escaped before measuring, so that the frame stays straight.
+        lines.push_back(terminal::escape(line, terminal::Breaks::Escape));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }

@@ -1,0 +1,104 @@
+// The program against a tracker that answers to harm it and a machine that
+// cannot take its output, through the built binary.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "commands_support.hpp"
+#include "util/terminal.hpp"
+
+using namespace vorn::testing;
+
+namespace {
+
+// What a hostile summary may hold: a terminal retitle and bell, a carriage
+// return that hides what came before, a forged second record, a right-to-left
+// override and a C1 control.
+const std::string kHostile = "Real\x1b]0;owned\x07\rFAKE\nX-99\tforged \xe2\x80\xae" "txt\xc2\x9b" "2J";
+
+// A byte or character in `text` that a terminal would act on; tabs and line
+// breaks are layout.
+std::string first_raw_control(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7f) return "byte " + std::to_string(b) + " at " + std::to_string(i);
+        if (b == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f) return "C1 at " + std::to_string(i);
+        if (text.compare(i, 3, "\xe2\x80\xae") == 0) return "bidi override at " + std::to_string(i);
+    }
+    return "";
+}
+
+// three_issues() with X-10's summary and the first sprint's name hostile.
+TrackerData hostile_data() {
+    TrackerData d;
+    d.me = "jane";
+    d.users = {{"1-1", "jane", "Jane Doe", "jane@example.com", false}};
+    d.boards = {{"108-1", "Main", {}, {{"109-1", "Sprint\x1b[8m hidden", "", std::nullopt, std::nullopt, false, false}}}};
+    d.add_issue(make_issue("X-10", kHostile, "Bug", "Open", &d.users[0], 90, 30, {"109-1"}));
+    d.add_issue(make_issue("X-9", "Ninth", "", "In Progress", &d.users[0], 0, 0, {}));
+    return d;
+}
+
+}  // namespace
+
+TEST(HostileTracker, TrackerTextReachesTheTerminalEscapedInEveryHumanReadableOutput) {
+    TrackerHome t(hostile_data());
+    const std::string shown = "Real\\u{1b}]0;owned\\u{7}\\rFAKE";
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // a piece the output must hold
+    };
+    const std::vector<Case> cases = {
+        // One record, one line: the forged row stays inside its field.
+        {{"search", "x"}, "X-10\t" + shown + "\\nX-99\\tforged \\u{202e}txt\\u{9b}2J\nX-9\tNinth\n"},
+        {{"list"}, shown},
+        {{"issue", "inspect", "X-10"}, "X-10: " + shown + "\nX-99\\tforged"},
+        {{"sprint", "list", "--board", "Main"}, "  Sprint\\u{1b}[8m hidden\n"},
+        {{"issue", "sprint", "show", "X-10"}, "  Sprint\\u{1b}[8m hidden\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const RunResult r = t.run(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(first_raw_control(r.out), "") << r.out;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+    }
+
+    // The table's frame stays straight around the escaped text.
+    const RunResult table = t.run({"list"});
+    std::size_t start = 0, width = 0;
+    while (start < table.out.size()) {
+        const auto nl = table.out.find('\n', start);
+        const std::string line = table.out.substr(start, nl - start);
+        start = nl + 1;
+        if (!line.starts_with("|") && !line.starts_with("+")) continue;
+        if (width == 0) width = vorn::terminal::display_width(line);
+        EXPECT_EQ(vorn::terminal::display_width(line), width) << line;
+    }
+}
+
+TEST(HostileTracker, JsonKeepsItsFormButEscapesWhatATerminalWouldActOn) {
+    TrackerHome t(hostile_data());
+    const RunResult r = t.run({"search", "--json", "x"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(first_raw_control(r.out), "") << r.out;
+    EXPECT_NE(r.out.find(R"("summary": "Real\u001b]0;owned\u0007\rFAKE\nX-99\tforged \u202etxt\u009b2J")"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(HostileTracker, ErrorReportsShowTheTrackerBodyEscaped) {
+    TrackerHome t(three_issues());
+    t.tracker.script("GET", "/api/issues", {Reply::text(400, "bad\x1b[2J\rquery\nline two")});
+    const RunResult r = t.run({"search", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(first_raw_control(r.err), "") << r.err;
+    EXPECT_NE(r.err.find("bad\\u{1b}[2J\\rquery\n    line two\n"), std::string::npos) << r.err;
+}
+
