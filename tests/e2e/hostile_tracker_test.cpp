@@ -102,3 +102,17 @@ TEST(HostileTracker, ErrorReportsShowTheTrackerBodyEscaped) {
     EXPECT_NE(r.err.find("bad\\u{1b}[2J\\rquery\n    line two\n"), std::string::npos) << r.err;
 }
 
+// A full disk must not leave a cut-off file behind as a success.
+TEST(HostileTracker, AFailedWriteOfStandardOutputIsAnError) {
+    TrackerHome t(three_issues());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"search", "--json", "x"}, {"list"}, {"config", "show"}, {"version", "show"}}) {
+        SCOPED_TRACE(args.front());
+        RunOptions options;
+        options.stdout_path = "/dev/full";
+        const RunResult r = t.run(args, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error: write standard output\n\nCaused by:\n    No space left on device\n");
+    }
+}
+

@@ -57,6 +57,7 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     const fs::path err_file = dir / "stderr";
     const fs::path in_file = dir / "stdin";
     if (options.stdin_text) write_text(in_file, *options.stdin_text);
+    if (options.stdout_path) write_text(out_file, "");
     const std::string in_path = options.stdin_text ? in_file.string() : std::string("/dev/null");
 
     std::map<std::string, std::string> env;
@@ -98,7 +99,8 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
             ::ioctl(slave, TIOCSCTTY, 0);
         }
         const int in = ::open(in_path.c_str(), O_RDONLY);
-        const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = options.stdout_path ? ::open(options.stdout_path->c_str(), O_WRONLY)
+                                            : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) ::_exit(126);
         ::dup2(in, 0);

@@ -40,6 +40,9 @@ struct RunOptions {
     // A limit in bytes on the size of any file the program writes (writes
     // beyond it fail with "File too large"), to make a write fail half way.
     std::optional<std::size_t> file_size_limit;
+    // An existing file or device to take standard output instead of the
+    // captured one (such as /dev/full); `out` is then empty.
+    std::optional<std::filesystem::path> stdout_path;
 };
 
 // Options that only change the environment.
