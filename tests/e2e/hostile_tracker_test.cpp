@@ -102,6 +102,19 @@ TEST(HostileTracker, ErrorReportsShowTheTrackerBodyEscaped) {
     EXPECT_NE(r.err.find("bad\\u{1b}[2J\\rquery\n    line two\n"), std::string::npos) << r.err;
 }
 
+// An answer without end is cut off at the program's limit, not read until
+// the memory runs out.
+TEST(HostileTracker, AnEndlessAnswerFailsAtTheLimit) {
+    TrackerHome t(three_issues());
+    t.tracker.always("GET", "/api/issues", Reply::endless("[" + std::string(4095, ' ')));
+    const RunResult r = t.run({"list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("transport error to " + t.tracker.url() + "/api/issues?"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": the answer is larger than the limit of 64 MiB\n")) << r.err;
+    EXPECT_EQ(t.tracker.request_count(), 1u);
+    t.tracker.clear_faults();
+}
+
 // A full disk must not leave a cut-off file behind as a success.
 TEST(HostileTracker, AFailedWriteOfStandardOutputIsAnError) {
     TrackerHome t(three_issues());
