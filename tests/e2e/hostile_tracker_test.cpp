@@ -115,6 +115,25 @@ TEST(HostileTracker, AnEndlessAnswerFailsAtTheLimit) {
     t.tracker.clear_faults();
 }
 
+// A tracker that ignores $skip would otherwise be asked for pages without end.
+TEST(HostileTracker, ListStopsWhenTheTrackerAnswersTheSameFullPageAgain) {
+    TrackerHome t(generated_data(100));
+    // The same full page at every skip.
+    std::string page = "[";
+    for (int i = 0; i < 100; ++i) page += fmt::format("{}{{\"idReadable\":\"P-{}\",\"summary\":\"s\"}}", i ? "," : "", i);
+    page += "]";
+    t.tracker.always("GET", "/api/issues", Reply::json(page));
+    RunOptions options;
+    options.timeout = std::chrono::milliseconds(10000);
+    const RunResult r = t.run({"list"}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the tracker returned the same page again at skip 100\n"), std::string::npos) << r.err;
+    std::size_t pages = 0;
+    for (const auto& request : t.tracker.requests()) pages += request.path == "/api/issues";
+    EXPECT_EQ(pages, 2u);
+    t.tracker.clear_faults();
+}
+
 // A full disk must not leave a cut-off file behind as a success.
 TEST(HostileTracker, AFailedWriteOfStandardOutputIsAnError) {
     TrackerHome t(three_issues());

@@ -1,4 +1,5 @@
 #include "tracker/api/boards_sprints.hpp"
+#include "tracker/api/paging.hpp"
 
 #include <limits>
 #include <utility>
@@ -49,10 +50,12 @@ std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_
                                          segment(board_id), kSprintPageSize);
     std::vector<models::Sprint> all;
     std::uint32_t skip = 0;
+    RepeatedPageCheck repeated;
     for (;;) {
         const std::string path = base + std::to_string(skip);
         auto page = call([&] { return get_json<std::vector<models::Sprint>>(client, path); });
         const bool full = page.size() >= kSprintPageSize;
+        if (full && !page.empty()) repeated.full_page(page.front().id, skip);
         all.insert(all.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         if (!full) return all;
         skip = next_sprint_skip(skip);
