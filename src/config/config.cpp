@@ -35,7 +35,9 @@ std::string ConfigSource::label() const {
 }
 
 std::string read_utf8_file(const stdfs::path& path) {
-    std::string text = fs::read_file(path);
+    // A configuration of a few lines; 1 MiB is far more than any needs.
+    constexpr std::size_t kMaxConfigBytes = std::size_t(1) << 20;
+    std::string text = fs::read_regular_file(path, kMaxConfigBytes);
     if (!text::is_valid_utf8(text)) {
         vorn::wipe(text);
         throw Error("stream did not contain valid UTF-8");

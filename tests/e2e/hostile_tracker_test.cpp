@@ -148,3 +148,40 @@ TEST(HostileTracker, AFailedWriteOfStandardOutputIsAnError) {
     }
 }
 
+// A device node or a FIFO named as the configuration is neither replaced by a
+// regular file nor read: a FIFO would block for ever, /dev/zero never ends.
+TEST(HostileMachine, ConfigurationTargetsThatAreNotRegularFilesAreRefused) {
+    TrackerHome t(three_issues());
+    const std::filesystem::path fifo = t.home.home() / "config.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path link = t.home.home() / "link.yml";
+    std::filesystem::create_symlink(fifo, link);
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;  // named by VORNCTL_CONFIG
+        std::string refused;  // the path the error names
+    };
+    const std::vector<Case> cases = {
+        {{"config", "set", "url", "http://x"}, fifo.string(), fifo.string()},
+        {{"config", "set", "url", "http://x"}, link.string(), link.string()},
+        {{"config", "show"}, "/dev/zero", "/dev/zero"},
+        {{"list"}, fifo.string(), fifo.string()},
+        {{"auth", "login", "--base-url", t.tracker.url()}, "/dev/null", "/dev/null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.path);
+        RunOptions options = with_env({{"VORNCTL_CONFIG", c.path}});
+        options.typed = "e2e-token\n";
+        options.timeout = std::chrono::milliseconds(5000);
+        const RunResult r = t.run(c.args, options);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.refused + " is not a regular file"), std::string::npos) << r.err;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
