@@ -285,6 +285,10 @@ struct Client::Handle {
     }
 };
 
+bool is_http_url(std::string_view url) {
+    return text::starts_with_ascii_ci(url, "http://") || text::starts_with_ascii_ci(url, "https://");
+}
+
 Client::Client(std::string_view base_url, std::string_view token, ClientOptions options)
     : base_url_(base_url), token_(token), options_(options), handle_(std::make_unique<Handle>()) {
     while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
@@ -303,7 +307,7 @@ namespace {
 // Refusals before anything is sent: the token must never leave in clear text
 // by a guessed scheme, and a control character in it would forge headers.
 std::optional<std::string> refuse_reason(const std::string& url, const std::string& token) {
-    if (!text::starts_with_ascii_ci(url, "http://") && !text::starts_with_ascii_ci(url, "https://"))
+    if (!is_http_url(url))
         return std::string("the address must begin with http:// or https://");
     if (curl_util::has_control_character(token))
         return std::string("the API token contains a control character and cannot be sent");

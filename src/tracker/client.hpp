@@ -131,6 +131,10 @@ private:
     mutable std::mutex mutex_;
 };
 
+// The client's rule for addresses: they begin with http:// or https:// (any
+// letter case); anything else is refused before a request is sent.
+bool is_http_url(std::string_view url);
+
 namespace detail {
 // `text` in double quotes with quotes, backslashes and control characters
 // escaped, for the errors' debug forms.

@@ -185,3 +185,20 @@ TEST(HostileMachine, ConfigurationTargetsThatAreNotRegularFilesAreRefused) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// Without a scheme the address would be guessed as http and the token sent in
+// clear text; it is refused before the token is asked for.
+TEST(HostileMachine, LoginRefusesAnAddressThatIsNotHttpBeforeAskingForTheToken) {
+    TrackerHome t(three_issues());
+    const std::string host = t.tracker.url().substr(std::string("http://").size());
+    for (const std::string& base : {host, "ftp://" + host, std::string()}) {
+        SCOPED_TRACE(base);
+        RunOptions options;
+        options.typed = "e2e-token\n";
+        const RunResult r = t.run({"auth", "login", "--base-url", base, "--instance", "other"}, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error: base URL '" + base + "' must begin with http:// or https://; the token is not asked for\n");
+        EXPECT_EQ(r.terminal.find("API token"), std::string::npos) << r.terminal;
+    }
+    EXPECT_EQ(t.tracker.request_count(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(t.home.instance_file("other")));
+}
