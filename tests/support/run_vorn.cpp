@@ -124,10 +124,15 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     RunResult r;
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
     bool typed = false;
+    bool signalled = false;
     int status = 0;
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
+        if (!signalled && options.signal_when_exists && fs::exists(*options.signal_when_exists)) {
+            ::kill(pid, options.signal_number);
+            signalled = true;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
@@ -164,6 +169,7 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
         ::close(master);
     }
     r.status = (!r.timed_out && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    if (!r.timed_out && WIFSIGNALED(status)) r.signal = WTERMSIG(status);
     r.out = read_text(out_file);
     r.err = read_text(err_file);
     return r;

@@ -43,6 +43,10 @@ struct RunOptions {
     // An existing file or device to take standard output instead of the
     // captured one (such as /dev/full); `out` is then empty.
     std::optional<std::filesystem::path> stdout_path;
+    // Once this file exists, the program is sent `signal_number` (to
+    // interrupt it at a chosen step).
+    std::optional<std::filesystem::path> signal_when_exists;
+    int signal_number = 15;
 };
 
 // Options that only change the environment.
@@ -50,6 +54,7 @@ RunOptions with_env(std::map<std::string, std::optional<std::string>> env);
 
 struct RunResult {
     int status = -1;          // exit status; -1 when killed by a signal or the time limit
+    int signal = 0;           // the signal that ended the program, if one did
     std::string out;
     std::string err;
     std::string terminal;     // what the program wrote on its terminal (pseudo-terminal runs)
