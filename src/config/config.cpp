@@ -42,6 +42,13 @@ std::string read_utf8_file(const stdfs::path& path) {
         vorn::wipe(text);
         throw Error("stream did not contain valid UTF-8");
     }
+    // Some editors start a UTF-8 file with a byte-order mark; it is no part
+    // of the text.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        std::string without(text, 3);
+        vorn::wipe(text);
+        return without;
+    }
     return text;
 }
 

@@ -306,11 +306,16 @@ namespace {
 
 // Refusals before anything is sent: the token must never leave in clear text
 // by a guessed scheme, and a control character in it would forge headers.
-std::optional<std::string> refuse_reason(const std::string& url, const std::string& token) {
+struct Refusal {
+    std::string text;
+    bool token = false;  // the token's fault, not the address's
+};
+
+std::optional<Refusal> refuse_reason(const std::string& url, const std::string& token) {
     if (!is_http_url(url))
-        return std::string("the address must begin with http:// or https://");
+        return Refusal{"the address must begin with http:// or https://"};
     if (curl_util::has_control_character(token))
-        return std::string("the API token contains a control character and cannot be sent");
+        return Refusal{"the API token contains a control character and cannot be sent", true};
     return std::nullopt;
 }
 
@@ -329,7 +334,9 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
             log::debug("vorn::vorn::client", "retrying GET", {{"url", url}, {"attempt", static_cast<int>(attempt)}});
         }
         if (auto why = refuse_reason(url, token_)) {
-            last.emplace(ClientError::Transport{url, *why});
+            // A token that cannot be sent will not become sendable by trying again.
+            if (why->token) throw ClientError(ClientError::Transport{url, why->text});
+            last.emplace(ClientError::Transport{url, why->text});
             continue;
         }
         Outcome o = handle_->perform(url, Method::Get, token_, accept, {}, {}, options_.timeout, max_bytes);
@@ -365,7 +372,7 @@ std::string Client::get_bytes(std::string_view path) const {
 std::string Client::send_once(const std::string& url, Method method, std::string_view body,
                               std::string_view content_type) const {
     std::lock_guard lock(mutex_);
-    if (auto why = refuse_reason(url, token_)) throw ClientError(ClientError::Transport{url, *why});
+    if (auto why = refuse_reason(url, token_)) throw ClientError(ClientError::Transport{url, why->text});
     Outcome o = handle_->perform(url, method, token_, "application/json", body, content_type, options_.timeout,
                                  options_.max_answer_bytes);
     if (!o.answered) throw ClientError(ClientError::Transport{url, o.error});

@@ -185,6 +185,14 @@ TEST(HostileMachine, ConfigurationTargetsThatAreNotRegularFilesAreRefused) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// A byte-order mark that some editors write first is no part of the text.
+TEST(HostileMachine, AConfigurationWithAByteOrderMarkReadsLikeOneWithout) {
+    TrackerHome t(three_issues());
+    const auto file = t.home.write_file("bom.yml", "\xEF\xBB\xBFurl: " + t.tracker.url() + "\ntoken: e2e-token\n");
+    const RunResult r = t.run({"search", "x", "--config", file.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 // Without a scheme the address would be guessed as http and the token sent in
 // clear text; it is refused before the token is asked for.
 TEST(HostileMachine, LoginRefusesAnAddressThatIsNotHttpBeforeAskingForTheToken) {

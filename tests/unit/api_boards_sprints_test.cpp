@@ -239,8 +239,8 @@ TEST_F(BoardsSprints, CreateSprintErrors) {
          "HTTP 500 from " + tracker.url() +
              "/api/agiles/108-3/sprints?fields=id,name,isCurrent,start,finish,archived: boom",
          2},
-        // A name that cannot travel as JSON is refused, not sent.
-        {"Ops Board", "S\xff", "the request holds text that is not valid UTF-8", 1},
+        // A name that cannot travel as JSON is refused before the board lookup.
+        {"Ops Board", "S\xff", "the request holds text that is not valid UTF-8", 0},
     };
     for (const auto& c : cases) {
         tracker.clear_requests();

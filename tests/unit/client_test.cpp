@@ -458,6 +458,14 @@ TEST(Client, BaseUrlOfOnlySlashesFailsGetAfterItsRetriesWithTheBarePath) {
 TEST(Client, TokenWithControlCharactersIsRefusedUnsentAndNeverShown) {
     FakeTracker tracker;
     tracker.always("POST", "/api/x", Reply::json("{}"));
+    {
+        // A local refusal: a read fails at once, without the retries and their pauses.
+        Client client(tracker.url(), "abc\ndef", quick_client_options());
+        LogCapture log;
+        const auto e = client_error_of([&] { client.get_bytes("/api/x"); });
+        EXPECT_TRUE(e.is_transport());
+        EXPECT_TRUE(log.events.empty());
+    }
     for (const std::string& token : std::vector<std::string>{"abc\r\nX-Injected: 1", "abc\ndef", "abc\tdef", "abc\x7f", std::string("a\0b", 3)}) {
         Client client(tracker.url(), token, quick_client_options());
         const auto e = client_error_of([&] { client.post_ignore_text("/api/x", "{}"); });
