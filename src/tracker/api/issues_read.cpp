@@ -8,6 +8,7 @@
 
 #include "util/log.hpp"
 #include "tracker/api/json_requests.hpp"
+#include "tracker/api/paging.hpp"
 #include "tracker/api_error.hpp"
 #include "tracker/api_path.hpp"
 #include "tracker/json_codec.hpp"
@@ -96,9 +97,11 @@ void for_each_issue_page(const Client& client, std::string_view query, std::uint
     if (page_size == 0) throw ApiError::invalid("page size must be at least 1");
     std::uint32_t offset = 0;
     std::size_t total = 0;
+    RepeatedPageCheck repeated;
     for (;;) {
         auto page = fetch_issues_page(client, query, page_size, offset);
         const std::size_t page_len = page.size();
+        if (page_len >= page_size && page_len > 0) repeated.full_page(page.front().idReadable, offset);
         log::info(kLogTarget, "fetched issue page",
                   {{"skip", offset}, {"page_size", page_size}, {"page_len", page_len}});
         total += page_len;
@@ -173,12 +176,14 @@ std::vector<models::Activity> list_issue_activities(const Client& client, std::s
 
     std::vector<models::Activity> result;
     std::uint64_t skip = 0;
+    RepeatedPageCheck repeated;
     for (;;) {
         auto page = call([&] {
             return get_json<std::vector<models::Activity>>(client, 
                 fmt::format("{}&$top={}&$skip={}", base, kActivityPageSize, skip));
         });
         const std::size_t page_len = page.size();
+        if (page_len >= kActivityPageSize && page_len > 0) repeated.full_page(page.front().id, skip);
         result.insert(result.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         if (page_len < kActivityPageSize || result.size() >= limit) break;
         if (skip > std::numeric_limits<std::uint64_t>::max() - kActivityPageSize)
