@@ -85,12 +85,17 @@ TEST(HostileTracker, TrackerTextReachesTheTerminalEscapedInEveryHumanReadableOut
 
 TEST(HostileTracker, JsonKeepsItsFormButEscapesWhatATerminalWouldActOn) {
     TrackerHome t(hostile_data());
-    const RunResult r = t.run({"search", "--json", "x"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(first_raw_control(r.out), "") << r.out;
-    EXPECT_NE(r.out.find(R"("summary": "Real\u001b]0;owned\u0007\rFAKE\nX-99\tforged \u202etxt\u009b2J")"),
-              std::string::npos)
-        << r.out;
+    // search prints through the JSON writer; list writes its JSON page by page.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"search", "--json", "x"},
+                                                 std::vector<std::string>{"list", "--json"}}) {
+        SCOPED_TRACE(args.front());
+        const RunResult r = t.run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(first_raw_control(r.out), "") << r.out;
+        EXPECT_NE(r.out.find(R"("summary": "Real\u001b]0;owned\u0007\rFAKE\nX-99\tforged \u202etxt\u009b2J")"),
+                  std::string::npos)
+            << r.out;
+    }
 }
 
 TEST(HostileTracker, ErrorReportsShowTheTrackerBodyEscaped) {

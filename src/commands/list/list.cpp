@@ -180,14 +180,14 @@ JsonIssue json_issue(const Issue& issue, bool include_custom_fields, SharedTexts
 }
 
 void write_json_issue(const JsonIssue& issue, bool include_custom_fields, std::ostream& out) {
-    out << issue.text;
+    out << escape_terminal_controls_in_json(issue.text);
     if (include_custom_fields) {
         nlohmann::ordered_json fields = nlohmann::ordered_json::array();
         for (const auto& [name, value] : issue.raw_fields)
             fields.push_back(raw_field_entry(*name, nlohmann::ordered_json::parse(*value)));
         std::string text = ",\n    \"customFields\": ";
         append_indented(text, fields.dump(2), 4);
-        out << text;
+        out << escape_terminal_controls_in_json(std::move(text));
     }
     out << "\n  }";
 }

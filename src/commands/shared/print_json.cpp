@@ -10,13 +10,11 @@
 
 namespace vorn::commands {
 
-namespace {
-
 // The JSON printer escapes the C0 controls; DEL, the C1 controls and the bidi
 // characters it writes as they are, and a terminal would act on them. In a
 // JSON text they can only stand inside strings, where "\u" escapes mean the
 // same characters to any reader.
-std::string escape_terminal_controls(std::string text) {
+std::string escape_terminal_controls_in_json(std::string text) {
     std::size_t pos = 0;
     for (; pos < text.size(); ++pos) {
         const auto b = static_cast<unsigned char>(text[pos]);
@@ -36,8 +34,6 @@ std::string escape_terminal_controls(std::string text) {
     return out;
 }
 
-}  // namespace
-
 void print_json(std::ostream& out, const nlohmann::ordered_json& value) {
     std::string text;
     try {
@@ -45,7 +41,7 @@ void print_json(std::ostream& out, const nlohmann::ordered_json& value) {
     } catch (const nlohmann::ordered_json::exception& e) {
         throw Error(e.what());
     }
-    out << escape_terminal_controls(std::move(text)) << '\n';
+    out << escape_terminal_controls_in_json(std::move(text)) << '\n';
 }
 
 }  // namespace vorn::commands
