@@ -1,6 +1,7 @@
 #include "tracker/json_reader.hpp"
 
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/core.h>
@@ -334,8 +335,37 @@ nlohmann::ordered_json to_json(Value&& value) {
         return array;
     }
     case Value::Kind::Object: {
+        // The object's own lookup by name walks its members, which would make
+        // an object of many members cost the square of their number; members
+        // are appended instead, and a name given again is found through an
+        // index once there are more than a few.
         auto object = nlohmann::ordered_json::object();
-        for (auto& member : value.object) object[member.key] = to_json(std::move(member.value));
+        using Members = nlohmann::ordered_json::object_t::Container;  // the object's members as a plain list
+        auto& members = static_cast<Members&>(object.get_ref<nlohmann::ordered_json::object_t&>());
+        members.reserve(value.object.size());  // never moves, so the index may view the names
+        constexpr std::size_t kScanned = 16;
+        std::unordered_map<std::string_view, std::size_t> index;
+        for (auto& member : value.object) {
+            std::size_t at = members.size();
+            if (members.size() <= kScanned) {
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    if (members[i].first == member.key) {
+                        at = i;
+                        break;
+                    }
+                }
+            } else {
+                if (index.empty()) {
+                    for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
+                }
+                at = index.try_emplace(member.key, members.size()).first->second;
+            }
+            if (at < members.size()) {
+                members[at].second = to_json(std::move(member.value));
+            } else {
+                members.emplace_back(member.key, to_json(std::move(member.value)));
+            }
+        }
         return object;
     }
     }

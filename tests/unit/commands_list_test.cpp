@@ -3,6 +3,8 @@
 // built page by page, against the whole document those parts make.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -165,6 +167,23 @@ TEST(ListJson, FlattenedObjectsKeepFieldOrderAndSkipReservedNames) {
     EXPECT_EQ(raw[3].dump(), R"({"name":"","value":"nameless"})");
     EXPECT_EQ(std::prev(full[0].end()).key(), "customFields");
     EXPECT_TRUE(list::flatten_issues_for_json({}, true).empty());
+}
+
+TEST(ListJson, AnIssueWithManyFieldsFlattensInLinearTime) {
+    // 200,000 fields, the first name repeated last: looking each name up
+    // among the members set so far would take tens of seconds.
+    std::vector<vorn::tracker::models::Issue> issues(1);
+    issues[0].idReadable = "A-1";
+    auto& fields = issues[0].customFields;
+    for (int i = 0; i < 200'000; ++i) fields.push_back({"F" + std::to_string(i), std::to_string(i)});
+    fields.push_back({"F0", "last"});
+    const auto start = std::chrono::steady_clock::now();
+    const auto flat = list::flatten_issues_for_json(issues, false);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(flat[0].size(), 200'003u);  // id, summary, the fields, sprints
+    EXPECT_EQ(std::next(flat[0].begin(), 2).key(), "F0");
+    EXPECT_EQ(flat[0].at("F0"), "last");
+    EXPECT_LT(took.count(), 5.0);
 }
 
 TEST(ListPrinted, PageByPageOutputIsTheWholeDocumentOfTheParts) {

@@ -1,6 +1,8 @@
 // The JSON reading layer: the document keeps what a plain JSON value loses, and
 // malformed or hostile text fails as a reading error.
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,24 @@ TEST(JsonReader, AnUnreadBulkIsNotBuilt) {
         ASSERT_EQ(issues.size(), 1u);
         EXPECT_LT(growth, 16 * 1024) << head << ": decoding a 30 MB answer grew the peak by " << growth << " KiB";
     }
+}
+
+TEST(JsonReader, RawObjectsOfManyMembersReadInLinearTime) {
+    // 200,000 members, one name given twice far apart: kept in its first
+    // place with its last value. Looking each name up among the members read
+    // so far would take tens of seconds.
+    std::string body = R"({"k0":"first",)";
+    for (int i = 1; i < 200'000; ++i) body += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    body += R"("k0":"last","end":true})";
+    const auto start = std::chrono::steady_clock::now();
+    const auto value = json::decode<ordered_json>(body);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(value.size(), 200'001u);
+    EXPECT_EQ(value.begin().key(), "k0");
+    EXPECT_EQ(value.at("k0"), "last");
+    EXPECT_EQ(value.at("k199999"), 199999);
+    EXPECT_EQ(std::prev(value.end()).key(), "end");
+    EXPECT_LT(took.count(), 5.0);
 }
 
 TEST(JsonReader, MalformedTextFails) {

@@ -16,6 +16,7 @@
 #include "util/table.hpp"
 #include "util/terminal.hpp"
 #include "tracker/api/issues_read.hpp"
+#include "tracker/json_reader.hpp"
 #include "output/output.hpp"
 #include "tracker/query.hpp"
 
@@ -110,18 +111,29 @@ void group_items(std::vector<Item>& items, cli::ListGroupBy group_by, IdOf id_of
 // One flattened object without its raw "customFields".
 nlohmann::ordered_json flatten_issue(const Issue& issue) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    object["idReadable"] = issue.idReadable;
-    object["summary"] = issue.summary;
+    // The object's own lookup by name walks its members; an issue may carry
+    // any number of fields, so members are appended and found again by name
+    // through an index.
+    using Members = nlohmann::ordered_json::object_t::Container;
+    auto& members = static_cast<Members&>(object.get_ref<nlohmann::ordered_json::object_t&>());
+    members.emplace_back("idReadable", issue.idReadable);
+    members.emplace_back("summary", issue.summary);
+    std::unordered_map<std::string_view, std::size_t> index;
     for (const auto& field : issue.customFields) {
         const std::string& name = field.name;
         if (name.empty() || name == "idReadable" || name == "summary" || name == "sprints" || name == "customFields")
             continue;
         // A repeated name keeps the first one's place and takes the last one's value.
-        object[name] = output::custom_field_value_presentation(field.value);
+        const auto [at, fresh] = index.try_emplace(name, members.size());
+        if (fresh) {
+            members.emplace_back(name, output::custom_field_value_presentation(field.value));
+        } else {
+            members[at->second].second = output::custom_field_value_presentation(field.value);
+        }
     }
     nlohmann::ordered_json sprints = nlohmann::ordered_json::array();
     for (const auto& sprint : issue.sprints) sprints.push_back(tracker::json::to_json_value(sprint));
-    object["sprints"] = std::move(sprints);
+    members.emplace_back("sprints", std::move(sprints));
     return object;
 }
 
@@ -184,7 +196,7 @@ void write_json_issue(const JsonIssue& issue, bool include_custom_fields, std::o
     if (include_custom_fields) {
         nlohmann::ordered_json fields = nlohmann::ordered_json::array();
         for (const auto& [name, value] : issue.raw_fields)
-            fields.push_back(raw_field_entry(*name, nlohmann::ordered_json::parse(*value)));
+            fields.push_back(raw_field_entry(*name, tracker::json::to_json(tracker::json::parse(*value).root)));
         std::string text = ",\n    \"customFields\": ";
         append_indented(text, fields.dump(2), 4);
         out << escape_terminal_controls_in_json(std::move(text));
