@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -107,7 +108,17 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
     const std::string url = t.tracker.url();
     const std::string instance = "url: \"" + url + "\"\ntoken: \"" + kToken + "\"\n";
     t.home.write_instance("home", url, kToken);
-    fs::create_directories(t.home.home() / "work");
+    fs::create_directories(t.home.home() / "work/push");
+    // The article to push back: pulled, then edited; the tracker's articles
+    // are put back before each push so each one is a fresh change.
+    const RunResult pulled = t.run({"article", "pull", "DEMO-A-2"}, RunOptions{.cwd = t.home.home() / "work/push"});
+    ASSERT_EQ(pulled.status, 0) << pulled.err;
+    const std::string edited = read_text(t.home.home() / "work/push/DEMO-A-2.md") + "\nMine.\n";
+    const auto articles = t.store->data.articles;
+    const auto restore_articles = [&](const TempHome&) {
+        std::lock_guard<std::mutex> hold(t.store->mutex);
+        t.store->data.articles = articles;
+    };
 
     const std::vector<Scenario> scenarios = {
         {"configuration", {"config", "set", "board", "Demo Board"}, "config/vornctl/config-work.yml", instance},
@@ -116,6 +127,7 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
         {"overwritten article", {"article", "pull", "DEMO-A-1", "--overwrite"}, "work/DEMO-A-1.md", "mine\n"},
         {"attachment", {"issue", "attachment", "get", "DEMO-2", "big.bin", "--output", "big.bin"}, "work/big.bin",
          "old bytes\n"},
+        {"pushed article", {"article", "push", "push/DEMO-A-2.md"}, "work/push/DEMO-A-2.md", edited, restore_articles},
     };
 
     std::mt19937 rng(std::random_device{}());
@@ -123,6 +135,7 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
         SCOPED_TRACE(s.name);
         const fs::path file = t.home.home() / s.file;
         const auto reset = [&] {
+            if (s.reset) s.reset(t.home);
             if (s.old_text) {
                 write_text(file, *s.old_text);
                 if (s.file.starts_with("config/")) fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
