@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libyaml-dev libfmt-dev libssl-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libunistring-dev
   zsh fish elvish
-  util-linux python3 time hyperfine
+  util-linux python3 time hyperfine openssl
   clang-14 libclang-rt-14-dev llvm-14
 )
 
