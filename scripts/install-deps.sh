@@ -17,7 +17,7 @@ build=(build-essential cmake ninja-build pkg-config
 # The fake tracker lives in the test folder, whose configuration looks for
 # GoogleTest as well.
 demo=(libcpp-httplib-dev libgtest-dev libgmock-dev)
-tests=("${demo[@]}" zsh fish elvish util-linux)
+tests=("${demo[@]}" zsh fish elvish util-linux openssl)
 bench=("${demo[@]}" curl time hyperfine python3)
 # The sanitizer runs and the fuzz targets (clang's libFuzzer and its symbolizer).
 fuzz=(clang-14 libclang-rt-14-dev llvm-14)

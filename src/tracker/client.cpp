@@ -106,6 +106,9 @@ struct Outcome {
     std::string body;
     std::string error;       // the HTTP client's message when something failed
     bool too_large = false;  // the answer passed the size limit
+    // A write that a redirect turned into a GET (301, 302 and 303 do that):
+    // the answer is that of a read, and the change never reached the tracker.
+    bool became_get = false;
 };
 
 // The limit in the words of an error message.
@@ -266,6 +269,11 @@ struct Client::Handle {
             out.answered = true;
             out.status = status;
             out.body_read = true;
+            if (method != Method::Get) {
+                char* effective = nullptr;
+                curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_METHOD, &effective);
+                out.became_get = effective && std::string_view(effective) == "GET";
+            }
             return out;
         }
         if (sink.too_large) {
@@ -376,6 +384,9 @@ std::string Client::send_once(const std::string& url, Method method, std::string
     Outcome o = handle_->perform(url, method, token_, "application/json", body, content_type, options_.timeout,
                                  options_.max_answer_bytes);
     if (!o.answered) throw ClientError(ClientError::Transport{url, o.error});
+    if (o.became_get)
+        throw ClientError(ClientError::Transport{
+            url, "the server redirected the request and it was sent on as a GET; the change was not made"});
     if (o.status >= 200 && o.status <= 299) {
         if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
         return std::move(o.body);

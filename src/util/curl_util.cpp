@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "util/env.hpp"
 #include "util/secret.hpp"
 
 namespace vorn::curl_util {
@@ -26,6 +27,15 @@ std::optional<std::string> set_common_options(CURL* handle, bool path_as_is) {
     set(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", 10L);
     set(CURLOPT_UNRESTRICTED_AUTH, "CURLOPT_UNRESTRICTED_AUTH", 0L);
     if (path_as_is) set(CURLOPT_PATH_AS_IS, "CURLOPT_PATH_AS_IS", 1L);
+    // Trust what the platform's TLS library would: a CA file or folder named
+    // by OpenSSL's standard variables, when set, is used as it is by other
+    // programs (libcurl's built-in bundle path would otherwise win), so a
+    // tracker behind a private certificate authority can be reached.
+    const Env env = process_env();
+    if (const auto file = env("SSL_CERT_FILE"); file && !file->empty())
+        set(CURLOPT_CAINFO, "CURLOPT_CAINFO", file->c_str());
+    if (const auto dir = env("SSL_CERT_DIR"); dir && !dir->empty())
+        set(CURLOPT_CAPATH, "CURLOPT_CAPATH", dir->c_str());
     return refused;
 }
 

@@ -50,6 +50,8 @@ std::optional<std::string> set_option(CURL* handle, CURLoption option, std::stri
 // Authorization, which libcurl then drops. These settings are what keeps a
 // request (and the token) where it belongs, so a libcurl that refuses one
 // is an error: its text is returned, and the request must not be sent.
+// Certificates are checked against the system store, or against the CA file
+// and folder that SSL_CERT_FILE and SSL_CERT_DIR name when they are set.
 std::optional<std::string> set_common_options(CURL* handle, bool path_as_is);
 
 // CURLOPT_WRITEFUNCTION that appends the body to the std::string given as

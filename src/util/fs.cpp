@@ -5,8 +5,10 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +67,18 @@ private:
     bool committed_ = false;
 };
 
+// Creates a temporary file of a fresh name ".{name}.tmp-{random}" in
+// `folder`: the descriptor and the path. A leftover of a killed run has a
+// name of its own, so it is never reused nor taken for the user's file.
+std::pair<int, stdfs::path> open_temp(const stdfs::path& folder, const std::string& name, mode_t mode) {
+    for (int attempt = 0;; ++attempt) {
+        stdfs::path temp_path = folder / ("." + name + ".tmp-" + random_suffix());
+        const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) return {fd, std::move(temp_path)};
+        if (errno != EEXIST || attempt >= 16) throw_errno();
+    }
+}
+
 void sync_folder(const stdfs::path& folder) {
     UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) throw_errno();
@@ -100,13 +114,7 @@ void write_atomic(const stdfs::path& path, std::string_view contents, Access acc
         }
     }
 
-    int fd = -1;
-    stdfs::path temp_path;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp_path = folder / ("." + target.filename().string() + ".tmp-" + random_suffix());
-        fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && (errno != EEXIST || attempt >= 16)) throw_errno();
-    }
+    const auto [fd, temp_path] = open_temp(folder, target.filename().string(), mode);
     TempFile temp(temp_path);
     UniqueFd file(fd);
     // The umask narrows the mode given to open; an owner-only file is exactly
@@ -121,19 +129,39 @@ void write_atomic(const stdfs::path& path, std::string_view contents, Access acc
 }
 
 bool create_new(const stdfs::path& path, std::string_view contents) {
-    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (file.get() < 0) {
-        if (errno == EEXIST) return false;
-        throw_errno();
-    }
-    // From here on the file is ours: a failure takes it away again, so no
-    // half-written file is left behind.
-    TempFile created(path);
+    // Something there already: refused before anything is written.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return false;
+    if (errno != ENOENT) throw_errno();
+
+    // The content goes to a temporary file first and is moved into place
+    // whole, so that a crash never leaves a half-written file under the name
+    // (which a later run would take for the user's own and refuse to touch).
+    const stdfs::path folder = path.parent_path();
+    const auto [fd, temp_path] = open_temp(folder, path.filename().string(), 0666);
+    TempFile temp(temp_path);
+    UniqueFd file(fd);
     write_all(file.get(), contents);
     if (::fsync(file.get()) != 0) throw_errno();
     file.close();
-    created.committed();
-    sync_folder(path.parent_path());
+    // The move never replaces what appeared meanwhile, and a link at the
+    // name is never followed.
+    if (::renameat2(AT_FDCWD, temp.path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        temp.committed();
+    } else if (errno == EEXIST) {
+        return false;
+    } else if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        // A file system without the no-replace move: a hard link is made
+        // just as whole and also fails when the name is taken; the temporary
+        // name then goes with the TempFile.
+        if (::link(temp.path().c_str(), path.c_str()) != 0) {
+            if (errno == EEXIST) return false;
+            throw_errno();
+        }
+    } else {
+        throw_errno();
+    }
+    sync_folder(folder);
     return true;
 }
 

@@ -68,10 +68,13 @@ void write_atomic(const std::filesystem::path& path, std::string_view contents, 
 
 // Creates `path` holding `contents`, only when nothing is there yet: a file,
 // a folder or a symbolic link (a dangling one included) makes it return false
-// without touching anything, and no link is ever followed. The new file gets
-// the default mode (0666 less the umask); it is flushed to disk, and so is its
-// folder. A failure while writing removes the half-written file. Throws the
-// operating-system error, with no context of its own.
+// without touching anything, and no link is ever followed. The content is
+// written to a temporary file in the same folder, flushed, and moved into
+// place without replacing anything, so the file appears whole or not at all,
+// even when the program is killed; the folder is flushed too. The new file
+// gets the default mode (0666 less the umask). A failure removes the
+// temporary file. Throws the operating-system error, with no context of its
+// own.
 bool create_new(const std::filesystem::path& path, std::string_view contents);
 
 // Creates `folder` and every missing folder above it; each folder created here

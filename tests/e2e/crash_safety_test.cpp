@@ -1,0 +1,192 @@
+// Crash safety of the user's files: each command that writes one is killed
+// with SIGKILL at many moments of its run; the file is then always the whole
+// old content or the whole new content (or still absent), and whatever a
+// killed run left behind does not stop a later run from doing its work.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands_support.hpp"
+
+extern char** environ;
+
+using namespace vorn::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Starts vorn in `cwd` with the home's environment and kills it with SIGKILL
+// after `delay` (unless it ended before). With `watch`, the delay counts from
+// the moment a new name appears in that folder (the write has begun) instead
+// of from the start.
+void run_and_kill(const TempHome& home, const std::vector<std::string>& args, const fs::path& cwd,
+                  std::chrono::microseconds delay, const std::optional<fs::path>& watch = std::nullopt) {
+    const auto before = watch ? entries(*watch) : std::vector<std::string>{};
+    std::vector<std::string> env_lines{"HOME=" + home.home().string(),
+                                       "XDG_CONFIG_HOME=" + home.config_home().string(), "NO_COLOR=1"};
+    if (const char* path = std::getenv("PATH")) env_lines.push_back(std::string("PATH=") + path);
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env_lines.push_back(std::string(name) + "=" + value);
+    std::vector<char*> envp;
+    for (auto& line : env_lines) envp.push_back(line.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words{VORN_RUN_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(rc, 0);
+    int status = 0;
+    if (watch) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (entries(*watch) == before && std::chrono::steady_clock::now() < give_up) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) return;
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    }
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
+
+// A file's content; nullopt when there is none.
+std::optional<std::string> content(const fs::path& p) {
+    if (!fs::exists(fs::symlink_status(p))) return std::nullopt;
+    return read_text(p);
+}
+
+struct Scenario {
+    std::string name;
+    std::vector<std::string> args;
+    // The file the command writes, under the home.
+    std::string file;
+    // What is there before each run; nullopt: nothing.
+    std::optional<std::string> old_text;
+    // Puts the file's old state back before a run (default: writes old_text
+    // or removes the file).
+    std::function<void(const TempHome&)> reset = nullptr;
+};
+
+}  // namespace
+
+TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
+    // Large bodies make the write itself take long enough for kills to land
+    // in it.
+    TrackerData data = sample_data();
+    std::string big_article;
+    for (int i = 0; big_article.size() < (2u << 20); ++i) big_article += "Line " + std::to_string(i) + " of the article\n";
+    for (auto& a : data.articles)
+        if (a.idReadable == "DEMO-A-1") a.content = big_article;
+    std::string big_file(3u << 20, '\0');
+    for (std::size_t i = 0; i < big_file.size(); ++i) big_file[i] = static_cast<char>('a' + i % 26);
+    data.attachments.push_back({"117-9", "DEMO-2", "big.bin", "application/octet-stream", big_file, 0, "jane.doe"});
+    TrackerHome t(std::move(data));
+    const std::string url = t.tracker.url();
+    const std::string instance = "url: \"" + url + "\"\ntoken: \"" + kToken + "\"\n";
+    t.home.write_instance("home", url, kToken);
+    fs::create_directories(t.home.home() / "work/push");
+    // The article to push back: pulled, then edited; the tracker's articles
+    // are put back before each push so each one is a fresh change.
+    const RunResult pulled = t.run({"article", "pull", "DEMO-A-2"}, RunOptions{.cwd = t.home.home() / "work/push"});
+    ASSERT_EQ(pulled.status, 0) << pulled.err;
+    const std::string edited = read_text(t.home.home() / "work/push/DEMO-A-2.md") + "\nMine.\n";
+    const auto articles = t.store->data.articles;
+    const auto restore_articles = [&](const TempHome&) {
+        std::lock_guard<std::mutex> hold(t.store->mutex);
+        t.store->data.articles = articles;
+    };
+
+    const std::vector<Scenario> scenarios = {
+        {"configuration", {"config", "set", "board", "Demo Board"}, "config/vornctl/config-work.yml", instance},
+        {"default pointer", {"auth", "use", "home"}, "config/vornctl/config.yml", "default: work\n"},
+        {"new article", {"article", "pull", "DEMO-A-1"}, "work/DEMO-A-1.md", std::nullopt},
+        {"overwritten article", {"article", "pull", "DEMO-A-1", "--overwrite"}, "work/DEMO-A-1.md", "mine\n"},
+        {"attachment", {"issue", "attachment", "get", "DEMO-2", "big.bin", "--output", "big.bin"}, "work/big.bin",
+         "old bytes\n"},
+        {"pushed article", {"article", "push", "push/DEMO-A-2.md"}, "work/push/DEMO-A-2.md", edited, restore_articles},
+    };
+
+    std::mt19937 rng(std::random_device{}());
+    for (const auto& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        const fs::path file = t.home.home() / s.file;
+        const auto reset = [&] {
+            if (s.reset) s.reset(t.home);
+            if (s.old_text) {
+                write_text(file, *s.old_text);
+                if (s.file.starts_with("config/")) fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+            } else {
+                fs::remove(file);
+            }
+        };
+        // A whole run gives the new content and how long a run takes.
+        reset();
+        const auto start = std::chrono::steady_clock::now();
+        RunResult whole = t.run(s.args, RunOptions{.cwd = t.home.home() / "work"});
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const auto new_text = content(file);
+        ASSERT_TRUE(new_text);
+        ASSERT_NE(new_text, s.old_text);
+        const auto before = entries(file.parent_path());
+
+        // Half the kills spread over a whole run, half within a few
+        // milliseconds of the moment the write begins.
+        std::uniform_int_distribution<long> anywhere(0, took.count() * 11 / 10), in_write(0, 3000);
+        std::size_t killed_before_new = 0;
+        for (int i = 0; i < 12; ++i) {
+            reset();
+            const bool at_write = i % 2;
+            const long us = at_write ? in_write(rng) : anywhere(rng);
+            run_and_kill(t.home, s.args, t.home.home() / "work", std::chrono::microseconds(us),
+                         at_write ? std::optional(file.parent_path()) : std::nullopt);
+            const auto now = content(file);
+            if (now != new_text) ++killed_before_new;
+            ASSERT_TRUE(now == s.old_text || now == new_text)
+                << "after a kill at " << us << " us" << (at_write ? " into the write" : "") << ": " << (now ? now->size() : 0) << " bytes";
+            if (s.file.starts_with("config/")) EXPECT_EQ(mode_of(file) & 077, 0u);
+        }
+        // What a killed run may leave is a temporary file of its own name,
+        // hidden, and (for the configuration) no one else's to read.
+        for (const auto& e : fs::directory_iterator(file.parent_path())) {
+            const auto name = e.path().filename().string();
+            if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+            EXPECT_TRUE(name.starts_with("." + file.filename().string() + ".tmp-")) << name;
+            if (s.file.starts_with("config/")) EXPECT_EQ(mode_of(e.path()) & 077, 0u) << name;
+        }
+        // A later run does its work despite the leftovers.
+        reset();
+        whole = t.run(s.args, RunOptions{.cwd = t.home.home() / "work"});
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        EXPECT_EQ(content(file), new_text);
+        // Some kills landed before the new file was in place, or nothing was shown.
+        EXPECT_GT(killed_before_new, 0u);
+    }
+    // The instances and the default still read as before.
+    const RunResult list = t.run({"auth", "list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+}

@@ -1,0 +1,186 @@
+// The fault matrix: a read (list), a write (issue comment) and a download
+// (issue attachment get) through the built binary against a tracker that
+// misbehaves; each row states the exit status, how the error text begins and
+// how many requests reached the faulty endpoint. Reads and downloads are
+// tried three times on a 5xx answer or a transport error; a write is sent
+// exactly once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands_support.hpp"
+
+using namespace vorn::testing;
+
+namespace {
+
+enum class Op { Read, Write, Download };
+const char* name_of(Op op) { return op == Op::Read ? "read" : op == Op::Write ? "write" : "download"; }
+
+struct Endpoint {
+    std::string method, pattern;
+    std::vector<std::string> args;
+    bool hit(const Request& r) const {
+        if (r.method != method) return false;
+        if (pattern == "/api/issues") return r.path == pattern;
+        if (pattern.ends_with("/comments")) return r.path.ends_with("/comments");
+        return r.path.starts_with("/api/files/");
+    }
+};
+
+Endpoint endpoint(Op op) {
+    switch (op) {
+        case Op::Read: return {"GET", "/api/issues", {"list"}};
+        case Op::Write: return {"POST", "/api/issues/{id}/comments", {"issue", "comment", "DEMO-2", "hello"}};
+        case Op::Download:
+            return {"GET", "/api/files/{attachment}", {"issue", "attachment", "get", "DEMO-2", "log.txt"}};
+    }
+    return {};
+}
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+enum class Fault {
+    RetriedThenOk,  // 503, 502, then the real answer
+    ServerErrors,   // 500 every time
+    Dropped,        // the connection closes before an answer
+    Truncated,      // fewer body bytes than announced
+    Empty,          // 200 with no body
+    Malformed,
+    NotUtf8,
+    DeeplyNested,
+    RedirectElsewhere,  // 302 to another port
+    RedirectLoop,
+};
+
+const char* name_of(Fault f) {
+    static const char* const names[] = {"5xx then ok", "5xx",       "dropped",          "truncated",     "empty",
+                                        "malformed",   "not UTF-8", "deeply nested", "redirect elsewhere", "redirect loop"};
+    return names[static_cast<int>(f)];
+}
+
+struct Row {
+    Fault fault;
+    Op op;
+    int status;
+    std::string err_start;  // the first line of standard error ("": nothing written)
+    std::string cause;      // a part of the cause
+    std::size_t requests;   // at the faulty endpoint
+};
+
+const std::string kRead = "Error: fetch issues", kWrite = "Error: add comment",
+                  kDownload = "Error: download /api/files/117-9?sign=fake";
+const std::vector<Row> kRows = {
+    {Fault::RetriedThenOk, Op::Read, 0, "", "", 3},
+    {Fault::RetriedThenOk, Op::Write, 1, kWrite, "HTTP 503 from ", 1},
+    {Fault::RetriedThenOk, Op::Download, 0, "", "", 3},
+    {Fault::ServerErrors, Op::Read, 1, kRead, "HTTP 500 from ", 3},
+    {Fault::ServerErrors, Op::Write, 1, kWrite, "HTTP 500 from ", 1},
+    {Fault::ServerErrors, Op::Download, 1, kDownload, "HTTP 500 from ", 3},
+    {Fault::Dropped, Op::Read, 1, kRead, ": Empty reply from server", 3},
+    {Fault::Dropped, Op::Write, 1, kWrite, ": Empty reply from server", 1},
+    {Fault::Dropped, Op::Download, 1, kDownload, ": Empty reply from server", 3},
+    // A body cut short after a good status is not asked for again.
+    {Fault::Truncated, Op::Read, 1, kRead, ": transfer closed with 40 bytes remaining to read", 1},
+    {Fault::Truncated, Op::Write, 1, kWrite, ": transfer closed with 40 bytes remaining to read", 1},
+    {Fault::Truncated, Op::Download, 1, kDownload, ": transfer closed with 40 bytes remaining to read", 1},
+    // A write's answer body is not read, and a download's bytes are the file.
+    {Fault::Empty, Op::Read, 1, kRead, "decode response from ", 1},
+    {Fault::Empty, Op::Write, 0, "", "", 1},
+    {Fault::Empty, Op::Download, 0, "", "", 1},
+    {Fault::Malformed, Op::Read, 1, kRead, "syntax error", 1},
+    {Fault::Malformed, Op::Write, 0, "", "", 1},
+    {Fault::Malformed, Op::Download, 0, "", "", 1},
+    {Fault::NotUtf8, Op::Read, 1, kRead, "decode response from ", 1},
+    {Fault::NotUtf8, Op::Write, 0, "", "", 1},
+    {Fault::NotUtf8, Op::Download, 0, "", "", 1},
+    {Fault::DeeplyNested, Op::Read, 1, kRead, "recursion limit exceeded", 1},
+    {Fault::DeeplyNested, Op::Write, 0, "", "", 1},
+    {Fault::DeeplyNested, Op::Download, 0, "", "", 1},
+    // Followed without the token; a write that a redirect turned into a GET
+    // was not made and says so.
+    {Fault::RedirectElsewhere, Op::Read, 0, "", "", 1},
+    {Fault::RedirectElsewhere, Op::Write, 1, kWrite,
+     "the server redirected the request and it was sent on as a GET; the change was not made", 1},
+    {Fault::RedirectElsewhere, Op::Download, 0, "", "", 1},
+    {Fault::RedirectLoop, Op::Read, 1, kRead, ": Maximum (10) redirects followed", 3},
+    {Fault::RedirectLoop, Op::Write, 1, kWrite, ": Maximum (10) redirects followed", 1},
+    {Fault::RedirectLoop, Op::Download, 1, kDownload, ": Maximum (10) redirects followed", 3},
+};
+
+// What one run did.
+struct Seen {
+    int status;
+    std::string err;
+    std::size_t requests;
+    std::size_t elsewhere;  // requests that reached the other server
+    bool token_elsewhere;
+};
+
+Seen run_row(Fault fault, Op op) {
+    TrackerData data = sample_data();
+    data.attachments.push_back({"117-9", "DEMO-2", "log.txt", "text/plain", "log line\n", 0, "jane.doe"});
+    TrackerHome t(std::move(data));
+    FakeTracker other;
+    const Endpoint e = endpoint(op);
+    const bool once = op == Op::Write;
+    const auto script = [&](std::vector<Reply> replies) {
+        if (once) replies.resize(1);
+        t.tracker.script(e.method, e.pattern, std::move(replies));
+    };
+    switch (fault) {
+        case Fault::RetriedThenOk: script({Reply::json("{}", 503), Reply::json("{}", 502)}); break;
+        case Fault::ServerErrors: script({Reply::json("{}", 500), Reply::json("{}", 500), Reply::json("{}", 500)}); break;
+        case Fault::Dropped: script({Reply::drop(), Reply::drop(), Reply::drop()}); break;
+        case Fault::Truncated: t.tracker.always(e.method, e.pattern, Reply::truncated("[{\"id\":", 40)); break;
+        case Fault::Empty: t.tracker.always(e.method, e.pattern, Reply::json("")); break;
+        case Fault::Malformed: t.tracker.always(e.method, e.pattern, Reply::json("[{\"id\": }")); break;
+        case Fault::NotUtf8: t.tracker.always(e.method, e.pattern, Reply::json("[{\"idReadable\": \"X-\xff\xfe\"}]")); break;
+        case Fault::DeeplyNested: t.tracker.always(e.method, e.pattern, Reply::json(nested(100000))); break;
+        case Fault::RedirectElsewhere:
+            t.tracker.always(e.method, e.pattern, Reply::redirect(other.url() + "/elsewhere"));
+            other.on("GET", "/elsewhere", [](const Request&) { return Reply::json("[]"); });
+            break;
+        case Fault::RedirectLoop:
+            t.tracker.always(e.method, e.pattern, Reply::redirect("/loop"));
+            t.tracker.always("GET", "/loop", Reply::redirect("/loop"));
+            break;
+    }
+    t.home.write_file("work/.keep", "");
+    const RunResult r = t.run(e.args, RunOptions{.timeout = std::chrono::milliseconds(15000), .cwd = t.home.home() / "work"});
+    Seen seen{r.status, r.err, 0, 0, false};
+    for (const auto& req : t.tracker.requests()) seen.requests += e.hit(req);
+    for (const auto& req : other.requests()) {
+        ++seen.elsewhere;
+        if (req.header("Authorization")) seen.token_elsewhere = true;
+    }
+    return seen;
+}
+
+}  // namespace
+
+TEST(FaultMatrix, ReadsWritesAndDownloadsAgainstAMisbehavingTracker) {
+    // Rows run side by side: the retried ones wait out the pauses between tries.
+    std::vector<Seen> seen(kRows.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 6; ++w)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < kRows.size();) seen[i] = run_row(kRows[i].fault, kRows[i].op);
+        });
+    for (auto& w : workers) w.join();
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+        const Row& row = kRows[i];
+        const Seen& s = seen[i];
+        SCOPED_TRACE(::testing::Message() << name_of(row.fault) << ", " << name_of(row.op));
+        EXPECT_EQ(s.status, row.status) << s.err;
+        EXPECT_EQ(s.err.substr(0, s.err.find('\n')), row.err_start) << s.err;
+        EXPECT_NE(s.err.find(row.cause), std::string::npos) << s.err;
+        EXPECT_EQ(s.requests, row.requests);
+        EXPECT_EQ(s.elsewhere, row.fault == Fault::RedirectElsewhere ? 1u : 0u);
+        EXPECT_FALSE(s.token_elsewhere);
+    }
+}
