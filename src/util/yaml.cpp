@@ -1,5 +1,7 @@
 #include "util/yaml.hpp"
 
+#include "util/text.hpp"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -284,6 +286,10 @@ struct MappingWriter::State {
         // An empty view may carry no pointer at all (an empty secret), and
         // libyaml aborts the process on a null value even with length 0.
         if (value.empty()) value = std::string_view("", 0);
+        // libyaml's own check lets through lead bytes past U+10FFFF (such as
+        // 0xF6) and then writes an escape its reader refuses: what is written
+        // could not be read back.
+        if (!text::is_valid_utf8(value)) throw Error("text is not valid UTF-8");
         yaml_event_t e;
         check(yaml_scalar_event_initialize(&e, nullptr, nullptr,
                                            reinterpret_cast<yaml_char_t*>(const_cast<char*>(value.data())),

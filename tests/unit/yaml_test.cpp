@@ -160,6 +160,12 @@ TEST(YamlWrite, SequencesIntegersAndInvalidUtf8) {
     writer.integer("updated", -1700000000000);
     EXPECT_EQ(writer.finish(), "parent: ''\ntags:\n- howto\n- release\nnone: []\nupdated: -1700000000000\n");
 
-    yaml::MappingWriter bad;
-    EXPECT_THROW(bad.text("a", "\xff\xfe"), Error);
+    // Not UTF-8, including lead bytes past U+10FFFF that the library's own
+    // check lets through and then writes as an escape no reader accepts.
+    for (const char* text : {"\xff\xfe", "--\xf6\x91\x95\x9clxt", "\xf4\x90\x80\x80"}) {
+        yaml::MappingWriter bad;
+        EXPECT_THROW(bad.text("a", text), Error) << text;
+        yaml::MappingWriter bad_list;
+        EXPECT_THROW(bad_list.texts("a", {text}), Error) << text;
+    }
 }
