@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -181,27 +182,42 @@ void create_folders_owner_only(const stdfs::path& folder) {
     if (::chmod(folder.c_str(), 0700) != 0) throw_errno();
 }
 
-std::string read_file(const stdfs::path& path) {
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) throw_errno();
+namespace {
+
+// Reads `fd` to its end. `size_hint` sizes the text up front, so that growing
+// it leaves no freed copies of a token behind; with `max_bytes`, a file that
+// holds (or grows to) more fails naming `path`.
+std::string read_to_end(int fd, const stdfs::path& path, std::uintmax_t size_hint,
+                        std::optional<std::size_t> max_bytes) {
     std::string out;
-    struct stat st {};
-    // Sized up front so that growing the string leaves no freed copies behind.
-    if (::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        out.reserve(static_cast<size_t>(st.st_size) + 1);
+    if (size_hint > 0 && size_hint <= max_bytes.value_or(size_hint)) out.reserve(static_cast<size_t>(size_hint) + 1);
     char buf[8192];
     // The file may hold a token; leave no copy of it on the stack.
     const WipeOnExit wipe_buf(buf, sizeof buf);
     for (;;) {
-        const ssize_t n = ::read(file.get(), buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw os_error(errno);
         }
         if (n == 0) break;
+        if (max_bytes && out.size() + static_cast<size_t>(n) > *max_bytes) {
+            vorn::wipe(out);
+            throw Error(fmt::format("{} is larger than {} bytes", path.string(), *max_bytes));
+        }
         out.append(buf, static_cast<size_t>(n));
     }
     return out;
+}
+
+}  // namespace
+
+std::string read_file(const stdfs::path& path) {
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throw_errno();
+    struct stat st {};
+    const bool regular = ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode);
+    return read_to_end(file.get(), path, regular ? static_cast<std::uintmax_t>(st.st_size) : 0, std::nullopt);
 }
 
 int probe_writable(const stdfs::path& folder) noexcept {
@@ -227,25 +243,7 @@ std::string read_regular_file(const stdfs::path& path, std::size_t max_bytes) {
     if (!S_ISREG(st.st_mode)) throw Error(fmt::format("{} is not a regular file", path.string()));
     if (static_cast<std::uintmax_t>(st.st_size) > max_bytes)
         throw Error(fmt::format("{} is larger than {} bytes", path.string(), max_bytes));
-    std::string out;
-    out.reserve(static_cast<size_t>(st.st_size) + 1);
-    char buf[8192];
-    const WipeOnExit wipe_buf(buf, sizeof buf);
-    for (;;) {
-        const ssize_t n = ::read(file.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw os_error(errno);
-        }
-        if (n == 0) break;
-        // A file that grows while it is read is held to the same limit.
-        if (out.size() + static_cast<size_t>(n) > max_bytes) {
-            vorn::wipe(out);
-            throw Error(fmt::format("{} is larger than {} bytes", path.string(), max_bytes));
-        }
-        out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
+    return read_to_end(file.get(), path, static_cast<std::uintmax_t>(st.st_size), max_bytes);
 }
 
 bool exists(const stdfs::path& path) noexcept {
