@@ -3,6 +3,11 @@ median wall time, the median CPU time (user + system) of the process, and its
 peak resident memory; then each command's ratio to the first (the reference).
 
     python3 measure.py ROUNDS NAME=COMMAND... (commands split on blanks)
+    python3 measure.py --peaks ROUNDS NAME=COMMAND...
+
+With --peaks only the peak resident memory is printed (the highest of the
+rounds, in KiB and in MB of 10^6 bytes, the unit of the budgets), each
+command's ratio to the one before it, and no timing.
 
 Interleaving keeps a machine whose load drifts from favouring one command.
 """
@@ -25,9 +30,13 @@ def run_once(argv):
 
 
 def main():
-    rounds = int(sys.argv[1])
+    args = sys.argv[1:]
+    peaks_only = args[:1] == ["--peaks"]
+    if peaks_only:
+        args = args[1:]
+    rounds = int(args[0])
     commands = []
-    for arg in sys.argv[2:]:
+    for arg in args[1:]:
         name, _, command = arg.partition("=")
         commands.append((name, command.split()))
     for _, argv in commands:  # warm-up
@@ -36,6 +45,14 @@ def main():
     for _ in range(rounds):
         for name, argv in commands:
             results[name].append(run_once(argv))
+    if peaks_only:
+        previous = None
+        for name, _ in commands:
+            peak = max(r[2] for r in results[name])
+            ratio = f"  {peak / previous:.3f}x the line above" if previous else ""
+            print(f"{name:36} peak {peak:7d} KiB = {peak * 1024 / 1e6:6.1f} MB{ratio}")
+            previous = peak
+        return
     ref_wall = ref_cpu = None
     for name, _ in commands:
         walls = [r[0] for r in results[name]]

@@ -17,35 +17,10 @@ source "$(dirname "$0")/common.sh"
 start_tracker --issues "$ISSUES"
 echo "fake tracker on $BASE_URL with $ISSUES issues; $RUNS runs each (median)"
 
-# One run of vorn work check, to learn the URLs it asks for and count its connections.
-before_requests="$(tracker_stat requests)"
-before_connections="$(tracker_stat connections)"
-"$VORN" work check >"$WORK/check.txt"
-after_connections="$(tracker_stat connections)"
-# Both /__stats requests came on connections of their own.
-connections=$((after_connections - before_connections - 1))
-curl -s "$BASE_URL/__requests?from=$before_requests" >"$WORK/targets.json"
-python3 - "$WORK/targets.json" "$BASE_URL" "$TOKEN" >"$WORK/curl.cfg" <<'PY'
-import json, sys
-targets = json.load(open(sys.argv[1]))
-base, token = sys.argv[2], sys.argv[3]
-# The headers vorn sends: Authorization and Accept, no User-Agent.
-print('silent\nhttp1.1\ngloboff')
-print(f'header = "Authorization: Bearer {token}"')
-print('header = "Accept: application/json"')
-print('user-agent = ""')
-for t in targets:
-    print(f'url = "{base}{t}"')
-PY
-requests="$(grep -c '^url' "$WORK/curl.cfg")"
-echo "vorn work check listed $(grep -c '^- ' "$WORK/check.txt" || true) issues without work today"
-echo "requests per command: $requests"
-
+# One run of vorn work check, to learn the URLs it asks for and count its connections;
 # curl must also use one connection for all of them.
-c0="$(tracker_stat connections)"
-curl -K "$WORK/curl.cfg" >/dev/null
-c1="$(tracker_stat connections)"
-echo "connections: vorn $connections, curl $((c1 - c0 - 1))"
+record_and_replay "$WORK/check.txt" work check
+echo "vorn work check listed $(grep -c '^- ' "$WORK/check.txt" || true) issues without work today"
 
 # The generated work is dated on 2026-11-01 and 2026-11-02 (UTC).
 python3 "$(dirname "$0")/measure.py" "$RUNS" \

@@ -3,9 +3,19 @@
 # bundled fake tracker (sample data, loopback only, stopped at the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default
+bash scripts/install-deps.sh demo
+# Only the two programs the demo runs are built; the build's own output goes
+# to a log that is shown only when something fails.
+mkdir -p build
+log=build/demo-build.log
+printf 'building vorn and the fake tracker (log: %s) ... ' "$log"
+if ! { cmake --preset default && cmake --build --preset default --target vorn fake-tracker; } >"$log" 2>&1; then
+  echo "failed"
+  tail -n 40 "$log" >&2
+  echo "the whole build log is in $log" >&2
+  exit 1
+fi
+echo "done"
 ./build/vorn --version
 
 FAKE_TRACKER=./build/tests/fake-tracker

@@ -1,29 +1,60 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and the demo need.
-# Idempotent: only missing packages are installed, and the package lists are
-# refreshed only when something is missing.
+# Installs the Debian packages vorn needs; only missing ones, and the package
+# lists are refreshed only when something is missing.
+#
+#   scripts/install-deps.sh [SET...]      (or VORN_DEPS="SET..." in the environment)
+#
+# Without a set, only what building vorn needs. The sets add more:
+#   demo    the bundled fake tracker that the demo runs vorn against
+#   tests   the test suite (the fake tracker, GoogleTest, the shells whose
+#           completion scripts are checked)
+#   bench   the benchmarks (curl, GNU time, hyperfine, python3)
+#   fuzz    the fuzz targets (clang, its fuzzing runtime and symbolizer)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config git curl
-  libcurl4-openssl-dev nlohmann-json3-dev libyaml-dev libfmt-dev libssl-dev
-  libgtest-dev libgmock-dev libcpp-httplib-dev libunistring-dev
-  zsh fish elvish
-  util-linux python3 time hyperfine openssl
-  clang-14 libclang-rt-14-dev llvm-14
-)
+build=(build-essential cmake ninja-build pkg-config
+       libcurl4-openssl-dev nlohmann-json3-dev libyaml-dev libfmt-dev libssl-dev libunistring-dev)
+# The fake tracker lives in the test folder, whose configuration looks for
+# GoogleTest as well.
+demo=(libcpp-httplib-dev libgtest-dev libgmock-dev)
+tests=("${demo[@]}" zsh fish elvish util-linux openssl)
+bench=("${demo[@]}" curl time hyperfine python3)
+# The sanitizer runs and the fuzz targets (clang's libFuzzer and its symbolizer).
+fuzz=(clang-14 libclang-rt-14-dev llvm-14)
+
+packages=("${build[@]}")
+for set in "$@" ${VORN_DEPS:-}; do
+  case "$set" in
+    demo) packages+=("${demo[@]}") ;;
+    tests) packages+=("${tests[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
+    fuzz) packages+=("${fuzz[@]}") ;;
+    *) echo "install-deps.sh: unknown set '$set' (known: demo, tests, bench, fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
+    case " ${missing[*]-} " in *" $p "*) ;; *) missing+=("$p") ;; esac
   fi
 done
+[ "${#missing[@]}" -eq 0 ] && exit 0
 
-if [ "${#missing[@]}" -gt 0 ]; then
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  echo "installing: ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null || { command -v sudo >/dev/null 2>&1 && [ -t 0 ]; }; then
+    sudo_cmd=(sudo)
+  else
+    {
+      echo "install-deps.sh: these Debian packages are missing, and installing them needs root:"
+      echo "  ${missing[*]}"
+      echo "Ask an administrator, or as root run:"
+      echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+    } >&2
+    exit 1
+  fi
 fi
+echo "installing: ${missing[*]}"
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -4,7 +4,7 @@
 # instrumented vorn, so a finding in the program fails its test as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh tests fuzz
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -j "$(nproc)"

@@ -10,6 +10,7 @@
 #include "runtime/logging.hpp"
 #include "util/error.hpp"
 #include "util/sigpipe.hpp"
+#include "util/terminal.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace {
 }
 
 void report(const vorn::Error& error) {
-    const std::string text = vorn::render_report(error);
+    const std::string text = vorn::terminal::escape(vorn::render_report(error), vorn::terminal::Breaks::Keep);
     // A reader that has gone away must not turn a failure into a kill by SIGPIPE.
     const vorn::sigpipe::Suppress no_sigpipe;
     std::fwrite(text.data(), 1, text.size(), stderr);

@@ -1,6 +1,11 @@
 #include "commands/context.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -8,8 +13,33 @@
 #include "runtime/flags.hpp"
 #include "util/error.hpp"
 #include "util/fd_input.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands {
+
+namespace {
+// Everything the commands print passes the terminal escaping, so no text from
+// the tracker can act as terminal control, whatever command prints it.
+terminal::SafeOutputBuf& safe_buffer() {
+    static terminal::SafeOutputBuf buffer(std::cout.rdbuf());
+    return buffer;
+}
+std::ostream& standard_output() {
+    static std::ostream out(&safe_buffer());
+    return out;
+}
+}  // namespace
+
+void finish_standard_output() {
+    standard_output().flush();
+    errno = 0;
+    int error = safe_buffer().error();
+    if (std::fflush(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (error == 0 && std::ferror(stdout)) error = EIO;
+    // A reader that went away wanted no more: nothing to report.
+    if (error == 0 || error == EPIPE) return;
+    throw Error::from_chain({"write standard output", std::strerror(error)});
+}
 
 void require_url_and_token(const ::vorn::config::Config& cfg) {
     if (cfg.url.empty() || cfg.token.empty())
@@ -25,7 +55,7 @@ Context Context::for_process(const cli::Cli& cli) {
         .instance = cli.instance,
         .env = ::vorn::process_env(),
         .in = standard_input,
-        .out = std::cout,
+        .out = standard_output(),
         .quiet = runtime::is_quiet(),
         .dry_run = runtime::is_dry_run(),
     };

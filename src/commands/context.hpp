@@ -23,6 +23,12 @@ namespace vorn::commands {
 // Values are taken as stored (no trimming, no check of the URL's form).
 void require_url_and_token(const ::vorn::config::Config& cfg);
 
+// After a command's output: flushes standard output and throws
+// "write standard output" with the system's reason when any of it could not
+// be written (a full disk must not leave a cut-off file behind as a success).
+// A reader that closed the pipe is no failure.
+void finish_standard_output();
+
 struct Context {
     std::optional<std::filesystem::path> config_path{};  // the global --config
     std::optional<std::string> instance{};               // the global --instance

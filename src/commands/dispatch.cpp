@@ -47,6 +47,7 @@ struct Router {
 void dispatch(cli::Cli cli) {
     const Context ctx = Context::for_process(cli);
     std::visit(Router{ctx}, cli.commands.value);
+    finish_standard_output();
 }
 
 }  // namespace vorn::commands

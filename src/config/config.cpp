@@ -35,10 +35,19 @@ std::string ConfigSource::label() const {
 }
 
 std::string read_utf8_file(const stdfs::path& path) {
-    std::string text = fs::read_file(path);
+    // A configuration of a few lines; 1 MiB is far more than any needs.
+    constexpr std::size_t kMaxConfigBytes = std::size_t(1) << 20;
+    std::string text = fs::read_regular_file(path, kMaxConfigBytes);
     if (!text::is_valid_utf8(text)) {
         vorn::wipe(text);
         throw Error("stream did not contain valid UTF-8");
+    }
+    // Some editors start a UTF-8 file with a byte-order mark; it is no part
+    // of the text.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        std::string without(text, 3);
+        vorn::wipe(text);
+        return without;
     }
     return text;
 }

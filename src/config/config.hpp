@@ -90,8 +90,10 @@ void ensure_app_dir(const std::filesystem::path& folder);
 // atomic owner-only write ("write {}").
 void write_secure(const std::filesystem::path& path, std::string_view contents);
 
-// Reads a whole file as UTF-8 text. Throws the operating-system error, or
-// "stream did not contain valid UTF-8".
+// Reads a whole configuration file (at most 1 MiB, a regular file) as UTF-8
+// text without a leading byte-order mark. Throws the refusals of
+// fs::read_regular_file, the operating-system error, or "stream did not
+// contain valid UTF-8".
 std::string read_utf8_file(const std::filesystem::path& path);
 
 }  // namespace vorn::config

@@ -105,10 +105,36 @@ struct Outcome {
     bool body_read = false;  // the whole body arrived
     std::string body;
     std::string error;       // the HTTP client's message when something failed
+    bool too_large = false;  // the answer passed the size limit
     // A write that a redirect turned into a GET (301, 302 and 303 do that):
     // the answer is that of a read, and the change never reached the tracker.
     bool became_get = false;
 };
+
+// The limit in the words of an error message.
+std::string limit_text(std::size_t bytes) {
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    if (bytes >= MiB && bytes % MiB == 0) return fmt::format("{} MiB", bytes / MiB);
+    return fmt::format("{} bytes", bytes);
+}
+
+// Collects the body up to a limit; a body past it stops the transfer.
+struct BodySink {
+    std::string* body;
+    std::size_t max;
+    bool too_large = false;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t n = size * count;
+    if (sink->body->size() + n > sink->max) {
+        sink->too_large = true;
+        return 0;
+    }
+    sink->body->append(data, n);
+    return n;
+}
 
 // Tracks the response heads of one request (several when redirects are followed).
 struct HeadState {
@@ -181,7 +207,8 @@ struct Client::Handle {
     // Sends one request and reads its answer. The options are set afresh each
     // time; the handle keeps its open connections across requests.
     Outcome perform(const std::string& url, Method method, const std::string& token, std::string_view accept,
-                    std::string_view body, std::string_view content_type, std::chrono::milliseconds timeout) {
+                    std::string_view body, std::string_view content_type, std::chrono::milliseconds timeout,
+                    std::size_t max_bytes) {
         Outcome out;
         CURL* const curl = easy.get();
         curl_easy_reset(curl);
@@ -210,8 +237,9 @@ struct Client::Handle {
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curl_util::append_body);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out.body);
+        BodySink sink{&out.body, max_bytes};
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
         curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_prerequest);
@@ -248,7 +276,10 @@ struct Client::Handle {
             }
             return out;
         }
-        if (head.resend_refused)
+        if (sink.too_large) {
+            out.too_large = true;
+            out.error = fmt::format("the answer is larger than the limit of {}", limit_text(max_bytes));
+        } else if (head.resend_refused)
             out.error = "the connection closed before the server answered; the request is not sent again";
         else if (error[0] != '\0')
             out.error = error;
@@ -261,6 +292,10 @@ struct Client::Handle {
         return out;
     }
 };
+
+bool is_http_url(std::string_view url) {
+    return text::starts_with_ascii_ci(url, "http://") || text::starts_with_ascii_ci(url, "https://");
+}
 
 Client::Client(std::string_view base_url, std::string_view token, ClientOptions options)
     : base_url_(base_url), token_(token), options_(options), handle_(std::make_unique<Handle>()) {
@@ -279,17 +314,26 @@ namespace {
 
 // Refusals before anything is sent: the token must never leave in clear text
 // by a guessed scheme, and a control character in it would forge headers.
-std::optional<std::string> refuse_reason(const std::string& url, const std::string& token) {
-    if (!text::starts_with_ascii_ci(url, "http://") && !text::starts_with_ascii_ci(url, "https://"))
-        return std::string("the address must begin with http:// or https://");
+struct Refusal {
+    std::string text;
+    bool token = false;  // the token's fault, not the address's
+};
+
+std::optional<Refusal> refuse_reason(const std::string& url, const std::string& token) {
+    if (!is_http_url(url))
+        return Refusal{"the address must begin with http:// or https://"};
     if (curl_util::has_control_character(token))
-        return std::string("the API token contains a control character and cannot be sent");
+        return Refusal{"the API token contains a control character and cannot be sent", true};
     return std::nullopt;
 }
 
 }  // namespace
 
 std::string Client::get_with_retry(const std::string& url, std::string_view accept) const {
+    return get_with_retry(url, accept, options_.max_answer_bytes);
+}
+
+std::string Client::get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes) const {
     std::lock_guard lock(mutex_);
     std::optional<ClientError> last;
     for (size_t attempt = 0; attempt <= options_.retry_pauses.size(); ++attempt) {
@@ -298,10 +342,14 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
             log::debug("vorn::vorn::client", "retrying GET", {{"url", url}, {"attempt", static_cast<int>(attempt)}});
         }
         if (auto why = refuse_reason(url, token_)) {
-            last.emplace(ClientError::Transport{url, *why});
+            // A token that cannot be sent will not become sendable by trying again.
+            if (why->token) throw ClientError(ClientError::Transport{url, why->text});
+            last.emplace(ClientError::Transport{url, why->text});
             continue;
         }
-        Outcome o = handle_->perform(url, Method::Get, token_, accept, {}, {}, options_.timeout);
+        Outcome o = handle_->perform(url, Method::Get, token_, accept, {}, {}, options_.timeout, max_bytes);
+        // An answer past the limit would be as large again.
+        if (o.too_large) throw ClientError(ClientError::Transport{url, o.error});
         if (!o.answered) {
             last.emplace(ClientError::Transport{url, o.error});
             continue;
@@ -325,13 +373,16 @@ std::string Client::get_json_bytes(std::string_view path) const {
     return get_with_retry(address(path), "application/json");
 }
 
-std::string Client::get_bytes(std::string_view path) const { return get_with_retry(address(path), "*/*"); }
+std::string Client::get_bytes(std::string_view path) const {
+    return get_with_retry(address(path), "*/*", options_.max_download_bytes);
+}
 
 std::string Client::send_once(const std::string& url, Method method, std::string_view body,
                               std::string_view content_type) const {
     std::lock_guard lock(mutex_);
-    if (auto why = refuse_reason(url, token_)) throw ClientError(ClientError::Transport{url, *why});
-    Outcome o = handle_->perform(url, method, token_, "application/json", body, content_type, options_.timeout);
+    if (auto why = refuse_reason(url, token_)) throw ClientError(ClientError::Transport{url, why->text});
+    Outcome o = handle_->perform(url, method, token_, "application/json", body, content_type, options_.timeout,
+                                 options_.max_answer_bytes);
     if (!o.answered) throw ClientError(ClientError::Transport{url, o.error});
     if (o.became_get)
         throw ClientError(ClientError::Transport{

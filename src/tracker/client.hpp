@@ -11,6 +11,7 @@
 // writes are sent exactly once.
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,11 @@ struct ClientOptions {
     std::chrono::milliseconds timeout{10'000};
     std::array<std::chrono::milliseconds, 2> retry_pauses{std::chrono::milliseconds(200),
                                                           std::chrono::milliseconds(800)};
+    // The most an answer may hold: a body that never ends would otherwise
+    // fill the memory before the time-out ends it. Attachment downloads
+    // (get_bytes) may be larger than the JSON answers of everything else.
+    std::size_t max_answer_bytes = std::size_t(64) << 20;
+    std::size_t max_download_bytes = std::size_t(256) << 20;
 };
 
 class Client {
@@ -115,6 +121,7 @@ private:
     // One request, one attempt; the 2xx body or a thrown ClientError.
     std::string send_once(const std::string& url, Method method, std::string_view body,
                           std::string_view content_type) const;
+    std::string get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes) const;
 
     std::string base_url_;
     std::string token_;
@@ -123,6 +130,10 @@ private:
     // Requests share one handle, so they never overlap.
     mutable std::mutex mutex_;
 };
+
+// The client's rule for addresses: they begin with http:// or https:// (any
+// letter case); anything else is refused before a request is sent.
+bool is_http_url(std::string_view url);
 
 namespace detail {
 // `text` in double quotes with quotes, backslashes and control characters

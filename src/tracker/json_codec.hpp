@@ -41,7 +41,7 @@ std::string encode(const T& value);
 template <class T>
 T decode(std::string_view body) {
     static_assert(decodable<T>, "decode reads records, lists of records and raw JSON values");
-    Document document = parse(body);
+    Document document = parse(body, record::shape_of<T>());
     return record::deserialize<T>(std::move(document.root), body);
 }
 

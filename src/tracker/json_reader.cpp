@@ -1,6 +1,7 @@
 #include "tracker/json_reader.hpp"
 
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/core.h>
@@ -39,42 +40,43 @@ private:
     const char** mark_ = nullptr;
 };
 
+// Builds the document from the parser's events, keeping of the text what the
+// shape takes. A value that is not built is still parsed: its containers are
+// counted (for the depth limit) and, when its place must show, a stand-in
+// (a null or an empty container of its kind) takes it.
 class Builder {
 public:
     using json = nlohmann::json;
 
-    Builder(const char* begin, const char* const* mark) : begin_(begin), mark_(mark) {}
+    Builder(const char* begin, const char* const* mark, const Shape& shape)
+        : begin_(begin), mark_(mark), root_shape_(&shape) {}
 
-    bool null() { return put(Value{}); }
+    bool null() { return scalar(Value{}); }
     bool boolean(bool v) {
-        Value value;
-        value.kind = Value::Kind::Boolean;
+        Value value(Value::Kind::Boolean);
         value.boolean = v;
-        return put(std::move(value));
+        return scalar(std::move(value));
     }
     bool number_integer(json::number_integer_t v) {
-        Value value;
-        value.kind = Value::Kind::Integer;
+        Value value(Value::Kind::Integer);
         value.integer = v;
-        return put(std::move(value));
+        return scalar(std::move(value));
     }
     bool number_unsigned(json::number_unsigned_t v) {
-        Value value;
-        value.kind = Value::Kind::Unsigned;
+        Value value(Value::Kind::Unsigned);
         value.unsigned_ = v;
-        return put(std::move(value));
+        return scalar(std::move(value));
     }
     bool number_float(json::number_float_t v, const json::string_t&) {
-        Value value;
-        value.kind = Value::Kind::Float;
+        Value value(Value::Kind::Float);
         value.floating = v;
-        return put(std::move(value));
+        return scalar(std::move(value));
     }
     bool string(json::string_t& v) {
-        Value value;
-        value.kind = Value::Kind::String;
+        if (skip_depth_ > 0 || next_shape() == nullptr) return true;  // the text stays with the parser
+        Value value(Value::Kind::String);
         value.string = std::move(v);
-        return put(std::move(value));
+        return scalar(std::move(value));
     }
     bool binary(json::binary_t&) { return false; }  // never produced from JSON text
 
@@ -84,10 +86,15 @@ public:
     bool end_array() { return close(); }
 
     bool key(json::string_t& name) {
-        Member member;
-        member.key = std::move(name);
-        member.key_end = offset();
-        open_.back().object.push_back(std::move(member));
+        if (skip_depth_ > 0) return true;
+        Frame& parent = open_.back();
+        parent.member = member_shape(*parent.shape, name);
+        if (parent.member != nullptr) {
+            Member member;
+            member.key = std::move(name);
+            member.key_end = offset();
+            parent.value.object.push_back(std::move(member));
+        }
         return true;
     }
 
@@ -112,19 +119,89 @@ public:
     Value take_root() { return std::move(root_); }
 
 private:
+    // An open container that is being built.
+    struct Frame {
+        Value value;
+        const Shape* shape;
+        const Shape* member = nullptr;  // an object's member being read; none when it is not built
+    };
+
+    // What takes the place of a value that is not built, once it has closed.
+    enum class StandIn : std::uint8_t { none, null, shell };
+
+    static constexpr Shape counted_shape{Shape::Kind::counted};
+
+    // The shape of the member `name` of an object read by `shape`; none for a
+    // member a record does not name.
+    static const Shape* member_shape(const Shape& shape, std::string_view name) {
+        if (shape.kind != Shape::Kind::record) return &whole_shape;
+        for (std::size_t i = 0; i < shape.member_count; ++i) {
+            if (shape.members[i].name == name) return shape.members[i].shape;
+        }
+        return nullptr;
+    }
+
+    // The shape of the value that begins now; none when it is not built at all.
+    const Shape* next_shape() const {
+        if (open_.empty()) return root_shape_;
+        const Frame& parent = open_.back();
+        if (parent.value.kind == Value::Kind::Object) return parent.member;
+        const Shape& shape = *parent.shape;
+        if (shape.kind == Shape::Kind::list) return shape.element;
+        if (shape.kind == Shape::Kind::record) {
+            const std::size_t index = parent.value.array.size();
+            return index < shape.member_count ? shape.members[index].shape : &counted_shape;
+        }
+        return &whole_shape;
+    }
+
+    bool scalar(Value value) {
+        if (skip_depth_ > 0) return true;
+        const Shape* shape = next_shape();
+        if (shape == nullptr) return true;
+        if (shape->kind == Shape::Kind::counted) return put(Value{});
+        return put(std::move(value));
+    }
+
     bool open(Value::Kind kind) {
-        if (open_.size() >= max_depth) {
+        if (open_.size() + skip_depth_ >= max_depth) {
             too_deep_ = true;
             return false;
         }
-        Value value;
-        value.kind = kind;
-        open_.push_back(std::move(value));
+        if (skip_depth_ > 0) {
+            ++skip_depth_;
+            return true;
+        }
+        const Shape* shape = next_shape();
+        const bool built = shape != nullptr &&
+                           (shape->kind == Shape::Kind::whole || shape->kind == Shape::Kind::record ||
+                            (shape->kind == Shape::Kind::list && kind == Value::Kind::Array));
+        if (built) {
+            open_.push_back(Frame{Value(kind), shape});
+            return true;
+        }
+        skip_depth_ = 1;
+        stand_in_ = shape == nullptr                           ? StandIn::none
+                    : shape->kind == Shape::Kind::counted ? StandIn::null
+                                                              : StandIn::shell;
+        shell_kind_ = kind;
         return true;
     }
 
     bool close() {
-        Value done = std::move(open_.back());
+        if (skip_depth_ > 0) {
+            if (--skip_depth_ > 0) return true;
+            switch (stand_in_) {
+            case StandIn::none:
+                return true;
+            case StandIn::null:
+                return put(Value{});
+            case StandIn::shell:
+                return put(Value(shell_kind_));
+            }
+            return true;
+        }
+        Value done = std::move(open_.back().value);
         open_.pop_back();
         return put(std::move(done));
     }
@@ -133,7 +210,7 @@ private:
         value.end = offset();
         if (open_.empty()) {
             root_ = std::move(value);
-        } else if (Value& parent = open_.back(); parent.kind == Value::Kind::Array) {
+        } else if (Value& parent = open_.back().value; parent.kind == Value::Kind::Array) {
             parent.array.push_back(std::move(value));
         } else {
             parent.object.back().value = std::move(value);
@@ -143,8 +220,14 @@ private:
 
     const char* begin_;
     const char* const* mark_;
-    std::vector<Value> open_;
+    const Shape* root_shape_;
+    std::vector<Frame> open_;
     Value root_;
+    // Containers open inside a value that is not built, and what takes that
+    // value's place when it closes.
+    std::size_t skip_depth_ = 0;
+    StandIn stand_in_ = StandIn::none;
+    Value::Kind shell_kind_ = Value::Kind::Null;
     bool too_deep_ = false;
     bool unpositioned_ = false;
     std::string error_;
@@ -156,10 +239,10 @@ std::string format_float(double v) {
 
 }  // namespace
 
-Document parse(std::string_view text) {
+Document parse(std::string_view text, const Shape& shape) {
     const char* begin = text.data();
     const char* mark = begin;
-    Builder builder(begin, &mark);
+    Builder builder(begin, &mark, shape);
     TrackingIterator first(begin, &mark);
     TrackingIterator last(begin + text.size(), nullptr);
     bool ok = nlohmann::json::sax_parse(first, last, &builder);
@@ -176,55 +259,60 @@ Document parse(std::string_view text) {
 
 Value from_json(const nlohmann::ordered_json& json) {
     using T = nlohmann::ordered_json::value_t;
-    Value value;
     switch (json.type()) {
     case T::null:
     case T::discarded:
-        break;
-    case T::boolean:
-        value.kind = Value::Kind::Boolean;
+        return Value{};
+    case T::boolean: {
+        Value value(Value::Kind::Boolean);
         value.boolean = json.get<bool>();
-        break;
-    case T::number_integer:
-        value.kind = Value::Kind::Integer;
+        return value;
+    }
+    case T::number_integer: {
+        Value value(Value::Kind::Integer);
         value.integer = json.get<std::int64_t>();
-        break;
-    case T::number_unsigned:
-        value.kind = Value::Kind::Unsigned;
+        return value;
+    }
+    case T::number_unsigned: {
+        Value value(Value::Kind::Unsigned);
         value.unsigned_ = json.get<std::uint64_t>();
-        break;
-    case T::number_float:
-        value.kind = Value::Kind::Float;
+        return value;
+    }
+    case T::number_float: {
+        Value value(Value::Kind::Float);
         value.floating = json.get<double>();
-        break;
-    case T::string:
-        value.kind = Value::Kind::String;
+        return value;
+    }
+    case T::string: {
+        Value value(Value::Kind::String);
         value.string = json.get_ref<const std::string&>();
-        break;
-    case T::binary:  // not a JSON kind; treated as the sequence of its bytes
-    case T::array:
-        value.kind = Value::Kind::Array;
-        if (json.is_binary()) {
-            for (auto byte : json.get_binary()) {
-                Value element;
-                element.kind = Value::Kind::Unsigned;
-                element.unsigned_ = byte;
-                value.array.push_back(std::move(element));
-            }
-        } else {
-            value.array.reserve(json.size());
-            for (const auto& element : json) value.array.push_back(from_json(element));
+        return value;
+    }
+    case T::binary: {  // not a JSON kind; treated as the sequence of its bytes
+        Value value(Value::Kind::Array);
+        for (auto byte : json.get_binary()) {
+            Value element(Value::Kind::Unsigned);
+            element.unsigned_ = byte;
+            value.array.push_back(std::move(element));
         }
-        break;
-    case T::object:
-        value.kind = Value::Kind::Object;
+        return value;
+    }
+    case T::array: {
+        Value value(Value::Kind::Array);
+        value.array.reserve(json.size());
+        for (const auto& element : json) value.array.push_back(from_json(element));
+        return value;
+    }
+    case T::object: {
+        Value value(Value::Kind::Object);
         value.object.reserve(json.size());
         for (const auto& [key, member] : json.items()) {
             value.object.push_back(Member{key, from_json(member), no_position});
         }
-        break;
+        return value;
     }
-    return value;
+    }
+    return Value{};
 }
 
 nlohmann::ordered_json to_json(Value&& value) {
@@ -247,8 +335,37 @@ nlohmann::ordered_json to_json(Value&& value) {
         return array;
     }
     case Value::Kind::Object: {
+        // The object's own lookup by name walks its members, which would make
+        // an object of many members cost the square of their number; members
+        // are appended instead, and a name given again is found through an
+        // index once there are more than a few.
         auto object = nlohmann::ordered_json::object();
-        for (auto& member : value.object) object[member.key] = to_json(std::move(member.value));
+        using Members = nlohmann::ordered_json::object_t::Container;  // the object's members as a plain list
+        auto& members = static_cast<Members&>(object.get_ref<nlohmann::ordered_json::object_t&>());
+        members.reserve(value.object.size());  // never moves, so the index may view the names
+        constexpr std::size_t kScanned = 16;
+        std::unordered_map<std::string_view, std::size_t> index;
+        for (auto& member : value.object) {
+            std::size_t at = members.size();
+            if (members.size() <= kScanned) {
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    if (members[i].first == member.key) {
+                        at = i;
+                        break;
+                    }
+                }
+            } else {
+                if (index.empty()) {
+                    for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
+                }
+                at = index.try_emplace(member.key, members.size()).first->second;
+            }
+            if (at < members.size()) {
+                members[at].second = to_json(std::move(member.value));
+            } else {
+                members.emplace_back(member.key, to_json(std::move(member.value)));
+            }
+        }
         return object;
     }
     }

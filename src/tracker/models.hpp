@@ -567,4 +567,40 @@ struct Table<models::CustomFieldsOnly> {
     };
 };
 
+// ------------------------------------------------ compiled once
+
+// The reader and the writer of each record and list of records are compiled
+// once, in models.cpp, instead of in every file that reads or writes one; the
+// lists below name them for both places. A record missing here still works,
+// compiled where it is used.
+#define VORN_READ_RECORDS(X)                                                                                  \
+    X(models::Issue) X(models::CustomField) X(models::Sprint) X(models::AgileBoard) X(models::User)            \
+    X(models::Author) X(models::Project) X(models::BundleValue) X(models::Article) X(models::ArticleRef)       \
+    X(models::ArticleProjectRef) X(models::ArticleTag) X(models::IssueComment) X(models::Attachment)          \
+    X(models::IssueLinkType) X(models::IssueLink) X(models::WorkDuration) X(models::WorkItem)                 \
+    X(models::WorkItemFull) X(models::Activity) X(models::ActivityCategory) X(models::ActivityField)          \
+    X(models::ActivityCustomFieldRef) X(models::AssignedIssue) X(models::WorkItemDateOnly)                    \
+    X(models::CustomFieldsOnly) X(nlohmann::ordered_json)
+
+#define VORN_WRITE_RECORDS(X)                                                                                 \
+    X(models::Issue) X(models::CustomField) X(models::Sprint) X(models::AgileBoard) X(models::User)            \
+    X(models::Author) X(models::Project) X(models::BundleValue) X(models::Article) X(models::ArticleRef)       \
+    X(models::ArticleProjectRef) X(models::ArticleTag) X(models::IssueComment) X(models::Attachment)          \
+    X(models::IssueLinkType) X(models::IssueLink) X(models::WorkDuration) X(models::WorkItem)                 \
+    X(models::WorkItemFull) X(models::Activity) X(models::ActivityCategory) X(models::ActivityField)          \
+    X(models::ActivityCustomFieldRef) X(models::IssueInspect) X(models::VcsProcessor)
+
+#define VORN_EXTERN_READING(T)                                                   \
+    extern template T deserialize<T>(json::Value&&, std::string_view);           \
+    extern template std::vector<T> deserialize<std::vector<T>>(json::Value&&, std::string_view);
+#define VORN_EXTERN_WRITING(T)                                   \
+    extern template nlohmann::ordered_json serialize<T>(const T&); \
+    extern template nlohmann::ordered_json serialize<std::vector<T>>(const std::vector<T>&);
+
+VORN_READ_RECORDS(VORN_EXTERN_READING)
+VORN_WRITE_RECORDS(VORN_EXTERN_WRITING)
+
+#undef VORN_EXTERN_READING
+#undef VORN_EXTERN_WRITING
+
 }  // namespace vorn::tracker::record

@@ -111,6 +111,43 @@ constexpr Field<Read::defaulted, W, Rec, M> written(std::string_view name, M Rec
 
 // ---------------------------------------------------------------- reading
 
+// What reading T takes from a value (see json::Shape): a record only the
+// members its table names, a list its elements, a raw value everything.
+template <class T>
+struct ShapeOf {
+    static constexpr json::Shape value{json::Shape::Kind::whole};
+};
+
+template <class T>
+    requires std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t>
+struct ShapeOf<T> {
+    static constexpr json::Shape value{json::Shape::Kind::scalar};
+};
+
+template <class T>
+struct ShapeOf<std::optional<T>> : ShapeOf<T> {};
+
+template <class T, class A>
+struct ShapeOf<std::vector<T, A>> {
+    static constexpr json::Shape value{json::Shape::Kind::list, &ShapeOf<T>::value};
+};
+
+template <Record T>
+struct ShapeOf<T> {
+    static constexpr auto members = std::apply(
+        [](const auto&... f) {
+            return std::array<json::MemberShape, sizeof...(f)>{
+                json::MemberShape{f.name, &ShapeOf<typename std::remove_cvref_t<decltype(f)>::value_type>::value}...};
+        },
+        Table<T>::members);
+    static constexpr json::Shape value{json::Shape::Kind::record, nullptr, members.data(), members.size()};
+};
+
+template <class T>
+constexpr const json::Shape& shape_of() {
+    return ShapeOf<T>::value;
+}
+
 // Where a read takes place: the text that positions refer to (empty when the
 // value did not come from text).
 struct Source {

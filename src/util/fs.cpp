@@ -91,6 +91,14 @@ void sync_folder(const stdfs::path& folder) {
 void write_atomic(const stdfs::path& path, std::string_view contents, Access access, Links links) {
     const stdfs::path target = links == Links::Follow ? final_target(path) : path;
     const stdfs::path folder = target.parent_path();
+    {
+        // A device or a FIFO is no file of the user's to replace: renaming
+        // over /dev/null would take the system's away.
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) &&
+            !(links == Links::Replace && S_ISLNK(st.st_mode)))
+            throw Error(fmt::format("{} is not a regular file; it is left as it is", target.string()));
+    }
 
     mode_t mode = 0600;
     bool keep_existing_mode = false;
@@ -207,6 +215,37 @@ int probe_writable(const stdfs::path& folder) noexcept {
     ::close(fd);
     ::unlink(probe.c_str());
     return 0;
+}
+
+std::string read_regular_file(const stdfs::path& path, std::size_t max_bytes) {
+    // Opened without waiting: a FIFO would block the open until a writer came.
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) throw_errno();
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) throw_errno();
+    if (S_ISDIR(st.st_mode)) throw os_error(EISDIR);
+    if (!S_ISREG(st.st_mode)) throw Error(fmt::format("{} is not a regular file", path.string()));
+    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes)
+        throw Error(fmt::format("{} is larger than {} bytes", path.string(), max_bytes));
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size) + 1);
+    char buf[8192];
+    const WipeOnExit wipe_buf(buf, sizeof buf);
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw os_error(errno);
+        }
+        if (n == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        if (out.size() + static_cast<size_t>(n) > max_bytes) {
+            vorn::wipe(out);
+            throw Error(fmt::format("{} is larger than {} bytes", path.string(), max_bytes));
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
 }
 
 bool exists(const stdfs::path& path) noexcept {

@@ -2,6 +2,7 @@
 // Files and folders. write_atomic is the only way the program writes a user's
 // file: a reader (or a crash) sees either the old content or the new, never a
 // mix, and a failed write leaves no temporary file behind.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -57,7 +58,11 @@ enum class Links {
 // Replaces the content of `path` atomically: a temporary file in the same
 // folder is written, flushed to disk, renamed over the target, and the folder
 // is flushed. A symbolic link at `path` is handled as `links` says. The folder
-// must exist. Throws the operating-system error, with no context of its own.
+// must exist. A target that exists and is neither a regular file nor a folder
+// (after links are followed as `links` says) is refused before anything is
+// written: "{path} is
+// not a regular file; it is left as it is". Throws the operating-system
+// error, with no context of its own.
 void write_atomic(const std::filesystem::path& path, std::string_view contents, Access access,
                   Links links = Links::Follow);
 
@@ -84,6 +89,12 @@ int probe_writable(const std::filesystem::path& folder) noexcept;
 
 // Reads the whole file as bytes. Throws the operating-system error.
 std::string read_file(const std::filesystem::path& path);
+
+// The same for a file that must be a regular file of at most `max_bytes`
+// (a configuration file): a FIFO would block the read for ever and a device
+// such as /dev/zero never ends. Throws "{path} is not a regular file",
+// "{path} is larger than {max_bytes} bytes" or the operating-system error.
+std::string read_regular_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 // True when the path's metadata can be read (links followed).
 bool exists(const std::filesystem::path& path) noexcept;

@@ -18,12 +18,15 @@ enum class Method { Get, Head };
 struct Options {
     long connect_timeout_s = 15;
     // A transfer slower than `low_speed_bytes` per second for
-    // `low_speed_time_s` seconds is aborted as stalled.
-    long low_speed_bytes = 1;
+    // `low_speed_time_s` seconds is aborted as stalled, and any transfer
+    // still going after `total_time_s` seconds is ended: a server trickling
+    // a few bytes a second would otherwise hold the program for hours.
+    long low_speed_bytes = 1024;
     long low_speed_time_s = 30;
+    long total_time_s = 600;
     std::size_t max_body = std::size_t(256) << 20;
-    // When false, neither the connect time-out above nor the stall abort is
-    // set: the transfer waits as long as the transport itself allows.
+    // When false, neither the connect time-out above, the stall abort nor
+    // the total deadline is set: the transfer waits as long as the transport itself allows.
     bool time_limits = true;
     // Extra request header lines ("Name: value"). Held as secrets, since one
     // may carry a token: wiped when released, never printed.

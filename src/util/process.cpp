@@ -70,6 +70,7 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, program.c_str(), &actions.a, nullptr, argv.data(), environ);
     if (rc != 0) throw sys_error(rc);
+    if (options.on_started) options.on_started(pid);
     out_w.reset();
     err_w.reset();
 

@@ -27,6 +27,9 @@ struct RunOptions {
     std::optional<std::chrono::milliseconds> time_limit;
     // Bytes kept of each output stream; the rest is read and dropped.
     std::size_t capture_limit = 1 << 20;
+    // Told the child's process id as soon as it runs (for a caller that must
+    // stop it when interrupted).
+    void (*on_started)(int pid) = nullptr;
 };
 
 // Runs `program` with `args` (argv[0] is `program` itself), standard input

@@ -71,9 +71,15 @@ private:
 }  // namespace
 
 Secret read_hidden_line(std::string_view question, const char* tty_path) {
+    // Without a controlling terminal, opening it fails with ENXIO, whose
+    // text ("No such device or address") would not tell anyone what is wrong.
+    constexpr const char* kNoTerminal = "no terminal to ask on: the answer is typed at a terminal, not read from standard input";
     fs::UniqueFd tty(::open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (tty.get() < 0) throw fs::os_error(errno);
-    if (!::isatty(tty.get())) throw fs::os_error(ENOTTY);
+    if (tty.get() < 0) {
+        if (errno == ENXIO) throw Error(kNoTerminal);
+        throw fs::os_error(errno);
+    }
+    if (!::isatty(tty.get())) throw Error(kNoTerminal);
 
     Secret line;
     {

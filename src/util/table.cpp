@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 #include "util/terminal.hpp"
 #include "util/text.hpp"
@@ -19,7 +20,8 @@ Lines split_lines(const std::string& cell) {
         const auto nl = cell.find('\n', start);
         std::string line = cell.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+        // Escaped before measuring, so that the frame stays straight.
+        lines.push_back(terminal::escape(line, terminal::Breaks::Escape));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -86,36 +88,50 @@ void wrap_line(const std::string& line, std::size_t width, Lines& out) {
     if (!current.empty() || out.empty()) out.push_back(std::move(current));
 }
 
-// Column content widths that fit `available` columns in total: columns that
-// need no more than an even share keep their width, the others share what is
-// left evenly (earlier columns take the odd columns of the remainder).
-std::vector<std::size_t> fit_widths(const std::vector<std::size_t>& natural, std::size_t available) {
-    const std::size_t n = natural.size();
-    std::vector<std::size_t> widths(n, 0);
-    std::vector<bool> fixed(n, false);
-    std::size_t left = available;
-    std::size_t open = n;
-    bool changed = true;
-    while (changed && open > 0) {
-        changed = false;
-        const std::size_t share = left / open;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (fixed[i] || natural[i] > share) continue;
-            widths[i] = natural[i];
-            fixed[i] = true;
-            left -= natural[i];
-            --open;
-            changed = true;
-        }
+// What the width sharing needs to know of one column.
+struct ColumnText {
+    std::size_t natural = 0;       // its widest line
+    std::size_t longest_word = 0;  // its widest word: narrower, a word is split
+    std::size_t widest_char = 1;   // narrower than this, nothing fits
+    bool prose = false;            // some line has a blank to wrap at
+};
+
+// Takes `excess` columns away from the columns `in`, one at a time from the
+// widest, none below its floor. Returns what could not be taken.
+template <class In, class Floor>
+std::size_t narrow(std::vector<std::size_t>& widths, std::size_t excess, In in, Floor floor) {
+    while (excess > 0) {
+        std::size_t widest = widths.size();
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            if (in(c) && widths[c] > floor(c) && (widest == widths.size() || widths[c] > widths[widest])) widest = c;
+        if (widest == widths.size()) break;
+        --widths[widest];
+        --excess;
     }
-    if (open == 0) return widths;
-    const std::size_t share = left / open;
-    std::size_t extra = left % open;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (fixed[i]) continue;
-        widths[i] = std::max<std::size_t>(1, share + (extra > 0 ? 1 : 0));
-        if (extra > 0) --extra;
-    }
+    return excess;
+}
+
+// Column content widths that fit `available` columns in total. In turn, as
+// long as the table is too wide: the other columns wrap at their blanks, down
+// to their longest word; then the widest prose column (a summary, a title)
+// does the same; only then are words split, prose columns first, so a column
+// of ids keeps its width for as long as anything else can give.
+std::vector<std::size_t> fit_widths(const std::vector<ColumnText>& columns, std::size_t available) {
+    const std::size_t n = columns.size();
+    std::vector<std::size_t> widths(n);
+    std::size_t total = 0;
+    for (std::size_t c = 0; c < n; ++c) total += widths[c] = columns[c].natural;
+    if (total <= available) return widths;
+    std::size_t main = n;
+    for (std::size_t c = 0; c < n; ++c)
+        if (columns[c].prose && (main == n || columns[c].natural > columns[main].natural)) main = c;
+    const auto word = [&](std::size_t c) { return columns[c].longest_word; };
+    const auto char_floor = [&](std::size_t c) { return columns[c].widest_char; };
+    std::size_t excess = total - available;
+    excess = narrow(widths, excess, [&](std::size_t c) { return c != main; }, word);
+    excess = narrow(widths, excess, [&](std::size_t c) { return c == main; }, word);
+    excess = narrow(widths, excess, [&](std::size_t c) { return columns[c].prose; }, char_floor);
+    narrow(widths, excess, [](std::size_t) { return true; }, char_floor);
     return widths;
 }
 
@@ -150,16 +166,32 @@ std::string Table::render(std::optional<std::size_t> terminal_width) const {
     for (const auto& row : rows_) add(row);
 
     std::vector<std::size_t> widths(n, 0);
+    std::vector<ColumnText> columns(n);
     for (const auto& row : grid)
         for (std::size_t c = 0; c < n; ++c)
-            for (const auto& line : row[c]) widths[c] = std::max(widths[c], terminal::display_width(line));
+            for (const auto& line : row[c]) {
+                widths[c] = std::max(widths[c], terminal::display_width(line));
+                for (std::size_t pos = 0; pos <= line.size();) {
+                    const auto space = std::min(line.find(' ', pos), line.size());
+                    columns[c].longest_word = std::max(
+                        columns[c].longest_word, terminal::display_width(std::string_view(line).substr(pos, space - pos)));
+                    if (space < line.size()) columns[c].prose = true;
+                    for (std::size_t at = pos; at < space;) {
+                        const auto ch = text::char_at(line, at);
+                        columns[c].widest_char = std::max(columns[c].widest_char, terminal::char_width(ch.value));
+                        at += ch.length;
+                    }
+                    pos = space + 1;
+                }
+            }
+    for (std::size_t c = 0; c < n; ++c) columns[c].natural = widths[c];
 
     // Each column costs its content, a blank either side and one border.
     const std::size_t frame = 3 * n + 1;
     const std::size_t natural_total = std::accumulate(widths.begin(), widths.end(), frame);
     if (terminal_width && natural_total > *terminal_width) {
         const std::size_t available = *terminal_width > frame ? *terminal_width - frame : 0;
-        const auto fitted = fit_widths(widths, available);
+        const auto fitted = fit_widths(columns, available);
         // Wrapping at blanks may leave a column narrower than its share.
         std::fill(widths.begin(), widths.end(), 0);
         for (auto& row : grid)

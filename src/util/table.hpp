@@ -10,7 +10,8 @@
 //   +-----+-------+
 //
 // Cells are left-aligned with one blank either side; a cell holding line
-// breaks spans several lines. Widths are counted in terminal columns.
+// breaks spans several lines; other control characters are shown escaped.
+// Widths are counted in terminal columns.
 #include <cstddef>
 #include <optional>
 #include <string>

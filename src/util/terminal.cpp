@@ -1,7 +1,13 @@
 #include "util/terminal.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <fmt/core.h>
 
 #include "util/text.hpp"
 
@@ -54,6 +60,99 @@ std::optional<std::size_t> stdout_width() {
     winsize ws{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return std::nullopt;
     return static_cast<std::size_t>(ws.ws_col);
+}
+
+bool needs_escape(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+namespace {
+
+// Appends the escaped form of the character at `pos` (or the character
+// itself); returns its length in bytes.
+std::size_t append_escaped(std::string& out, std::string_view text, std::size_t pos, Breaks breaks, bool keep_tab) {
+    const text::Char ch = text::char_at(text, pos);
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (ch.value == 0xFFFD && ch.length == 1) {
+        // Not UTF-8: a lone byte from 0x80 up is a C1 control to some terminals.
+        out += fmt::format("\\x{{{:02x}}}", byte);
+        return 1;
+    }
+    const char32_t c = ch.value;
+    if (c == '\n' && breaks == Breaks::Keep) out += '\n';
+    else if (c == '\t' && keep_tab) out += '\t';
+    else if (!needs_escape(c)) out.append(text.substr(pos, ch.length));
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+    return ch.length;
+}
+
+}  // namespace
+
+std::string escape(std::string_view text, Breaks breaks) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) pos += append_escaped(out, text, pos, breaks, false);
+    return out;
+}
+
+SafeOutputBuf::~SafeOutputBuf() { drain(true); }
+
+bool SafeOutputBuf::drain(bool final) {
+    if (pending_.empty()) return !failed_;
+    std::size_t end = pending_.size();
+    if (!final) {
+        // A sequence cut off at the end waits for the rest of its bytes.
+        std::size_t lead = end;
+        while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(pending_[lead - 1]) & 0xC0) == 0x80) --lead;
+        if (lead > 0) {
+            const auto b = static_cast<unsigned char>(pending_[lead - 1]);
+            const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (need > end - (lead - 1)) end = lead - 1;
+        }
+    }
+    std::string out;
+    out.reserve(end);
+    const std::string_view whole(pending_.data(), end);
+    for (std::size_t pos = 0; pos < end;) pos += append_escaped(out, whole, pos, Breaks::Keep, true);
+    pending_.erase(0, end);
+    if (failed_) return false;
+    errno = 0;
+    if (target_->sputn(out.data(), static_cast<std::streamsize>(out.size())) != static_cast<std::streamsize>(out.size())) {
+        failed_ = true;
+        error_ = errno != 0 ? errno : EIO;
+    }
+    return !failed_;
+}
+
+SafeOutputBuf::int_type SafeOutputBuf::overflow(int_type ch) {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return drain(false) ? traits_type::not_eof(ch) : ch;
+    pending_ += traits_type::to_char_type(ch);
+    return drain(false) ? ch : traits_type::eof();
+}
+
+std::streamsize SafeOutputBuf::xsputn(const char* data, std::streamsize count) {
+    // In slices, so that a large output (a JSON listing) is not copied whole.
+    constexpr std::size_t kSlice = 64 * 1024;
+    const auto total = static_cast<std::size_t>(count);
+    for (std::size_t done = 0; done < total; done += kSlice) {
+        pending_.append(data + done, std::min(kSlice, total - done));
+        if (!drain(false)) return 0;
+    }
+    return count;
+}
+
+int SafeOutputBuf::sync() {
+    if (!drain(true)) return -1;
+    errno = 0;
+    if (target_->pubsync() != 0) {
+        failed_ = true;
+        if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace vorn::terminal

@@ -145,6 +145,7 @@ public:
                 const std::string name(reinterpret_cast<const char*>(ev.e.data.alias.anchor));
                 const auto found = anchors_.find(name);
                 if (found == anchors_.end()) fail_at(node.mark, fmt::format("unknown anchor '{}'", name));
+                expanded_ = true;
                 charge(count(found->second));
                 Node copy = found->second;
                 copy.mark = node.mark;
@@ -166,12 +167,14 @@ private:
     }
     void charge(std::size_t nodes) {
         used_ += nodes;
-        if (used_ > kNodeBudget) throw Error("document too large after alias expansion");
+        if (used_ > kNodeBudget)
+            throw Error(expanded_ ? "document too large after alias expansion" : "document too large");
     }
 
     ParserHandle parser_;
     std::map<std::string, Node> anchors_;
     std::size_t used_ = 0;
+    bool expanded_ = false;  // an alias has been copied in
 };
 
 }  // namespace

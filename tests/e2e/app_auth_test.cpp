@@ -189,8 +189,9 @@ TEST(AppLogin, UnexpectedStatusAndNoTerminal) {
     EXPECT_EQ(r.err, "Error: unexpected response from " + fake.url() + " (HTTP 500 Internal Server Error): broken\n");
     EXPECT_EQ(fake.request_count(), 1u) << "never retried";
 
-    // No answer at all, or an address that does not parse: the request is named.
-    for (const std::string& base : {std::string("http://127.0.0.1:1"), std::string("")}) {
+    // No answer at all: the request is named. (An address without http:// or
+    // https://, an empty one included, is refused before the token is asked.)
+    for (const std::string& base : {std::string("http://127.0.0.1:1")}) {
         SCOPED_TRACE(base);
         r = home.run({"auth", "login", "--base-url", base, "--instance", "w"}, typing("tok\n"));
         EXPECT_EQ(r.status, 1);
@@ -204,7 +205,8 @@ TEST(AppLogin, UnexpectedStatusAndNoTerminal) {
     piped.stdin_text = "tok\n";
     r = home.run({"auth", "login", "--base-url", fake.url(), "--instance", "w"}, piped);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("Error: read token from stdin\n\nCaused by:\n    ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, "Error: read token from stdin\n\nCaused by:\n    no terminal to ask on: the answer is typed at a "
+                     "terminal, not read from standard input\n");
     EXPECT_EQ(fake.request_count(), 1u);
 
     // A --config file that does not exist yet is created; --instance is

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -22,12 +23,14 @@
 #include "build_info.hpp"
 #include "support/fake_tracker.hpp"
 #include "support/run_vorn.hpp"
+#include "util/text.hpp"
 
 namespace fs = std::filesystem;
 using vorn::testing::FakeTracker;
 using vorn::testing::read_text;
 using vorn::testing::Reply;
 using vorn::testing::Request;
+using vorn::testing::RunOptions;
 using vorn::testing::RunResult;
 using vorn::testing::TempHome;
 
@@ -102,7 +105,9 @@ public:
         tracker_.on("GET", kChecksum, [checksum](const Request&) { return checksum; });
     }
 
-    RunResult vorn(const std::vector<std::string>& args) const { return home_.run(args, {}, exe_.string()); }
+    RunResult vorn(const std::vector<std::string>& args, const RunOptions& options = {}) const {
+        return home_.run(args, options, exe_.string());
+    }
     std::string base() const { return tracker_.url(); }
     std::string download_url() const { return tracker_.url() + kAsset; }
     std::string exe() const { return exe_.string(); }
@@ -299,5 +304,30 @@ TEST(VersionUpdateBinary, WithoutABuiltInLocationCheckAndUpdateNameWhatIsMissing
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
         box.expect_untouched();
+    }
+}
+
+// Interrupted during the smoke test, the update stops the new build it runs
+// and takes it away again, leaving the old program as it was.
+TEST(VersionUpdateBinary, InterruptedSmokeTestStopsTheChildAndRemovesTheNewBuild) {
+    // Notes its process id beside itself, then never answers.
+    const std::string hanging = "#!/bin/sh\necho $$ > \"$0.pid.tmp\"\nmv \"$0.pid.tmp\" \"$0.pid\"\nexec sleep 60\n";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        Sandbox box({hanging, gnu_checksum(hanging), kNewer});
+        RunOptions options;
+        options.signal_when_exists = box.folder() + "/vorn.new.pid";
+        options.signal_number = signal;
+        const RunResult r = box.vorn({"version", "update", "--url", box.base()}, options);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, signal);
+        EXPECT_TRUE(box.same_file());
+        EXPECT_EQ(box.entries(), (std::vector<std::string>{"vorn", "vorn.new.pid"}));
+        const std::string pid(vorn::text::trim(read_text(box.folder() + "/vorn.new.pid"), "\n"));
+        // Gone, or a zombie left for the system to reap: no longer running.
+        const std::string stat_text = read_text("/proc/" + pid + "/stat");
+        const auto state_at = stat_text.rfind(')');
+        EXPECT_TRUE(stat_text.empty() || (state_at != std::string::npos && stat_text.substr(state_at + 2, 1) == "Z"))
+            << stat_text;
     }
 }

@@ -176,6 +176,9 @@ std::string describe(const Reply& reply) {
         case Reply::Kind::Truncate:
             what = fmt::format("{} cut off after {} bytes", reply.status, reply.body.size());
             break;
+        case Reply::Kind::Endless:
+            what = fmt::format("{} with a body that never ends", reply.status);
+            break;
         case Reply::Kind::Normal: {
             constexpr std::size_t kShown = 60;
             std::string body;
@@ -335,6 +338,14 @@ Reply Reply::truncated(std::string body, std::size_t missing, int status) {
     return r;
 }
 
+Reply Reply::endless(std::string piece, int status) {
+    Reply r;
+    r.status = status;
+    r.body = std::move(piece);
+    r.kind = Kind::Endless;
+    return r;
+}
+
 Reply Reply::after(std::chrono::milliseconds d) && {
     delay = d;
     return std::move(*this);
@@ -470,6 +481,19 @@ struct FakeTracker::Impl {
             }
             case Reply::Kind::Normal:
                 break;
+            case Reply::Kind::Endless: {
+                res.status = reply.status;
+                for (const auto& [n, v] : reply.headers) res.set_header(n, v);
+                res.set_chunked_content_provider(
+                    reply.content_type, [this, piece = reply.body](std::size_t, httplib::DataSink& sink) {
+                        {
+                            std::lock_guard lock(mutex);
+                            if (stopping) return false;
+                        }
+                        return sink.write(piece.data(), piece.size());
+                    });
+                return;
+            }
         }
         res.status = reply.status;
         for (const auto& [n, v] : reply.headers) res.set_header(n, v);

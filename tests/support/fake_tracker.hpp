@@ -57,6 +57,7 @@ struct Reply {
         Normal,    // an ordinary response
         Drop,      // read the request, then close the connection without answering
         Truncate,  // announce `body.size() + missing` bytes, send `body`, then close
+        Endless,   // send `body` again and again, chunked, until the client goes
     };
     int status = 200;
     std::string body;
@@ -71,6 +72,8 @@ struct Reply {
     static Reply redirect(std::string location, int status = 302);
     static Reply drop();
     static Reply truncated(std::string body, std::size_t missing, int status = 200);
+    // An answer whose body never ends: `piece` repeated.
+    static Reply endless(std::string piece, int status = 200);
     // Builder-style tweaks.
     Reply after(std::chrono::milliseconds d) &&;
     Reply with_header(std::string name, std::string value) &&;

@@ -57,6 +57,7 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     const fs::path err_file = dir / "stderr";
     const fs::path in_file = dir / "stdin";
     if (options.stdin_text) write_text(in_file, *options.stdin_text);
+    if (options.stdout_path) write_text(out_file, "");
     const std::string in_path = options.stdin_text ? in_file.string() : std::string("/dev/null");
 
     std::map<std::string, std::string> env;
@@ -103,7 +104,8 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
             ::ioctl(slave, TIOCSCTTY, 0);
         }
         const int in = ::open(in_path.c_str(), O_RDONLY);
-        const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = options.stdout_path ? ::open(options.stdout_path->c_str(), O_WRONLY)
+                                            : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) ::_exit(126);
         ::dup2(in, 0);
@@ -127,10 +129,15 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     RunResult r;
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
     bool typed = false;
+    bool signalled = false;
     int status = 0;
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
+        if (!signalled && options.signal_when_exists && fs::exists(*options.signal_when_exists)) {
+            ::kill(pid, options.signal_number);
+            signalled = true;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
@@ -167,6 +174,7 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
         ::close(master);
     }
     r.status = (!r.timed_out && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    if (!r.timed_out && WIFSIGNALED(status)) r.signal = WTERMSIG(status);
     r.out = read_text(out_file);
     r.err = read_text(err_file);
     return r;

@@ -41,6 +41,13 @@ struct RunOptions {
     // A limit in bytes on the size of any file the program writes (writes
     // beyond it fail with "File too large"), to make a write fail half way.
     std::optional<std::size_t> file_size_limit;
+    // An existing file or device to take standard output instead of the
+    // captured one (such as /dev/full); `out` is then empty.
+    std::optional<std::filesystem::path> stdout_path;
+    // Once this file exists, the program is sent `signal_number` (to
+    // interrupt it at a chosen step).
+    std::optional<std::filesystem::path> signal_when_exists;
+    int signal_number = 15;
 };
 
 // Options that only change the environment.
@@ -48,6 +55,7 @@ RunOptions with_env(std::map<std::string, std::optional<std::string>> env);
 
 struct RunResult {
     int status = -1;          // exit status; -1 when killed by a signal or the time limit
+    int signal = 0;           // the signal that ended the program, if one did
     std::string out;
     std::string err;
     std::string terminal;     // what the program wrote on its terminal (pseudo-terminal runs)

@@ -152,8 +152,8 @@ TEST_F(Articles, CreateArticleErrors) {
         {"KB ", "Guide", "project 'KB ' not found", 1},
         // The POST is sent once.
         {"KB", "Guide", "HTTP 500 from " + tracker.url() + "/api/articles?" + kFull + ": down", 2},
-        // A summary that cannot travel as JSON is refused, not sent.
-        {"KB", "caf\xe9", "the request holds text that is not valid UTF-8", 1},
+        // A summary that cannot travel as JSON is refused before the lookup.
+        {"KB", "caf\xe9", "the request holds text that is not valid UTF-8", 0},
     };
     for (const auto& c : cases) {
         tracker.clear_requests();

@@ -165,6 +165,14 @@ TEST_F(BoardsSprints, FetchAllSprintsPagesUntilAShortPage) {
     }
 }
 
+TEST_F(BoardsSprints, FetchAllSprintsStopsWhenTheTrackerRepeatsAFullPage) {
+    tracker.always("GET", kSprintPath, Reply::json(sprint_page(0, 100)));
+    const vorn::tracker::ApiError e = api_error_of([&] { api::fetch_all_sprints(client, "108-3"); });
+    EXPECT_EQ(e.message(), "the tracker returned the same page again at skip 100");
+    EXPECT_EQ(sent(tracker), (std::vector<std::string>{page_target("108-3", 0), page_target("108-3", 100)}));
+    tracker.clear_faults();
+}
+
 TEST_F(BoardsSprints, FetchAllSprintsEncodesBoardIdAndFailsWithAnyPage) {
     tracker.script("GET", "/api/agiles/{id}/sprints",
                    {Reply::json(sprint_page(0, 100)), Reply::text(403, "no access")});
@@ -231,8 +239,8 @@ TEST_F(BoardsSprints, CreateSprintErrors) {
          "HTTP 500 from " + tracker.url() +
              "/api/agiles/108-3/sprints?fields=id,name,isCurrent,start,finish,archived: boom",
          2},
-        // A name that cannot travel as JSON is refused, not sent.
-        {"Ops Board", "S\xff", "the request holds text that is not valid UTF-8", 1},
+        // A name that cannot travel as JSON is refused before the board lookup.
+        {"Ops Board", "S\xff", "the request holds text that is not valid UTF-8", 0},
     };
     for (const auto& c : cases) {
         tracker.clear_requests();

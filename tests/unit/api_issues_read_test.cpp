@@ -289,6 +289,37 @@ TEST(IssuesReadAllPages, FailingPageOrZeroPageSizeGivesNoPartialResult) {
     }
 }
 
+TEST(IssuesReadAllPages, EachPageIsHandedOverBeforeTheNextIsAskedFor) {
+    FakeTracker tracker;
+    serve_issues(tracker, 250);
+    vorn::tracker::Client client{tracker.url(), "perm:token"};
+    std::vector<std::pair<std::string, std::size_t>> handed;  // first id of the page, requests sent by then
+    api::for_each_issue_page(client, "q", 100, [&](std::vector<vorn::tracker::models::Issue>& page) {
+        ASSERT_FALSE(page.empty());
+        EXPECT_EQ(page.back().sprints.size(), 1u);  // with its sprints
+        handed.emplace_back(page.front().idReadable, tracker.request_count());
+    });
+    const std::vector<std::pair<std::string, std::size_t>> want = {{"A-0", 101}, {"A-100", 202}, {"A-200", 253}};
+    EXPECT_EQ(handed, want);
+}
+
+// A tracker that ignores $skip answers the first full page for ever; the walk
+// stops at the first repeat instead of sending requests without end.
+TEST(IssuesReadAllPages, ATrackerThatIgnoresSkipStopsTheWalkAtTheRepeatedPage) {
+    FakeTracker tracker;
+    Json page = Json::array();
+    for (int i = 0; i < 3; ++i) page.push_back({{"idReadable", "A-" + std::to_string(i)}, {"summary", "s"}});
+    tracker.always("GET", "/api/issues", Reply::json(page.dump()));
+    serve_sprints(tracker);
+    vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
+    const vorn::tracker::ApiError e = api_error_of([&] { api::fetch_issues_all(client, "q", 3); });
+    EXPECT_EQ(e.message(), "the tracker returned the same page again at skip 3");
+    std::size_t pages = 0;
+    for (const auto& t : sent(tracker, "/api/issues"))
+        if (t.find("/sprints?") == std::string::npos) ++pages;
+    EXPECT_EQ(pages, 2u);
+}
+
 // ---- one issue: sprints, custom fields ------------------------------------
 
 TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
@@ -533,6 +564,18 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
             EXPECT_EQ(got.front().category.id, "CommentsCategory");
         }
     }
+}
+
+TEST(IssuesReadActivities, ATrackerThatIgnoresSkipStopsAtTheRepeatedPage) {
+    FakeTracker tracker;
+    Json page = Json::array();
+    for (int i = 0; i < 100; ++i) page.push_back({{"id", fmt::format("a-{}", i)}, {"category", {{"id", "CommentsCategory"}}}});
+    tracker.always("GET", "/api/issues/{id}/activities", Reply::json(page.dump()));
+    vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
+    const vorn::tracker::ApiError e = api_error_of(
+        [&] { api::list_issue_activities(client, "ABC-12", {}, std::nullopt, std::nullopt, 100000); });
+    EXPECT_EQ(e.message(), "the tracker returned the same page again at skip 100");
+    EXPECT_EQ(tracker.request_count(), 2u);
 }
 
 TEST(IssuesReadActivities, FilterParametersInFixedOrder) {

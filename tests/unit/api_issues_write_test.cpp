@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/api_test_support.hpp"
+#include "tracker/api/boards_sprints.hpp"
 #include "tracker/api/issues_write.hpp"
 
 using vorn::tracker::ApiError;
@@ -150,6 +151,22 @@ TEST_F(IssuesWrite, FailuresAndWhatTheySend) {
         EXPECT_EQ(e.message().substr(0, c.message.size()), c.message) << e.debug();
         EXPECT_EQ(tracker.request_count(), c.requests);
     }
+}
+
+// Text that cannot be sent is refused before any lookup goes out, so a
+// refused write sends nothing at all (article and sprint creation: their own
+// error tables).
+TEST_F(IssuesWrite, BodiesThatAreNotUtf8AreRefusedBeforeAnyRequest) {
+    const std::string bad = "caf\xE9";
+    const std::vector<std::function<void()>> writes = {
+        [&] { vorn::tracker::api::create_issue(client, CreateIssueRequest{.project = "ABC", .summary = bad}); },
+        [&] { vorn::tracker::api::update_sprint(client, "Main", "Sprint 1", bad, std::nullopt, std::nullopt); },
+    };
+    for (const auto& write : writes) {
+        const ApiError e = api_error_of(write);
+        EXPECT_EQ(e.message(), "the request holds text that is not valid UTF-8");
+    }
+    EXPECT_EQ(tracker.request_count(), 0u);
 }
 
 TEST_F(IssuesWrite, DailySyncRunsItsStepsInOrderAndReportsHowFarItGot) {

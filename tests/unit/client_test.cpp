@@ -351,6 +351,45 @@ TEST(Client, ErrorBodyIsShownWholeWithInvalidUtf8Replaced) {
     EXPECT_EQ(std::get<vorn::tracker::ClientError::Status>(e.detail()).body, want_body);
 }
 
+// An answer that never ends would fill the memory before the time-out ends
+// it: past its limit it fails at once, without retries, naming the limit.
+TEST(Client, AnswersPastTheirLimitFailAtOnceAsTransportErrors) {
+    FakeTracker tracker;
+    tracker.always("GET", "/api/endless", Reply::endless(std::string(256, 'x')));
+    tracker.always("POST", "/api/endless", Reply::endless(std::string(256, 'x')));
+    tracker.always("GET", "/api/error", Reply::endless(std::string(256, 'x'), 500));
+    tracker.always("GET", "/api/exact", Reply::json(std::string(1000, ' ')));
+    ClientOptions options = quick_client_options();
+    options.max_answer_bytes = 1000;
+    options.max_download_bytes = 2000;
+    Client client(tracker.url(), kToken, options);
+    struct Case {
+        std::function<void()> send;
+        std::string url;
+        std::string limit;
+    };
+    const std::vector<Case> cases = {
+        {[&] { client.get_json_bytes("/api/endless"); }, "/api/endless", "1000 bytes"},
+        {[&] { client.get_bytes("/api/endless"); }, "/api/endless", "2000 bytes"},
+        {[&] { client.post_json_bytes("/api/endless", "{}"); }, "/api/endless", "1000 bytes"},
+        {[&] { client.get_json_bytes("/api/error"); }, "/api/error", "1000 bytes"},
+    };
+    for (const auto& c : cases) {
+        tracker.clear_requests();
+        const auto e = client_error_of(c.send);
+        EXPECT_TRUE(e.is_transport());
+        EXPECT_EQ(e.message(), "transport error to " + tracker.url() + c.url +
+                                   ": the answer is larger than the limit of " + c.limit);
+        EXPECT_EQ(tracker.request_count(), 1u);
+    }
+    EXPECT_EQ(client.get_json_bytes("/api/exact").size(), 1000u);
+
+    // The program's own limits, named in MiB.
+    Client defaults(tracker.url(), kToken, quick_client_options());
+    EXPECT_EQ(client_error_of([&] { defaults.get_json_bytes("/api/endless"); }).message(),
+              "transport error to " + tracker.url() + "/api/endless: the answer is larger than the limit of 64 MiB");
+}
+
 // ---- transport ---------------------------------------------------------------
 
 TEST(Client, UnreachableServerIsTransportAfterThreeGetAttemptsAndOneWrite) {
@@ -419,6 +458,14 @@ TEST(Client, BaseUrlOfOnlySlashesFailsGetAfterItsRetriesWithTheBarePath) {
 TEST(Client, TokenWithControlCharactersIsRefusedUnsentAndNeverShown) {
     FakeTracker tracker;
     tracker.always("POST", "/api/x", Reply::json("{}"));
+    {
+        // A local refusal: a read fails at once, without the retries and their pauses.
+        Client client(tracker.url(), "abc\ndef", quick_client_options());
+        LogCapture log;
+        const auto e = client_error_of([&] { client.get_bytes("/api/x"); });
+        EXPECT_TRUE(e.is_transport());
+        EXPECT_TRUE(log.events.empty());
+    }
     for (const std::string& token : std::vector<std::string>{"abc\r\nX-Injected: 1", "abc\ndef", "abc\tdef", "abc\x7f", std::string("a\0b", 3)}) {
         Client client(tracker.url(), token, quick_client_options());
         const auto e = client_error_of([&] { client.post_ignore_text("/api/x", "{}"); });

@@ -1,12 +1,22 @@
 // The pure parts of `vorn list`: id keys, ordering, the table with its count
-// line and the flattened JSON objects.
+// line and the flattened JSON objects; and the listing as printed, which is
+// built page by page, against the whole document those parts make.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands/list/list.hpp"
+#include "support/fake_tracker.hpp"
+#include "support/tracker_data.hpp"
+#include "support/tracker_routes.hpp"
+#include "tracker/api/issues_read.hpp"
 #include "tracker/json_codec.hpp"
+#include "util/terminal.hpp"
 
 using namespace vorn;
 namespace list = vorn::commands::list;
@@ -157,4 +167,64 @@ TEST(ListJson, FlattenedObjectsKeepFieldOrderAndSkipReservedNames) {
     EXPECT_EQ(raw[3].dump(), R"({"name":"","value":"nameless"})");
     EXPECT_EQ(std::prev(full[0].end()).key(), "customFields");
     EXPECT_TRUE(list::flatten_issues_for_json({}, true).empty());
+}
+
+TEST(ListJson, AnIssueWithManyFieldsFlattensInLinearTime) {
+    // 200,000 fields, the first name repeated last: looking each name up
+    // among the members set so far would take tens of seconds.
+    std::vector<vorn::tracker::models::Issue> issues(1);
+    issues[0].idReadable = "A-1";
+    auto& fields = issues[0].customFields;
+    for (int i = 0; i < 200'000; ++i) fields.push_back({"F" + std::to_string(i), std::to_string(i)});
+    fields.push_back({"F0", "last"});
+    const auto start = std::chrono::steady_clock::now();
+    const auto flat = list::flatten_issues_for_json(issues, false);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(flat[0].size(), 200'003u);  // id, summary, the fields, sprints
+    EXPECT_EQ(std::next(flat[0].begin(), 2).key(), "F0");
+    EXPECT_EQ(flat[0].at("F0"), "last");
+    EXPECT_LT(took.count(), 5.0);
+}
+
+TEST(ListPrinted, PageByPageOutputIsTheWholeDocumentOfTheParts) {
+    // Three pages whose issues the grouping reorders, and the sample issues
+    // with their varied fields (nulls, lists of people, repeated names).
+    const std::vector<vorn::testing::TrackerData> data_sets = {vorn::testing::generated_data(250),
+                                                               vorn::testing::sample_data()};
+    for (const auto& data : data_sets) {
+        vorn::testing::FakeTracker tracker;
+        auto store = std::make_shared<vorn::testing::TrackerStore>();
+        store->data = data;
+        vorn::testing::install_tracker_routes(tracker, store);
+        const vorn::tracker::Client client{tracker.url(), "perm:token"};
+        const vorn::config::Config cfg;
+        for (const auto group_by : {cli::ListGroupBy::Project, cli::ListGroupBy::None}) {
+            for (const auto form : {"table", "json", "json with custom fields"}) {
+                SCOPED_TRACE(::testing::Message() << data.issues().size() << " issues, " << form << ", grouped "
+                                                  << (group_by == cli::ListGroupBy::Project));
+                cli::ListArgs args;
+                args.group_by = group_by;
+                args.json = std::string_view(form) != "table";
+                args.custom_fields = std::string_view(form) == "json with custom fields";
+
+                auto issues = vorn::tracker::api::fetch_issues_all(client, list::search_text(args, cfg), 100);
+                ASSERT_GT(issues.size(), 1u);
+                list::apply_grouping(issues, group_by);
+                std::string whole;
+                if (args.json) {
+                    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+                    for (auto& object : list::flatten_issues_for_json(issues, args.custom_fields))
+                        array.push_back(std::move(object));
+                    whole = array.dump(2) + "\n";
+                } else {
+                    whole = list::issues_table_text(issues, vorn::terminal::stdout_width());
+                }
+
+                std::istringstream in;
+                std::ostringstream printed;
+                list::list(args, cfg, client, vorn::commands::Context{.in = in, .out = printed});
+                EXPECT_EQ(printed.str(), whole);
+            }
+        }
+    }
 }

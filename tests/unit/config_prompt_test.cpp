@@ -148,7 +148,7 @@ TEST(HiddenPrompt, NoTerminalIsAnError) {
     ::close(fd);
     const std::pair<const char*, const char*> cases[] = {
         {"/nonexistent/tty", "No such file or directory (os error 2)"},
-        {file, "Inappropriate ioctl for device (os error 25)"},
+        {file, "no terminal to ask on: the answer is typed at a terminal, not read from standard input"},
     };
     for (const auto& [path, message] : cases) {
         try {

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "support/files.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
@@ -96,6 +100,68 @@ TEST(AtomicWrite, FailureLeavesTargetAndNoTemporaryFile) {
     } catch (const Error& e) {
         EXPECT_EQ(e.one_line(), "No such file or directory (os error 2)");
     }
+}
+
+// Renaming over a device or a FIFO would take it away (as root, /dev/null
+// itself); such a target is refused before anything is written.
+TEST(AtomicWrite, TargetsThatAreNotRegularFilesAreRefusedAndLeftAlone) {
+    TempDir dir;
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const auto link = dir / "link";
+    std::filesystem::create_symlink(fifo, link);
+    std::filesystem::create_directory(dir / "folder");
+    struct Case {
+        std::filesystem::path path;
+        fs::Links links;
+        std::string refused;
+    };
+    const std::vector<Case> cases = {
+        {fifo, fs::Links::Follow, fifo.string()},
+        {link, fs::Links::Follow, fifo.string()},
+        {fifo, fs::Links::Replace, fifo.string()},
+    };
+    for (const auto& c : cases) {
+        try {
+            fs::write_atomic(c.path, "url: x\n", fs::Access::OwnerOnly, c.links);
+            ADD_FAILURE() << c.path;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.one_line(), c.refused + " is not a regular file; it is left as it is");
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"folder", "link", "pipe"}));
+
+    // A link replaced as a link is still replaced (its target stays).
+    fs::write_atomic(link, "x", fs::Access::Keep, fs::Links::Replace);
+    EXPECT_EQ(read_text(link), "x");
+}
+
+TEST(ReadRegularFile, RefusesWhatIsNotARegularFileOrTooLarge) {
+    TempDir dir;
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto big = dir / "big";
+    write_text(big, std::string(101, 'x'));
+    const auto fits = dir / "fits";
+    write_text(fits, std::string(100, 'x'));
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {fifo, fifo.string() + " is not a regular file"},
+        {"/dev/zero", "/dev/zero is not a regular file"},
+        {big, big.string() + " is larger than 100 bytes"},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            fs::read_regular_file(path, 100);
+            ADD_FAILURE() << path;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.one_line(), message);
+        }
+    }
+    EXPECT_EQ(fs::read_regular_file(fits, 100).size(), 100u);
 }
 
 TEST(CreateFolders, CreatedFoldersAreOwnerOnlyAndExistingOnesUntouched) {

@@ -1,5 +1,8 @@
 // The JSON reading layer: the document keeps what a plain JSON value loses, and
 // malformed or hostile text fails as a reading error.
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,32 @@ namespace {
 
 using namespace vorn;
 using nlohmann::ordered_json;
+namespace json = vorn::tracker::json;
+namespace models = vorn::tracker::models;
+
+// A record read through its shape (what decode does) and read from the whole
+// document: the compact text written back, or the error with its position.
+template <class T>
+std::pair<std::string, std::string> shaped_and_whole(const std::string& body) {
+    auto read = [&](auto&& reader) {
+        try {
+            return json::encode(reader());
+        } catch (const json::DecodeError& e) {
+            return "error: " + std::string(e.what());
+        }
+    };
+    return {read([&] { return json::decode<T>(body); }),
+            read([&] { return vorn::tracker::record::deserialize<T>(json::parse(body).root, body); })};
+}
+
+// A status line of this process's /proc entry, in KiB.
+long status_kib(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
+    }
+    return -1;
+}
 
 TEST(JsonReader, DocumentKeepsDuplicateMembersInOrder) {
     auto doc = vorn::tracker::json::parse(R"({"b":1,"a":{"x":true},"b":"two"})");
@@ -33,6 +62,89 @@ TEST(JsonReader, RawValueKeepsOrderAndTakesTheLastOfDuplicates) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].dump(), R"({"y":1,"x":2})");
     EXPECT_THROW(vorn::tracker::json::decode<std::vector<ordered_json>>("{}"), vorn::tracker::json::DecodeError);
+}
+
+TEST(JsonReader, ParsingBuildsOnlyWhatTheShapeTakes) {
+    const auto doc = json::parse(
+        R"({"junk":[1,{"a":2}],"idReadable":{"x":[3]},"summary":"s","customFields":{"y":4},"sprints":[["1","S",true,null,null,false,{"z":5}]]})",
+        vorn::tracker::record::shape_of<models::Issue>());
+    const auto& members = doc.root.object;
+    ASSERT_EQ(members.size(), 4u);  // no "junk"
+    EXPECT_EQ(members[0].key, "idReadable");
+    EXPECT_TRUE(members[0].value.object.empty());  // a text's place: only the kind
+    EXPECT_EQ(members[1].value.string, "s");
+    EXPECT_TRUE(members[2].value.object.empty());  // a list's place
+    const auto& sprint = members[3].value.array.at(0).array;
+    ASSERT_EQ(sprint.size(), 7u);  // the surplus element is counted
+    EXPECT_TRUE(sprint[6].is_null());
+}
+
+TEST(JsonReader, ReadingThroughTheShapeMatchesReadingTheWholeDocument) {
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::vector<std::string> issues = {
+        R"({"junk":[{"a":1}],"idReadable":"A","sprints":[{"id":"1","name":"S","x":{}}]})",
+        R"({"junk":[{"a":1}],"idReadable":5})",
+        R"({"idReadable":{"a":[1,2]},"x":1})",
+        "{\"idReadable\":\n[1,\n2]}",
+        R"({"idReadable":"A","customFields":{"a":1}})",
+        R"({"idReadable":"A","customFields":[{"name":"N","extra":[1,2],"value":{"deep":[1,{"k":"v"}],"k":0,"k":1}}]})",
+        R"({"x":{},"idReadable":"A","y":[],"idReadable":"B"})",
+        R"(["A",null,null,null,[],[],{"x":[1]},[2]])",
+        R"(["A",null,null,null,[["N",{"v":[1]}]],[["1","S"]]])",
+        R"({"junk":[1,],"idReadable":"A"})",
+        R"({"junk":)" + nested(json::max_depth) + R"(,"idReadable":"A"})",
+        R"({"idReadable":"A","summary":)" + nested(json::max_depth) + "}",
+    };
+    for (const auto& body : issues) {
+        const auto [shaped, whole] = shaped_and_whole<std::vector<models::Issue>>("[" + body + "]");
+        EXPECT_EQ(shaped, whole) << body;
+    }
+    const auto [shaped, whole] = shaped_and_whole<models::Activity>(R"({"id":"a","zz":[1],"added":{"b":1,"a":[{}],"b":2}})");
+    EXPECT_EQ(shaped, whole);
+}
+
+TEST(JsonReader, AnUnreadBulkIsNotBuilt) {
+    // The peak resident memory is set back to the present before decoding.
+    if (!(std::ofstream("/proc/self/clear_refs") << "5").flush() || status_kib("VmHWM") < 0) {
+        GTEST_SKIP() << "this system does not let a process reset its peak memory";
+    }
+    // 30 MB answers whose bulk is one member no record names, of small values
+    // (built, each would cost many times its text).
+    const std::vector<std::pair<std::string, std::string>> bulks = {
+        {R"([{"idReadable":"A-1","unknown":[)", "1,"},
+        {R"([{"idReadable":"A-1","customFields":[{"name":"F","unknown":[)", R"({"a":[1,"x"]},)"},
+    };
+    for (const auto& [head, piece] : bulks) {
+        std::string body = head;
+        body.reserve(30'100'000);
+        while (body.size() < 30'000'000) body += piece;
+        body += "0]";
+        body += body.find("customFields") != std::string::npos ? "}]}]" : "}]";
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = status_kib("VmRSS");
+        const auto issues = json::decode<std::vector<models::Issue>>(body);
+        const long growth = status_kib("VmHWM") - before;
+        ASSERT_EQ(issues.size(), 1u);
+        EXPECT_LT(growth, 16 * 1024) << head << ": decoding a 30 MB answer grew the peak by " << growth << " KiB";
+    }
+}
+
+TEST(JsonReader, RawObjectsOfManyMembersReadInLinearTime) {
+    // 200,000 members, one name given twice far apart: kept in its first
+    // place with its last value. Looking each name up among the members read
+    // so far would take tens of seconds.
+    std::string body = R"({"k0":"first",)";
+    for (int i = 1; i < 200'000; ++i) body += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    body += R"("k0":"last","end":true})";
+    const auto start = std::chrono::steady_clock::now();
+    const auto value = json::decode<ordered_json>(body);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(value.size(), 200'001u);
+    EXPECT_EQ(value.begin().key(), "k0");
+    EXPECT_EQ(value.at("k0"), "last");
+    EXPECT_EQ(value.at("k199999"), 199999);
+    EXPECT_EQ(std::prev(value.end()).key(), "end");
+    EXPECT_LT(took.count(), 5.0);
 }
 
 TEST(JsonReader, MalformedTextFails) {

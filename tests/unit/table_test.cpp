@@ -115,3 +115,75 @@ TEST(Terminal, DisplayWidth) {
     };
     for (const auto& [text, width] : cases) EXPECT_EQ(vorn::terminal::display_width(text), width) << text;
 }
+
+namespace {
+// The issue listing's columns with everyday values.
+Table issue_listing() {
+    Table t({"#", "ID", "Type", "Status", "Estimation", "Spent Time", "Sprint", "Assignee", "Title"});
+    t.add_row({"1", "DEMO-101", "Bug", "In Progress", "1d 2h", "3h 30m", "Sprint 14", "Jane Doe",
+               "Login page rejects passwords that contain a space at the end"});
+    t.add_row({"2", "DEMO-1024", "Feature", "Open", "", "", "Sprint 14, Sprint 15", "Sam Lee",
+               "Export the board as CSV"});
+    return t;
+}
+}  // namespace
+
+// How the columns share a terminal: the other columns wrap at their blanks
+// first, ids keep their width, the title narrows last, and no word or id is
+// split while it can fit.
+TEST(Table, IssueListingAtEightyHundredAndHundredTwentyColumns) {
+    const std::string at_120 =
+        "+---+-----------+---------+----------+------------+-------+--------+----------+-----------------------------------+\n"
+        "| # | ID        | Type    | Status   | Estimation | Spent | Sprint | Assignee | Title                             |\n"
+        "|   |           |         |          |            | Time  |        |          |                                   |\n"
+        "+=================================================================================================================+\n"
+        "| 1 | DEMO-101  | Bug     | In       | 1d 2h      | 3h    | Sprint | Jane Doe | Login page rejects passwords that |\n"
+        "|   |           |         | Progress |            | 30m   | 14     |          | contain a space at the end        |\n"
+        "|---+-----------+---------+----------+------------+-------+--------+----------+-----------------------------------|\n"
+        "| 2 | DEMO-1024 | Feature | Open     |            |       | Sprint | Sam Lee  | Export the board as CSV           |\n"
+        "|   |           |         |          |            |       | 14,    |          |                                   |\n"
+        "|   |           |         |          |            |       | Sprint |          |                                   |\n"
+        "|   |           |         |          |            |       | 15     |          |                                   |\n"
+        "+---+-----------+---------+----------+------------+-------+--------+----------+-----------------------------------+\n";
+    const std::string at_100 =
+        "+---+-----------+---------+----------+------------+-------+--------+----------+--------------------+\n"
+        "| # | ID        | Type    | Status   | Estimation | Spent | Sprint | Assignee | Title              |\n"
+        "|   |           |         |          |            | Time  |        |          |                    |\n"
+        "+==================================================================================================+\n"
+        "| 1 | DEMO-101  | Bug     | In       | 1d 2h      | 3h    | Sprint | Jane Doe | Login page rejects |\n"
+        "|   |           |         | Progress |            | 30m   | 14     |          | passwords that     |\n"
+        "|   |           |         |          |            |       |        |          | contain a space at |\n"
+        "|   |           |         |          |            |       |        |          | the end            |\n"
+        "|---+-----------+---------+----------+------------+-------+--------+----------+--------------------|\n"
+        "| 2 | DEMO-1024 | Feature | Open     |            |       | Sprint | Sam Lee  | Export the board   |\n"
+        "|   |           |         |          |            |       | 14,    |          | as CSV             |\n"
+        "|   |           |         |          |            |       | Sprint |          |                    |\n"
+        "|   |           |         |          |            |       | 15     |          |                    |\n"
+        "+---+-----------+---------+----------+------------+-------+--------+----------+--------------------+\n";
+    const std::string at_80 =
+        "+---+-----------+---------+--------+--------+-------+--------+--------+--------+\n"
+        "| # | ID        | Type    | Status | Estima | Spent | Sprint | Assign | Title  |\n"
+        "|   |           |         |        | tion   | Time  |        | ee     |        |\n"
+        "+==============================================================================+\n"
+        "| 1 | DEMO-101  | Bug     | In     | 1d 2h  | 3h    | Sprint | Jane   | Login  |\n"
+        "|   |           |         | Progre |        | 30m   | 14     | Doe    | page   |\n"
+        "|   |           |         | ss     |        |       |        |        | reject |\n"
+        "|   |           |         |        |        |       |        |        | s      |\n"
+        "|   |           |         |        |        |       |        |        | passwo |\n"
+        "|   |           |         |        |        |       |        |        | rds    |\n"
+        "|   |           |         |        |        |       |        |        | that   |\n"
+        "|   |           |         |        |        |       |        |        | contai |\n"
+        "|   |           |         |        |        |       |        |        | n a    |\n"
+        "|   |           |         |        |        |       |        |        | space  |\n"
+        "|   |           |         |        |        |       |        |        | at the |\n"
+        "|   |           |         |        |        |       |        |        | end    |\n"
+        "|---+-----------+---------+--------+--------+-------+--------+--------+--------|\n"
+        "| 2 | DEMO-1024 | Feature | Open   |        |       | Sprint | Sam    | Export |\n"
+        "|   |           |         |        |        |       | 14,    | Lee    | the    |\n"
+        "|   |           |         |        |        |       | Sprint |        | board  |\n"
+        "|   |           |         |        |        |       | 15     |        | as CSV |\n"
+        "+---+-----------+---------+--------+--------+-------+--------+--------+--------+\n";
+    EXPECT_EQ(issue_listing().render(120), at_120);
+    EXPECT_EQ(issue_listing().render(100), at_100);
+    EXPECT_EQ(issue_listing().render(80), at_80);
+}

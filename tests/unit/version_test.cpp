@@ -441,6 +441,37 @@ TEST(HttpGet, StalledTransferIsAborted) {
     EXPECT_LT(took, std::chrono::seconds(10));
 }
 
+// A server that trickles just above the speed floor is given up on at the
+// total deadline, not hours later.
+TEST(HttpGet, TricklingTransferEndsAtTheDeadline) {
+    httplib::Server server;
+    server.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+        auto rounds = std::make_shared<int>(0);
+        res.set_chunked_content_provider("application/octet-stream", [rounds](size_t, httplib::DataSink& sink) {
+            sink.write("0123456789", 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return ++*rounds < 200 && sink.is_writable();
+        });
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    vorn::http::Options options;
+    options.low_speed_bytes = 100;  // 200 bytes a second pass the floor
+    options.low_speed_time_s = 1;
+    options.total_time_s = 1;
+    auto started = std::chrono::steady_clock::now();
+    auto answer = vorn::http::fetch(vorn::http::Method::Get, "http://127.0.0.1:" + std::to_string(port) + "/trickle",
+                                    options);
+    auto took = std::chrono::steady_clock::now() - started;
+    server.stop();
+    t.join();
+
+    EXPECT_TRUE(answer.failure.has_value());
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
 // A write that fails half-way (here: the file size limit) leaves no partial file.
 TEST(SelfExe, FailedWriteRemovesPartialFile) {
     InstallDir install;

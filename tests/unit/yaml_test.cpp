@@ -82,7 +82,14 @@ TEST(YamlRead, AliasExpansionIsBounded) {
     // Each level doubles the previous one: 2^30 nodes if expanded blindly.
     std::string text = "l0: &l0 [x, x]\n";
     for (int i = 1; i <= 30; ++i) text += fmt::format("l{}: &l{} [*l{}, *l{}]\n", i, i, i - 1, i - 1);
-    EXPECT_NE(error_of(text).find("too large"), std::string::npos);
+    EXPECT_EQ(error_of(text).find("document too large after alias expansion"), 0u) << error_of(text);
+
+    // Many nodes without any alias: too large, but nothing was expanded.
+    std::string many = "a: [";
+    for (int i = 0; i < 100001; ++i) many += "x,";
+    many += "]\n";
+    EXPECT_EQ(error_of(many).find("document too large"), 0u) << error_of(many);
+    EXPECT_EQ(error_of(many).find("alias"), std::string::npos) << error_of(many);
 }
 
 TEST(YamlWrite, QuotesOnlyWhereThePlainFormWouldReadDifferently) {

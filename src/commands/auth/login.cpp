@@ -2,6 +2,7 @@
 
 #include "commands/auth/auth.hpp"
 #include "config/instances.hpp"
+#include "tracker/client.hpp"
 #include "tracker/json_reader.hpp"
 #include "tracker/record.hpp"
 #include "util/text.hpp"
@@ -105,6 +106,10 @@ Secret prompt_token() { return prompt::read_hidden_line("API token: "); }
 void run(std::string_view base_url_arg, const std::optional<std::filesystem::path>& config_path,
          const std::optional<std::string>& instance, std::ostream& out, const vorn::Env& env) {
     const std::string base_url = normalize_base_url(base_url_arg);
+    // The token goes only where the client would send it later: a guessed
+    // scheme could carry it in clear text to wherever the name resolves.
+    if (!tracker::is_http_url(base_url))
+        throw make_error("base URL '{}' must begin with http:// or https://; the token is not asked for", base_url);
     // A bad name is refused before the user is asked for a token.
     if (!cfg::config_path_or_env(config_path, env)) {
         if (const auto given = given_instance(instance, env)) cfg::instances::validate_instance_name(*given);

@@ -2,6 +2,7 @@
 #include "commands/shared/print_json.hpp"
 #include "tracker/api/issues_read.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::issue {
 
@@ -12,10 +13,11 @@ void render(std::ostream& out, const std::string& issue_id, const std::vector<tr
     out << "Sprints for issue '" << issue_id << "':\n";
     if (sprints.empty()) out << "  (none)\n";
     for (const auto& sprint : sprints) {
+        const std::string name = terminal::escape(sprint.name, terminal::Breaks::Escape);
         if (sprint.isCurrent)
-            out << "* " << sprint.name << " [current]\n";
+            out << "* " << name << " [current]\n";
         else
-            out << "  " << sprint.name << '\n';
+            out << "  " << name << '\n';
     }
 }
 

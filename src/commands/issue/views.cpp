@@ -4,6 +4,7 @@
 
 #include "output/duration.hpp"
 #include "output/output.hpp"
+#include "util/terminal.hpp"
 #include "util/text.hpp"
 
 namespace vorn::commands::issue {
@@ -17,7 +18,7 @@ constexpr std::size_t kRecent = 5;
 constexpr std::size_t kPreviewBytes = 180;
 constexpr std::size_t kChangeBytes = 60;
 
-void line(std::ostream& out, std::string_view text) { out << text << '\n'; }
+void line(std::ostream& out, std::string_view text) { out << terminal::escape(text, terminal::Breaks::Keep) << '\n'; }
 
 // The display text of the first field named `name`, "" when there is none.
 std::string field_text(const std::vector<models::CustomField>& fields, const std::string& name) {

@@ -36,8 +36,6 @@ void apply_grouping(std::vector<tracker::models::Issue>& issues, cli::ListGroupB
 // fitted to `terminal_width` when there is one.
 std::string issues_table_text(const std::vector<tracker::models::Issue>& issues,
                               std::optional<std::size_t> terminal_width);
-// Prints issues_table_text fitted to the terminal on standard output.
-void render_issues_table(const std::vector<tracker::models::Issue>& issues, std::ostream& out);
 
 // One object per issue: "idReadable", "summary", one key per custom field
 // with its display text, "sprints", and with `include_custom_fields` the raw
@@ -50,7 +48,10 @@ std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<tr
 // builder's refusal as a plain message.
 std::string search_text(const cli::ListArgs& args, const ::vorn::config::Config& cfg);
 
-// The command body against a ready client.
+// The command body against a ready client. The issues are read page by page,
+// and each page is turned into what will be printed of it (table cells, or
+// the text of its JSON objects) as soon as it arrives; equal raw custom field
+// values are kept once.
 void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tracker::Client& client,
           const Context& ctx);
 

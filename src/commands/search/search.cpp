@@ -4,6 +4,7 @@
 
 #include "commands/shared/print_json.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 #include "tracker/api/issues_read.hpp"
 
 namespace vorn::commands::search {
@@ -31,7 +32,11 @@ void search(const cli::SearchArgs& args, const tracker::Client& client, const Co
         ctx.out << fmt::format("No issues match `{}`.\n", text);
         return;
     }
-    for (const auto& issue : issues) ctx.out << issue.idReadable << '\t' << issue.summary << '\n';
+    // One issue, one line: a line break or tab in a summary cannot forge a row.
+    using terminal::Breaks;
+    for (const auto& issue : issues)
+        ctx.out << terminal::escape(issue.idReadable, Breaks::Escape) << '\t'
+                << terminal::escape(issue.summary, Breaks::Escape) << '\n';
 }
 
 void run(const cli::SearchArgs& args, const Context& ctx) {

@@ -5,14 +5,17 @@
 #include "commands/sprint/sprint.hpp"
 #include "tracker/api/boards_sprints.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::sprint {
 
 void render_sprint_list(std::ostream& out, std::string_view board, const std::vector<tracker::models::Sprint>& sprints) {
     out << fmt::format("Sprints in board '{}':\n", board);
     for (const auto& s : sprints) {
-        if (s.isCurrent) out << fmt::format("* {} [current]\n", s.name);
-        else out << fmt::format("  {}\n", s.name);
+        // One sprint, one line, whatever its name holds.
+        const std::string name = terminal::escape(s.name, terminal::Breaks::Escape);
+        if (s.isCurrent) out << fmt::format("* {} [current]\n", name);
+        else out << fmt::format("  {}\n", name);
     }
 }
 

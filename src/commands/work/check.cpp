@@ -6,6 +6,7 @@
 #include "commands/work/work.hpp"
 #include "tracker/api/attachments_work.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::work {
 
@@ -20,7 +21,7 @@ void check(const cli::WorkCheckArgs& args, const ::vorn::config::Config& cfg, co
     } else if (missing.empty()) {
         ctx.out << fmt::format("All issues have work logged for {}.\n", window.label);
     } else {
-        for (const auto& row : missing) ctx.out << "- " << row << '\n';
+        for (const auto& row : missing) ctx.out << "- " << terminal::escape(row, terminal::Breaks::Escape) << '\n';
     }
 }
 

@@ -57,13 +57,14 @@ models::Article create_article(const Client& client, std::string_view project_sh
                                std::string_view content, const std::optional<std::string>& parent) {
     if (is_blank(project_short_name)) throw ApiError::invalid("project short name is required");
     if (is_blank(summary)) throw ApiError::invalid("article summary is required");
-    const std::string project_id = resolve_project_id(client, project_short_name);
-
     auto body = nlohmann::ordered_json::object();
-    body["project"] = {{"id", project_id}};
+    body["project"] = {{"id", ""}};  // filled in below, in its place
     body["summary"] = std::string(summary);
     body["content"] = std::string(content);
     if (parent && !parent->empty()) body["parentArticle"] = {{"id", *parent}};
+    // Text that cannot be sent is refused before the project lookup goes out.
+    detail::json_body(body);
+    body["project"] = {{"id", resolve_project_id(client, project_short_name)}};
     return post_article(client, fmt::format("/api/articles?fields={}", kArticleFields), body);
 }
 

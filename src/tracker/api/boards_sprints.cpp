@@ -1,4 +1,5 @@
 #include "tracker/api/boards_sprints.hpp"
+#include "tracker/api/paging.hpp"
 
 #include <limits>
 #include <utility>
@@ -18,8 +19,7 @@ constexpr std::uint32_t kSprintPageSize = 100;
 // The answers of create and update carry `archived`; the pages do not ask for it.
 constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived";
 
-models::Sprint post_sprint(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
-    const std::string text = detail::json_body(body);
+models::Sprint post_sprint(const Client& client, const std::string& path, const std::string& text) {
     return call([&] { return post_json_text<models::Sprint>(client, path, text); });
 }
 
@@ -49,10 +49,12 @@ std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_
                                          segment(board_id), kSprintPageSize);
     std::vector<models::Sprint> all;
     std::uint32_t skip = 0;
+    RepeatedPageCheck repeated;
     for (;;) {
         const std::string path = base + std::to_string(skip);
         auto page = call([&] { return get_json<std::vector<models::Sprint>>(client, path); });
         const bool full = page.size() >= kSprintPageSize;
+        if (full && !page.empty()) repeated.full_page(page.front().id, skip);
         all.insert(all.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         if (!full) return all;
         skip = next_sprint_skip(skip);
@@ -67,8 +69,9 @@ std::vector<models::Sprint> list_sprints(const Client& client, std::string_view 
 models::Sprint create_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,
                              std::optional<models::Millis> start, std::optional<models::Millis> finish) {
     if (text::trim_space(sprint_name).empty()) throw ApiError::invalid("sprint name is required");
+    // Text that cannot be sent is refused before the board lookup goes out.
+    const std::string body = detail::json_body(build_sprint_body(std::string(sprint_name), start, finish));
     const auto board = resolve_board(client, board_name);
-    const auto body = build_sprint_body(std::string(sprint_name), start, finish);
     return post_sprint(client, fmt::format("/api/agiles/{}/sprints?fields={}", segment(board.id), kSprintFields),
                        body);
 }
@@ -79,10 +82,10 @@ models::Sprint update_sprint(const Client& client, std::string_view board_name, 
     if (!new_name && !start && !finish) {
         throw ApiError::invalid("nothing to update: pass at least one of --name, --start, --finish");
     }
+    const std::string body = detail::json_body(build_sprint_body(new_name, start, finish));
     const auto board = resolve_board(client, board_name);
     auto sprint = find_sprint_by_name(fetch_all_sprints(client, board.id), sprint_name);
     if (!sprint) throw ApiError(ApiError::SprintNotFound{std::string(sprint_name), std::string(board_name)});
-    const auto body = build_sprint_body(new_name, start, finish);
     return post_sprint(client,
                        fmt::format("/api/agiles/{}/sprints/{}?fields={}", segment(board.id), segment(sprint->id),
                                    kSprintFields),

@@ -8,6 +8,7 @@
 
 #include "util/log.hpp"
 #include "tracker/api/json_requests.hpp"
+#include "tracker/api/paging.hpp"
 #include "tracker/api_error.hpp"
 #include "tracker/api_path.hpp"
 #include "tracker/json_codec.hpp"
@@ -84,18 +85,30 @@ std::vector<models::Issue> fetch_issues(const Client& client, std::string_view q
 }
 
 std::vector<models::Issue> fetch_issues_all(const Client& client, std::string_view query, std::uint32_t page_size) {
-    if (page_size == 0) throw ApiError::invalid("page size must be at least 1");
     std::vector<models::Issue> result;
+    for_each_issue_page(client, query, page_size, [&](std::vector<models::Issue>& page) {
+        result.insert(result.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+    });
+    return result;
+}
+
+void for_each_issue_page(const Client& client, std::string_view query, std::uint32_t page_size,
+                         const std::function<void(std::vector<models::Issue>& page)>& take) {
+    if (page_size == 0) throw ApiError::invalid("page size must be at least 1");
     std::uint32_t offset = 0;
+    std::size_t total = 0;
+    RepeatedPageCheck repeated;
     for (;;) {
         auto page = fetch_issues_page(client, query, page_size, offset);
         const std::size_t page_len = page.size();
+        if (page_len >= page_size && page_len > 0) repeated.full_page(page.front().idReadable, offset);
         log::info(kLogTarget, "fetched issue page",
                   {{"skip", offset}, {"page_size", page_size}, {"page_len", page_len}});
-        result.insert(result.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        total += page_len;
+        take(page);
         if (page_len < page_size) {
-            log::info(kLogTarget, "issue search complete", {{"total", result.size()}});
-            return result;
+            log::info(kLogTarget, "issue search complete", {{"total", total}});
+            return;
         }
         // The offset is a 32-bit paging value; past its range the walk cannot go on.
         if (offset > std::numeric_limits<std::uint32_t>::max() - page_size)
@@ -163,12 +176,14 @@ std::vector<models::Activity> list_issue_activities(const Client& client, std::s
 
     std::vector<models::Activity> result;
     std::uint64_t skip = 0;
+    RepeatedPageCheck repeated;
     for (;;) {
         auto page = call([&] {
             return get_json<std::vector<models::Activity>>(client, 
                 fmt::format("{}&$top={}&$skip={}", base, kActivityPageSize, skip));
         });
         const std::size_t page_len = page.size();
+        if (page_len >= kActivityPageSize && page_len > 0) repeated.full_page(page.front().id, skip);
         result.insert(result.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         if (page_len < kActivityPageSize || result.size() >= limit) break;
         if (skip > std::numeric_limits<std::uint64_t>::max() - kActivityPageSize)

@@ -9,6 +9,7 @@
 // is sent.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,12 @@ std::vector<models::Issue> fetch_issues(const Client& client, std::string_view q
 // `page_size`. A failing page fails the whole search. A page size of 0 is
 // refused (no page could end the walk).
 std::vector<models::Issue> fetch_issues_all(const Client& client, std::string_view query, std::uint32_t page_size);
+
+// The same walk, handing each page (its issues with their sprints) to `take`
+// before the next page is asked for, so that a caller keeps of each page only
+// what it needs. Logs, fails and refuses a page size of 0 as fetch_issues_all.
+void for_each_issue_page(const Client& client, std::string_view query, std::uint32_t page_size,
+                         const std::function<void(std::vector<models::Issue>& page)>& take);
 
 // The sprints of one issue (id, name, isCurrent, start, finish, archived).
 std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string_view issue_id);

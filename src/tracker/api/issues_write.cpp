@@ -55,15 +55,17 @@ Json build_create_custom_fields(const CreateIssueRequest& request) {
 models::Issue create_issue(const Client& client, const CreateIssueRequest& request) {
     if (blank(request.summary)) throw ApiError::invalid("summary is required");
     if (blank(request.project)) throw ApiError::invalid("project short name is required");
-    const models::Project project = get_project(client, request.project);
-
     Json body = Json::object();
-    body["project"] = single("id", project.id);
+    body["project"] = single("id", "");  // filled in below, in its place
     body["summary"] = request.summary;
     if (!request.description.empty()) body["description"] = request.description;
     Json fields = build_create_custom_fields(request);
     if (!fields.empty()) body["customFields"] = std::move(fields);
+    // Text that cannot be sent is refused before the project lookup goes out.
+    detail::json_body(body);
 
+    const models::Project project = get_project(client, request.project);
+    body["project"] = single("id", project.id);
     const std::string text = detail::json_body(body);
     return call([&] {
         return post_json_text<models::Issue>(client, fmt::format("/api/issues?fields={}", kIssueProjection), text);
