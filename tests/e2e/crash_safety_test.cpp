@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "commands_support.hpp"
+#include "util/sha256.hpp"
 
 extern char** environ;
 
@@ -34,7 +36,8 @@ namespace {
 // the moment a new name appears in that folder (the write has begun) instead
 // of from the start.
 void run_and_kill(const TempHome& home, const std::vector<std::string>& args, const fs::path& cwd,
-                  std::chrono::microseconds delay, const std::optional<fs::path>& watch = std::nullopt) {
+                  std::chrono::microseconds delay, const std::optional<fs::path>& watch = std::nullopt,
+                  const std::string& binary = VORN_RUN_BINARY) {
     const auto before = watch ? entries(*watch) : std::vector<std::string>{};
     std::vector<std::string> env_lines{"HOME=" + home.home().string(),
                                        "XDG_CONFIG_HOME=" + home.config_home().string(), "NO_COLOR=1"};
@@ -44,7 +47,7 @@ void run_and_kill(const TempHome& home, const std::vector<std::string>& args, co
     std::vector<char*> envp;
     for (auto& line : env_lines) envp.push_back(line.data());
     envp.push_back(nullptr);
-    std::vector<std::string> words{VORN_RUN_BINARY};
+    std::vector<std::string> words{binary};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
@@ -189,4 +192,80 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
     // The instances and the default still read as before.
     const RunResult list = t.run({"auth", "list"});
     EXPECT_EQ(list.status, 0) << list.err;
+}
+
+TEST(CrashSafety, AKilledSelfUpdateLeavesTheOldOrTheNewProgramAndALaterUpdateWorks) {
+#if defined(__aarch64__)
+    const std::string asset = "/latest/vorn-linux-aarch64";
+#else
+    const std::string asset = "/latest/vorn-linux-x86_64";
+#endif
+    // The published build: a script the update's smoke test can start.
+    const std::string published = "#!/bin/sh\necho 'vorn 9.9.9 (abcdef012345, built 2099-01-01T00:00:00Z)'\n";
+    FakeTracker packages;
+    packages.on("GET", asset, [&](const Request&) {
+        Reply r = Reply::text(200, published);
+        r.content_type = "application/octet-stream";
+        return r;
+    });
+    packages.on("GET", asset + ".sha256", [&](const Request&) {
+        return Reply::text(200, vorn::util::sha256_hex(published) + "  " + fs::path(asset).filename().string() + "\n");
+    });
+    TempHome home;
+    const fs::path folder = home.home() / "bin", exe = folder / "vorn";
+    fs::create_directories(folder);
+    struct stat built {};
+    ASSERT_EQ(::stat(VORN_RUN_BINARY, &built), 0);
+    // The program to update is a second name of the built one (copying it
+    // each time would be slow); an update only ever renames over the name.
+    const auto reset = [&] {
+        fs::remove(exe);
+        fs::create_hard_link(VORN_RUN_BINARY, exe);
+    };
+    const auto is_old = [&] {
+        struct stat st {};
+        return ::stat(exe.c_str(), &st) == 0 && st.st_ino == built.st_ino;
+    };
+    const std::vector<std::string> args = {"version", "update", "--force", "--url", packages.url()};
+
+    reset();
+    const auto start = std::chrono::steady_clock::now();
+    RunResult whole = home.run(args, {}, exe.string());
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(read_text(exe), published);
+
+    std::mt19937 rng(std::random_device{}());
+    std::uniform_int_distribution<long> anywhere(0, took.count() * 11 / 10), in_write(0, 3000);
+    std::size_t killed_before_new = 0;
+    for (int i = 0; i < 12; ++i) {
+        reset();
+        const bool at_write = i % 2;
+        const long us = at_write ? in_write(rng) : anywhere(rng);
+        run_and_kill(home, args, folder, std::chrono::microseconds(us), at_write ? std::optional(folder) : std::nullopt,
+                     exe.string());
+        if (is_old()) {
+            ++killed_before_new;
+        } else {
+            ASSERT_EQ(read_text(exe), published) << "after a kill at " << us << " us";
+        }
+        // Besides the fixed "vorn.new", a kill may leave the empty file with
+        // which the update checks that the folder is writable: a name of its
+        // own that no run reads.
+        for (const auto& name : entries(folder))
+            EXPECT_TRUE(name == "vorn" || name == "vorn.new" || name.starts_with(".vorn-write-probe-")) << name;
+    }
+    EXPECT_GT(killed_before_new, 0u);
+    // A leftover "vorn.new" is replaced by the next update, never run as is.
+    reset();
+    whole = home.run(args, {}, exe.string());
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(read_text(exe), published);
+    for (const auto& name : entries(folder)) EXPECT_TRUE(name == "vorn" || name.starts_with(".vorn-write-probe-")) << name;
+    // The built program itself was never written.
+    struct stat after {};
+    ASSERT_EQ(::stat(VORN_RUN_BINARY, &after), 0);
+    EXPECT_EQ(after.st_size, built.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, built.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, built.st_mtim.tv_nsec);
 }

@@ -231,7 +231,8 @@ TEST(SecretSweep, NoCommandShowsOrStoresTheTokenAtTheMostVerboseLevel) {
     }
     // One failure kind per command, taken in turn, keeps the sweep quick
     // while every kind meets reads, writes and the configuration commands.
-    // A few workers: each command starts a handful of processes.
+    // Several workers: most of a failing read's time is the pause before each
+    // new try, so the runs mostly wait.
     std::atomic<std::size_t> next{0};
     std::mutex lock;
     std::vector<std::string> findings;
@@ -243,7 +244,7 @@ TEST(SecretSweep, NoCommandShowsOrStoresTheTokenAtTheMostVerboseLevel) {
         }
     };
     std::vector<std::thread> workers;
-    for (int w = 0; w < 4; ++w) workers.emplace_back(worker);
+    for (int w = 0; w < 8; ++w) workers.emplace_back(worker);
     for (auto& w : workers) w.join();
     for (const auto& f : findings) ADD_FAILURE() << f;
 }
