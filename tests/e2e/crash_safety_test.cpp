@@ -171,7 +171,9 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
             if (now != new_text) ++killed_before_new;
             ASSERT_TRUE(now == s.old_text || now == new_text)
                 << "after a kill at " << us << " us" << (at_write ? " into the write" : "") << ": " << (now ? now->size() : 0) << " bytes";
-            if (s.file.starts_with("config/")) EXPECT_EQ(mode_of(file) & 077, 0u);
+            if (s.file.starts_with("config/")) {
+                EXPECT_EQ(mode_of(file) & 077, 0u);
+            }
         }
         // What a killed run may leave is a temporary file of its own name,
         // hidden, and (for the configuration) no one else's to read.
@@ -179,7 +181,9 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
             const auto name = e.path().filename().string();
             if (std::find(before.begin(), before.end(), name) != before.end()) continue;
             EXPECT_TRUE(name.starts_with("." + file.filename().string() + ".tmp-")) << name;
-            if (s.file.starts_with("config/")) EXPECT_EQ(mode_of(e.path()) & 077, 0u) << name;
+            if (s.file.starts_with("config/")) {
+                EXPECT_EQ(mode_of(e.path()) & 077, 0u) << name;
+            }
         }
         // A later run does its work despite the leftovers.
         reset();

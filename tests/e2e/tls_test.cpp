@@ -106,7 +106,9 @@ TEST(Tls, ASelfSignedCertificateIsRefusedUnlessACaFileOrFolderNamesIt) {
         const RunResult r = runs[i].get();
         EXPECT_EQ(r.status, k.status) << r.err;
         EXPECT_NE(r.err.find(k.err_part), std::string::npos) << r.err;
-        if (k.status == 0) EXPECT_NE(r.out.find("jane.doe"), std::string::npos) << r.out;
+        if (k.status == 0) {
+            EXPECT_NE(r.out.find("jane.doe"), std::string::npos) << r.out;
+        }
         requests += k.requests;
     }
     // Nothing reached the tracker over a refused connection.

@@ -26,27 +26,27 @@ struct RunOptions {
     // Variables added to (value) or removed from (nullopt) the base
     // environment: PATH, HOME, XDG_CONFIG_HOME, NO_COLOR=1 (and the runner's
     // sanitizer settings, if any).
-    std::map<std::string, std::optional<std::string>> env;
+    std::map<std::string, std::optional<std::string>> env{};
     // Fed to standard input; none: /dev/null.
-    std::optional<std::string> stdin_text;
+    std::optional<std::string> stdin_text{};
     // With a value, the program gets a fresh pseudo-terminal as its
     // controlling terminal (standard streams stay as above); once `prompt`
     // appears on it, `typed` is written to it as keystrokes. Without one the
     // program has no controlling terminal at all.
-    std::optional<std::string> typed;
+    std::optional<std::string> typed{};
     std::string prompt = "API token: ";
     std::chrono::milliseconds timeout{20000};
     // The folder the program starts in; none: the test's own.
-    std::optional<std::filesystem::path> cwd;
+    std::optional<std::filesystem::path> cwd{};
     // A limit in bytes on the size of any file the program writes (writes
     // beyond it fail with "File too large"), to make a write fail half way.
-    std::optional<std::size_t> file_size_limit;
+    std::optional<std::size_t> file_size_limit{};
     // An existing file or device to take standard output instead of the
     // captured one (such as /dev/full); `out` is then empty.
-    std::optional<std::filesystem::path> stdout_path;
+    std::optional<std::filesystem::path> stdout_path{};
     // Once this file exists, the program is sent `signal_number` (to
     // interrupt it at a chosen step).
-    std::optional<std::filesystem::path> signal_when_exists;
+    std::optional<std::filesystem::path> signal_when_exists{};
     int signal_number = 15;
 };
 

@@ -100,9 +100,9 @@ TEST(AttachmentSize, UnitsAndRounding) {
 }
 
 TEST(AttachmentName, OnlyPlainFileNamesAreSavedUnderTheirOwnName) {
-    for (const std::string name : {"report.pdf", "a b.txt", ".hidden", "naïve…", "..."})
+    for (const char* name : {"report.pdf", "a b.txt", ".hidden", "naïve…", "..."})
         EXPECT_TRUE(is_plain_file_name(name)) << name;
-    for (const std::string name :
+    for (const std::string& name :
          {std::string(""), std::string("."), std::string(".."), std::string("../x"), std::string("/etc/passwd"),
           std::string("a\\b"), std::string("C:x"), std::string("a\0b", 3)})
         EXPECT_FALSE(is_plain_file_name(name)) << name;

@@ -19,11 +19,11 @@ namespace vorn::tracker::api {
 
 // What the issue-create command asks for.
 struct CreateIssueRequest {
-    std::string project;      // the project's short name as the user gave it
-    std::string summary;
-    std::string description;  // empty: no description
-    std::optional<std::string> issue_type;  // value for the field "Type"
-    std::optional<std::string> assignee;    // login for the field "Assignee"
+    std::string project{};      // the project's short name as the user gave it
+    std::string summary{};
+    std::string description{};  // empty: no description
+    std::optional<std::string> issue_type{};  // value for the field "Type"
+    std::optional<std::string> assignee{};    // login for the field "Assignee"
 };
 
 // Creates the issue in the project with that short name. Invalid "summary is
