@@ -113,17 +113,28 @@ bool SafeOutputBuf::drain(bool final) {
             if (need > end - (lead - 1)) end = lead - 1;
         }
     }
-    std::string out;
-    out.reserve(end);
     const std::string_view whole(pending_.data(), end);
-    for (std::size_t pos = 0; pos < end;) pos += append_escaped(out, whole, pos, Breaks::Keep, true);
-    pending_.erase(0, end);
-    if (failed_) return false;
-    errno = 0;
-    if (target_->sputn(out.data(), static_cast<std::streamsize>(out.size())) != static_cast<std::streamsize>(out.size())) {
-        failed_ = true;
-        error_ = errno != 0 ? errno : EIO;
+    // Most output is printable ASCII, line breaks and tabs: that passes as it
+    // is, without decoding it character by character into a copy.
+    const bool plain = std::all_of(whole.begin(), whole.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b >= 0x20 && b < 0x7F) || b == '\n' || b == '\t';
+    });
+    std::string escaped;
+    if (!plain && !failed_) {
+        escaped.reserve(end);
+        for (std::size_t pos = 0; pos < end;) pos += append_escaped(escaped, whole, pos, Breaks::Keep, true);
     }
+    const std::string_view out = plain ? whole : std::string_view(escaped);
+    if (!failed_) {
+        errno = 0;
+        if (target_->sputn(out.data(), static_cast<std::streamsize>(out.size())) !=
+            static_cast<std::streamsize>(out.size())) {
+            failed_ = true;
+            error_ = errno != 0 ? errno : EIO;
+        }
+    }
+    pending_.erase(0, end);
     return !failed_;
 }
 
