@@ -78,8 +78,9 @@ std::optional<std::string> given_instance(const std::optional<std::string>& inst
     if (name.empty()) return std::nullopt;
     return std::string(name);
 }
-}  // namespace
 
+// The instance the credentials go to: none with --config (a file is named),
+// else the given name, checked, else the name the address gives.
 std::optional<std::string> instance_name(const std::optional<std::filesystem::path>& config_path,
                                          const std::optional<std::string>& instance, const std::string& base_url,
                                          const vorn::Env& env) {
@@ -93,6 +94,7 @@ std::optional<std::string> instance_name(const std::optional<std::filesystem::pa
     return with_context("could not derive instance name from --base-url; pass --instance <name> explicitly",
                         [&] { return cfg::instances::derive_instance_from_url(base_url); });
 }
+}  // namespace
 
 Target prepare_target(const std::optional<std::filesystem::path>& config_path,
                       const std::optional<std::string>& instance, const std::string& base_url, const vorn::Env& env) {
