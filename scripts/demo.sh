@@ -22,8 +22,17 @@ FAKE_TRACKER=./build/tests/fake-tracker
 source scripts/lib/fake_tracker.sh
 start_fake_tracker demo "demo-token-$RANDOM$RANDOM"
 
+# Prints a command as it would be typed, so that a copied line runs as shown:
+# a word that a shell would split or expand is quoted.
+print_command() {
+  local line='$' word
+  for word in "$@"; do
+    if [[ $word =~ ^[A-Za-z0-9_./:=@%+,-]+$ ]]; then line+=" $word"; else line+=" ${word@Q}"; fi
+  done
+  printf '\n%s\n' "$line"
+}
 show() {
-  printf '\n$ vorn %s\n' "$*"
+  print_command vorn "$@"
   ./build/vorn "$@"
 }
 show list
@@ -41,7 +50,7 @@ show open DEMO-2
 cd "$WORK"
 VORN="$OLDPWD/build/vorn"
 showa() {
-  printf '\n$ vorn %s\n' "$*"
+  print_command vorn "$@"
   "$VORN" "$@"
 }
 showa article list

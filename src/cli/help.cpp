@@ -85,7 +85,18 @@ std::string arg_text(const Arg& a) {
     auto add = [&](const std::string& s) { t += (t.empty() ? "" : " ") + s; };
     if (a.default_text) add("[default: " + *a.default_text + "]");
     // The fallback's current value is shown too, so the user sees what applies when the option is left out.
-    if (!a.env.empty()) add("[env: " + a.env + (a.env_value ? "=" + printable(*a.env_value) : "") + "]");
+    if (!a.env.empty()) {
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict)
+        // about a literal prepended to a temporary string.
+        std::string env = "[env: ";
+        env += a.env;
+        if (a.env_value) {
+            env += '=';
+            env += printable(*a.env_value);
+        }
+        env += ']';
+        add(env);
+    }
     if (a.multiple && a.kind == ArgKind::Option) add("[repeatable]");
     if (!a.choices.empty()) {
         const bool described = std::any_of(a.choices.begin(), a.choices.end(),
@@ -106,15 +117,22 @@ std::string arg_text(const Arg& a) {
 
 std::string render_usage(const std::vector<const Command*>& path) {
     const Command& cmd = *path.back();
-    std::string s = "Usage: " + command_words(path) + " [OPTIONS]";
+    std::string s = "Usage: ";
+    s += command_words(path);
+    s += " [OPTIONS]";
     for (const auto& a : cmd.args) {
         if (a.hidden || !a.required) continue;
-        if (a.kind == ArgKind::Option) s += " " + display_arg(a);
+        if (a.kind == ArgKind::Option) {
+            s += ' ';
+            s += display_arg(a);
+        }
     }
     for (const auto& a : cmd.args) {
         if (a.kind != ArgKind::Positional) continue;
-        const std::string name = "<" + a.value_name + ">";
-        s += " " + (a.required ? name : "[" + a.value_name + "]") + (a.multiple ? "..." : "");
+        s += a.required ? " <" : " [";
+        s += a.value_name;
+        s += a.required ? ">" : "]";
+        if (a.multiple) s += "...";
     }
     if (!cmd.subcommands.empty()) s += cmd.subcommand_required ? " <COMMAND>" : " [COMMAND]";
     return s;

@@ -140,6 +140,7 @@ TEST(AppLogin, FailuresWriteNothing) {
         bool prompted;
         std::size_t requests;
         std::string err;
+        std::string base = {};  // the tracker's own address when empty
     };
     const std::vector<Case> cases = {
         {"rejected", {"--instance", "work"}, "bad\n", true, 1,
@@ -148,9 +149,15 @@ TEST(AppLogin, FailuresWriteNothing) {
         {"answer without login", {"--instance", "work"}, "nologin\n", true, 1,
          "Error: parse " + url + "/api/users/me?fields=login,fullName response\n\nCaused by:\n"
          "    missing field `login` at line 1 column 23\n"},
-        {"no name from an address", {}, "good\n", true, 1,
-         "Error: could not derive instance name from --base-url; pass --instance <name> explicitly\n"},
-        // A name that breaks the naming rule is refused before the token is asked for.
+        // No name to save under, from an address or a one-label host, or a
+        // name that breaks the naming rule: refused before the token is asked for.
+        {"no name from an address", {}, "good\n", false, 0,
+         "Error: could not derive instance name from --base-url; pass --instance <name> explicitly\n\nCaused by:\n"
+         "    cannot derive instance name from IP address 127.0.0.1; pass --instance <name>\n"},
+        {"no name from a one-label host", {}, "good\n", false, 0,
+         "Error: could not derive instance name from --base-url; pass --instance <name> explicitly\n\nCaused by:\n"
+         "    cannot derive instance name from single-label host localhost; pass --instance <name>\n",
+         "http://localhost:" + std::to_string(fake.port())},
         {"bad instance name", {"--instance", "Team"}, "good\n", false, 0,
          "Error: instance name must start with a lowercase letter: 'Team'\n"},
         {"instance name that is a path", {"--instance", "../../x"}, "good\n", false, 0, "Error: "},
@@ -158,7 +165,7 @@ TEST(AppLogin, FailuresWriteNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake.clear_requests();
-        std::vector<std::string> args{"auth", "login", "--base-url", url};
+        std::vector<std::string> args{"auth", "login", "--base-url", c.base.empty() ? url : c.base};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const RunResult r = home.run(args, typing(c.typed));
         EXPECT_EQ(r.status, 1);

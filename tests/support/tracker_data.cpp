@@ -436,6 +436,36 @@ Json TrackerData::attachment_json(const TrackerAttachment& a) const {
                 {"$type", "IssueAttachment"}};
 }
 
+Json TrackerData::links_json(const TrackerIssue& issue) const {
+    Json out = Json::array();
+    for (const auto& type : link_types) {
+        for (const char* direction : {"OUTWARD", "INWARD", "BOTH"}) {
+            if ((std::string_view(direction) == "BOTH") == type.directed) continue;
+            Json issues = Json::array();
+            for (const auto& link : links) {
+                const bool from_here = link.source == issue.idReadable;
+                if (!from_here && link.target != issue.idReadable) continue;
+                const bool outward_wording = link.verb == type.sourceToTarget;
+                if (!outward_wording && link.verb != type.targetToSource) continue;
+                // Outward when this issue is the source of the outward wording.
+                if (type.directed && (from_here == outward_wording) != (std::string_view(direction) == "OUTWARD"))
+                    continue;
+                if (const auto* other = this->issue(from_here ? link.target : link.source))
+                    issues.push_back(issue_json(*other));
+            }
+            if (issues.empty()) continue;
+            const std::string suffix = std::string_view(direction) == "OUTWARD" ? "s"
+                                       : std::string_view(direction) == "INWARD" ? "t" : "";
+            out.push_back(Json{{"id", type.id + suffix},
+                               {"direction", direction},
+                               {"linkType", link_type_json(type)},
+                               {"issues", issues},
+                               {"$type", "IssueLink"}});
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // "{A} {B}" -> A, B; nothing when the text is not two braced words.
@@ -456,6 +486,71 @@ std::optional<std::pair<std::string, std::string>> two_braced(std::string_view t
     return std::make_pair(*first, *second);
 }
 
+Json tag_list(const std::string& tag) { return Json::array({Json{{"name", tag}, {"$type", "Tag"}}}); }
+
+// Tag changes are recorded in the issue's history, as the tracker does.
+void add_tag(TrackerData& data, TrackerIssue& issue, const std::string& tag) {
+    if (std::find(issue.tags.begin(), issue.tags.end(), tag) != issue.tags.end()) return;
+    issue.tags.push_back(tag);
+    record_activity(data, issue, "TagsCategory", "tags", nullptr, tag_list(tag));
+}
+
+void remove_tag(TrackerData& data, TrackerIssue& issue, const std::string& tag) {
+    const auto it = std::find(issue.tags.begin(), issue.tags.end(), tag);
+    if (it == issue.tags.end()) return;
+    issue.tags.erase(it);
+    record_activity(data, issue, "TagsCategory", "tags", tag_list(tag), nullptr);
+}
+
+// The link type a wording belongs to; null when none.
+const TrackerLinkType* type_of_wording(const std::vector<TrackerLinkType>& types, std::string_view wording) {
+    for (const auto& type : types)
+        if (type.sourceToTarget == wording || type.targetToSource == wording) return &type;
+    return nullptr;
+}
+
+// How the other end of a link words it: "depends on" seen from the target is
+// "is required for"; an undirected type reads the same from both ends.
+std::string other_wording(const std::vector<TrackerLinkType>& types, const std::string& wording) {
+    const auto* type = type_of_wording(types, wording);
+    if (!type) return wording;
+    if (type->sourceToTarget == wording) return type->targetToSource.value_or(wording);
+    return type->sourceToTarget.value_or(wording);
+}
+
+// The link `source` `wording` `target`, also when it was made from the other
+// end ("B is required for A" is the link "A depends on B").
+std::vector<TrackerLink>::iterator find_link(std::vector<TrackerLink>& links, const std::vector<TrackerLinkType>& types,
+                                             const std::string& source, const std::string& wording,
+                                             const std::string& target) {
+    const std::string reverse = other_wording(types, wording);
+    return std::find_if(links.begin(), links.end(), [&](const TrackerLink& l) {
+        return (l.source == source && l.verb == wording && l.target == target) ||
+               (l.source == target && l.verb == reverse && l.target == source);
+    });
+}
+
+Json issue_ref(const TrackerIssue& issue) {
+    return Json{{"id", issue.id}, {"idReadable", issue.idReadable}, {"summary", issue.summary}, {"$type", "Issue"}};
+}
+
+// A link change shows in the history of both issues, each with its own wording.
+void record_link(TrackerData& data, TrackerIssue& source, const std::string& wording, TrackerIssue& target,
+                 bool removed) {
+    const auto change = [&](TrackerIssue& issue, const std::string& verb, const TrackerIssue& other) {
+        Json ref = Json::array({issue_ref(other)});
+        record_activity(data, issue, "LinksCategory", verb, removed ? ref : Json(nullptr),
+                        removed ? Json(nullptr) : ref);
+    };
+    change(source, wording, target);
+    change(target, other_wording(data.link_types, wording), source);
+}
+
+long issue_number(const TrackerIssue& issue) {
+    const auto dash = issue.idReadable.rfind('-');
+    return dash == std::string::npos ? 0 : std::strtol(issue.idReadable.c_str() + dash + 1, nullptr, 10);
+}
+
 }  // namespace
 
 std::optional<std::string> TrackerData::run_command(std::string_view command,
@@ -474,14 +569,13 @@ std::optional<std::string> TrackerData::run_command(std::string_view command,
     }
     if (rest.starts_with("tag ")) {
         const std::string tag(rest.substr(4));
+        // All issues are checked before any changes.
+        for (const auto* issue : targets)
+            if (remove && std::find(issue->tags.begin(), issue->tags.end(), tag) == issue->tags.end())
+                return fmt::format("Issue {} has no tag {}", issue->idReadable, tag);
         for (auto* issue : targets) {
-            auto& list = issue->tags;
-            const auto it = std::find(list.begin(), list.end(), tag);
-            if (remove && it == list.end()) return fmt::format("Issue {} has no tag {}", issue->idReadable, tag);
-            if (remove)
-                list.erase(it);
-            else if (it == list.end())
-                list.push_back(tag);
+            if (remove) remove_tag(*this, *issue, tag);
+            else add_tag(*this, *issue, tag);
         }
         return std::nullopt;
     }
@@ -511,17 +605,18 @@ std::optional<std::string> TrackerData::run_command(std::string_view command,
         for (const auto& wording : {type.sourceToTarget, type.targetToSource}) {
             if (!wording || wording->empty() || !rest.starts_with(*wording + " ")) continue;
             const std::string target(rest.substr(wording->size() + 1));
-            if (!issue(target)) return fmt::format("Issue {} not found", target);
-            for (auto* issue : targets) {
-                const auto it = std::find_if(links.begin(), links.end(), [&](const TrackerLink& l) {
-                    return l.source == issue->idReadable && l.verb == *wording && l.target == target;
-                });
-                if (remove && it == links.end())
+            TrackerIssue* other = issue_mut(target);
+            if (!other) return fmt::format("Issue {} not found", target);
+            // All issues are checked before any changes.
+            for (const auto* issue : targets)
+                if (remove && find_link(links, link_types, issue->idReadable, *wording, other->idReadable) == links.end())
                     return fmt::format("{} does not {} {}", issue->idReadable, *wording, target);
-                if (remove)
-                    links.erase(it);
-                else if (it == links.end())
-                    links.push_back({issue->idReadable, *wording, target});
+            for (auto* issue : targets) {
+                const auto it = find_link(links, link_types, issue->idReadable, *wording, other->idReadable);
+                if (remove == (it == links.end())) continue;  // already as asked
+                if (remove) links.erase(it);
+                else links.push_back({issue->idReadable, *wording, other->idReadable});
+                record_link(*this, *issue, *wording, *other, remove);
             }
             return std::nullopt;
         }
@@ -872,9 +967,7 @@ void word_assignee(TrackerData& data, TrackerIssue& issue, std::string_view valu
 void word_tag(TrackerData& data, TrackerIssue& issue, std::string_view value) {
     const std::string tag(unbrace(value));
     if (tag.empty()) refuse("tag needs a name");
-    if (std::find(issue.tags.begin(), issue.tags.end(), tag) != issue.tags.end()) return;
-    issue.tags.push_back(tag);
-    record_activity(data, issue, "TagsCategory", "tags", nullptr, Json::array({Json{{"name", tag}, {"$type", "Tag"}}}));
+    add_tag(data, issue, tag);
 }
 
 }  // namespace
@@ -887,6 +980,12 @@ TrackerIssue* TrackerData::mutable_issue(std::string_view id) {
 bool TrackerData::remove_issue(std::string_view id) {
     const auto it = issue_index_.find(id);
     if (it == issue_index_.end()) return false;
+    // The tracker never gives a deleted issue's number to a new one, and its
+    // links go with it.
+    const TrackerIssue& gone = issues_[it->second];
+    long& highest = highest_number[project_of(gone)];
+    highest = std::max(highest, issue_number(gone));
+    std::erase_if(links, [&](const TrackerLink& l) { return l.source == gone.idReadable || l.target == gone.idReadable; });
     issues_.erase(issues_.begin() + static_cast<std::ptrdiff_t>(it->second));
     issue_index_.clear();
     for (std::size_t i = 0; i < issues_.size(); ++i) {
@@ -904,8 +1003,9 @@ Json TrackerData::comment_json(const TrackerComment& c) const {
 void record_activity(TrackerData& data, TrackerIssue& issue, std::string_view category, std::string_view field,
                      Json removed, Json added) {
     Json field_json = nullptr;
-    if (!field.empty())
-        field_json = Json{{"name", std::string(field)}, {"customField", Json{{"name", std::string(field)}}}};
+    if (!field.empty()) field_json = Json{{"name", std::string(field)}};
+    // Only a custom field's change names the custom field.
+    if (category == "CustomFieldCategory") field_json["customField"] = Json{{"name", std::string(field)}};
     issue.activities.push_back(Json{{"id", data.next_id("act")},
                                     {"timestamp", data.tick()},
                                     {"author", user_ref(data, data.me)},
@@ -952,10 +1052,9 @@ const TrackerIssue& create_issue(TrackerData& data, const Json& body) {
     const std::string summary = string_member(body, "summary");
     if (summary.empty()) refuse("Summary is required");
 
-    long number = 0;
+    long number = data.highest_number[project->shortName];
     for (const auto& i : data.issues())
-        if (project_of(i) == project->shortName)
-            number = std::max(number, std::strtol(i.idReadable.c_str() + project->shortName.size() + 1, nullptr, 10));
+        if (project_of(i) == project->shortName) number = std::max(number, issue_number(i));
     TrackerIssue issue;
     issue.id = data.next_id("9");
     issue.idReadable = fmt::format("{}-{}", project->shortName, number + 1);

@@ -176,6 +176,9 @@ public:
     // Issue commands I: the write side.
     Millis now = 1793610000000;  // the tracker's clock, moved on by tick()
     std::size_t sequence = 0;    // for new ids
+    // By project short name: the highest issue number a deleted issue had, so
+    // that a new issue never gets a number that was given before.
+    std::map<std::string, long, std::less<>> highest_number;
     Millis tick() { return now += 60 * 1000; }
     std::string next_id(std::string_view prefix) { return fmt::format("{}-{}", prefix, ++sequence); }
     // By readable or internal id, for a change; null when there is none.
@@ -193,18 +196,24 @@ public:
 
     // ---- issue sprint set, tags, links and attachments ----
     std::vector<TrackerLinkType> link_types;
-    std::vector<TrackerLink> links;
+    std::vector<TrackerLink> links;  // each link once, as it was made
     std::vector<TrackerAttachment> attachments;
     std::size_t next_attachment = 1;
 
     TrackerIssue* issue_mut(std::string_view id);
     Json link_type_json(const TrackerLinkType& type) const;
     Json attachment_json(const TrackerAttachment& attachment) const;
+    // The issue's links as the tracker lists them: one entry per link type and
+    // direction seen from this issue ("OUTWARD", "INWARD", or "BOTH" for an
+    // undirected type), each with its linked issues; types without links are
+    // left out.
+    Json links_json(const TrackerIssue& issue) const;
     // Runs a command of the tracker's command language on the issues; the
     // error text when the command is not understood or names what does not
     // exist (and then nothing changes). Understood: "tag X", "remove tag X",
     // "Board {B} {S}", and "<wording> <issue>" or "remove <wording> <issue>"
-    // with a link type's outward or inward wording.
+    // with a link type's outward or inward wording. Tag and link changes are
+    // recorded as activities (a link's in the history of both its issues).
     std::optional<std::string> run_command(std::string_view command, const std::vector<std::string>& issue_ids);
     // ---- end of issue sprint set, tags, links and attachments ----
     // ---- work items, sprints and projects (work, sprint, project commands) ----

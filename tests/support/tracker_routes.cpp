@@ -528,13 +528,16 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                        return Reply::json("{}");
                    });
                }));
-    // Inspect reads the issue's links; the link commands keep them apart from
-    // the issue, so this answers an empty list.
+    // The links that `issue link` made, as inspect reads them.
     tracker.on("GET", "/api/issues/{id}/links", guarded(options, [store](const Request& req) {
                        const std::string& id = req.params.at("id");
                        std::lock_guard lock(store->mutex);
-                       if (!store->data.issue(id)) return not_found("Issue", id);
-                       return Reply::json("[]");
+                       const auto* issue = store->data.issue(id);
+                       if (!issue) return not_found("Issue", id);
+                       const Json links = store->data.links_json(*issue);
+                       std::vector<const Json*> entries;
+                       for (const auto& entry : links) entries.push_back(&entry);
+                       return paged_list(req, entries, [](const Json& entry) { return entry; });
                    }));
 }
 

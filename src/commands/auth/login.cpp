@@ -78,27 +78,35 @@ std::optional<std::string> given_instance(const std::optional<std::string>& inst
     if (name.empty()) return std::nullopt;
     return std::string(name);
 }
-}  // namespace
 
-Target prepare_target(const std::optional<std::filesystem::path>& config_path,
-                      const std::optional<std::string>& instance, const std::string& base_url, const vorn::Env& env) {
-    if (const auto file = cfg::config_path_or_env(config_path, env))
-        return Target{cfg::Config::load_or_default(*file), cfg::ConfigSource::file(*file), false};
-
-    const Instances store = Instances::on_disk(env);
-    std::string name;
+// The instance the credentials go to: none with --config (a file is named),
+// else the given name, checked, else the name the address gives.
+std::optional<std::string> instance_name(const std::optional<std::filesystem::path>& config_path,
+                                         const std::optional<std::string>& instance, const std::string& base_url,
+                                         const vorn::Env& env) {
+    if (cfg::config_path_or_env(config_path, env)) return std::nullopt;
     if (auto given = given_instance(instance, env)) {
         // The name becomes part of a file name: it must follow the naming rule
         // before any file is read or written under it.
         cfg::instances::validate_instance_name(*given);
-        name = std::move(*given);
-    } else {
-        name = with_context("could not derive instance name from --base-url; pass --instance <name> explicitly",
-                            [&] { return cfg::instances::derive_instance_from_url(base_url); });
+        return given;
     }
-    cfg::Config config = cfg::Config::load_or_default(store.instance_path(name));
+    return with_context("could not derive instance name from --base-url; pass --instance <name> explicitly",
+                        [&] { return cfg::instances::derive_instance_from_url(base_url); });
+}
+}  // namespace
+
+Target prepare_target(const std::optional<std::filesystem::path>& config_path,
+                      const std::optional<std::string>& instance, const std::string& base_url, const vorn::Env& env) {
+    auto name = instance_name(config_path, instance, base_url, env);
+    if (!name) {
+        const auto file = *cfg::config_path_or_env(config_path, env);
+        return Target{cfg::Config::load_or_default(file), cfg::ConfigSource::file(file), false};
+    }
+    const Instances store = Instances::on_disk(env);
+    cfg::Config config = cfg::Config::load_or_default(store.instance_path(*name));
     const bool becomes_default = !store.read_default_pointer();
-    return Target{std::move(config), cfg::ConfigSource::instance(std::move(name)), becomes_default};
+    return Target{std::move(config), cfg::ConfigSource::instance(std::move(*name)), becomes_default};
 }
 
 Secret prompt_token() { return prompt::read_hidden_line("API token: "); }
@@ -110,10 +118,9 @@ void run(std::string_view base_url_arg, const std::optional<std::filesystem::pat
     // scheme could carry it in clear text to wherever the name resolves.
     if (!tracker::is_http_url(base_url))
         throw make_error("base URL '{}' must begin with http:// or https://; the token is not asked for", base_url);
-    // A bad name is refused before the user is asked for a token.
-    if (!cfg::config_path_or_env(config_path, env)) {
-        if (const auto given = given_instance(instance, env)) cfg::instances::validate_instance_name(*given);
-    }
+    // A name that breaks the rule, or none to be had from the address, is
+    // refused before the user types a token that could not be saved.
+    instance_name(config_path, instance, base_url, env);
 
     Secret token;
     {
