@@ -416,6 +416,12 @@ TEST(ArticleCreate, WithAndWithoutFrontMatterParentDryRunAndJson) {
         EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
         EXPECT_EQ(read_text(t.kb / "a.md"), c.file);
     }
+
+    // The summary the tracker answers with is shown within the status line.
+    write_text(t.kb / "two.md", "body\n");
+    r = t.in_kb({"article", "create", "two.md", "--project", "WEB", "--summary", "Two\nlines"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Created article WEB-A-4: Two\\nlines (frontmatter written back to two.md)\n");
 }
 
 TEST(ArticleDelete, TheQuestionItsAnswersDryRunAndYes) {

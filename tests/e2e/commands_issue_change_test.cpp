@@ -133,6 +133,11 @@ TEST(IssueChange, EachCommandSendsItsRequestsAndTheTrackerKeepsTheChange) {
          "",
          {"GET /api/admin/projects", R"(POST /api/issues {"project":{"id":"0-1"},"summary":"Quiet one"})"},
          "Created X-12: Quiet one\n"},
+        // The summary the tracker answers with is shown within the line.
+        {{"create", "--project", "X", "--summary", "Two\nlines"},
+         "",
+         {"GET /api/admin/projects", R"(POST /api/issues {"project":{"id":"0-1"},"summary":"Two\nlines"})"},
+         "Created X-13: Two\\nlines\n"},
         {{"update", "X-9", "--summary", "Renamed", "--state", "Done", "--assignee", "sam"},
          "",
          {issue_post + R"({"summary":"Renamed"})",
