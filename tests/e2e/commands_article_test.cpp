@@ -472,28 +472,34 @@ TEST(ArticleFamily, ClientRuleBeforeAnythingElse) {
 // The file is rewritten only while it still holds what the command read: an
 // edit saved during the request is kept, and the error says where things stand.
 TEST(ArticleWriteBack, AnEditSavedDuringThePushOrTheCreateIsKept) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string read;   // the file when the command starts
+        std::string saved;  // the file the user saves during the POST
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"article", "push", "a.md"}, pulled_getting_started() + "First edit.\n",
+         pulled_getting_started() + "First edit.\nSecond edit, saved during the push.\n",
+         "Error: a.md changed while it was being pushed: the tracker now holds the pushed version of DEMO-A-1, and "
+         "the file keeps your newer edits (front matter not updated); push again with --ignore-stale to send them\n"},
+        {{"article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n",
+         "# New page\n\nDraft, edited during the create.\n",
+         "Error: article DEMO-A-1 was created on the tracker (id 226-1), but a.md keeps no front matter for it; "
+         "running `vorn article create` on the file again would make a second article\n\nCaused by:\n"
+         "    a.md changed while the article was being created; the file keeps your newer edits\n"},
+    };
     SaveDuringPost t;
-    write_text(t.kb / "a.md", pulled_getting_started() + "First edit.\n");
-    t.saved = pulled_getting_started() + "First edit.\nSecond edit, saved during the push.\n";
-    RunResult r = t.in_kb({"article", "push", "a.md"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "Error: a.md changed while it was being pushed: the tracker now holds the pushed version of DEMO-A-1, "
-              "and the file keeps your newer edits (front matter not updated); push again with --ignore-stale to "
-              "send them\n");
-    EXPECT_EQ(read_text(t.kb / "a.md"), t.saved);
-
-    write_text(t.kb / "a.md", "# New page\n\nDraft.\n");
-    t.saved = "# New page\n\nDraft, edited during the create.\n";
-    r = t.in_kb({"article", "create", "a.md", "--project", "DEMO"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "Error: article DEMO-A-1 was created on the tracker (id 226-1), but a.md keeps no front matter for it; "
-              "running `vorn article create` on the file again would make a second article\n\nCaused by:\n"
-              "    a.md changed while the article was being created; the file keeps your newer edits\n");
-    EXPECT_EQ(read_text(t.kb / "a.md"), t.saved);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        write_text(t.kb / "a.md", c.read);
+        t.saved = c.saved;
+        const RunResult r = t.in_kb(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(read_text(t.kb / "a.md"), c.saved);
+    }
     EXPECT_EQ(entries(t.kb), std::vector<std::string>{"a.md"});
 }
 
