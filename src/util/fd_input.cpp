@@ -26,4 +26,25 @@ FdInput::Buffer::int_type FdInput::Buffer::underflow() {
     }
 }
 
+std::string read_capped(std::istream& in, std::size_t max_bytes, Until until, std::string_view what) {
+    std::string text;
+    if (until == Until::LineEnd) {
+        // Character by character: nothing past the line end is taken from
+        // the input.
+        for (char ch = 0; in.get(ch) && ch != '\n';) {
+            if (text.size() == max_bytes) throw too_large(what, max_bytes);
+            text += ch;
+        }
+    } else {
+        std::array<char, 65536> chunk{};
+        while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+            const auto n = static_cast<std::size_t>(in.gcount());
+            if (n > max_bytes - text.size()) throw too_large(what, max_bytes);
+            text.append(chunk.data(), n);
+        }
+    }
+    if (in.bad()) throw Error("the input stream failed");
+    return text;
+}
+
 }  // namespace vorn::fs

@@ -25,6 +25,10 @@ Error os_error(int errnum) {
     return Error(fmt::format("{} (os error {})", std::strerror(errnum), errnum));
 }
 
+Error too_large(std::string_view what, std::size_t max_bytes) {
+    return Error(fmt::format("{} is larger than {} bytes", what, max_bytes));
+}
+
 namespace {
 
 [[noreturn]] void throw_errno() { throw os_error(errno); }
@@ -203,7 +207,7 @@ std::string read_to_end(int fd, const stdfs::path& path, std::uintmax_t size_hin
         if (n == 0) break;
         if (max_bytes && out.size() + static_cast<size_t>(n) > *max_bytes) {
             vorn::wipe(out);
-            throw Error(fmt::format("{} is larger than {} bytes", path.string(), *max_bytes));
+            throw too_large(path.string(), *max_bytes);
         }
         out.append(buf, static_cast<size_t>(n));
     }
@@ -212,13 +216,24 @@ std::string read_to_end(int fd, const stdfs::path& path, std::uintmax_t size_hin
 
 }  // namespace
 
-std::string read_file(const stdfs::path& path) {
+namespace {
+
+std::string read_whole(const stdfs::path& path, std::optional<std::size_t> max_bytes) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) throw_errno();
     struct stat st {};
     const bool regular = ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode);
-    return read_to_end(file.get(), path, regular ? static_cast<std::uintmax_t>(st.st_size) : 0, std::nullopt);
+    const auto size = regular ? static_cast<std::uintmax_t>(st.st_size) : 0;
+    if (max_bytes && size > *max_bytes)
+        throw too_large(path.string(), *max_bytes);
+    return read_to_end(file.get(), path, size, max_bytes);
 }
+
+}  // namespace
+
+std::string read_file(const stdfs::path& path) { return read_whole(path, std::nullopt); }
+
+std::string read_file(const stdfs::path& path, std::size_t max_bytes) { return read_whole(path, max_bytes); }
 
 int probe_writable(const stdfs::path& folder) noexcept {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -242,7 +257,7 @@ std::string read_regular_file(const stdfs::path& path, std::size_t max_bytes) {
     if (S_ISDIR(st.st_mode)) throw os_error(EISDIR);
     if (!S_ISREG(st.st_mode)) throw Error(fmt::format("{} is not a regular file", path.string()));
     if (static_cast<std::uintmax_t>(st.st_size) > max_bytes)
-        throw Error(fmt::format("{} is larger than {} bytes", path.string(), max_bytes));
+        throw too_large(path.string(), max_bytes);
     return read_to_end(file.get(), path, static_cast<std::uintmax_t>(st.st_size), max_bytes);
 }
 

@@ -14,6 +14,9 @@ namespace vorn::fs {
 // An operating-system error as a message error: "No such file or directory (os error 2)".
 Error os_error(int errnum);
 
+// The refusal of input past a size limit: "{what} is larger than {max_bytes} bytes".
+Error too_large(std::string_view what, std::size_t max_bytes);
+
 // An owned file descriptor, closed when it goes out of scope.
 class UniqueFd {
 public:
@@ -89,6 +92,11 @@ int probe_writable(const std::filesystem::path& folder) noexcept;
 
 // Reads the whole file as bytes. Throws the operating-system error.
 std::string read_file(const std::filesystem::path& path);
+
+// The same, for a file of any kind (a pipe or a device as well), refusing
+// more than `max_bytes`: "{path} is larger than {max_bytes} bytes" as soon
+// as that many have been read, so /dev/zero cannot exhaust memory.
+std::string read_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 // The same for a file that must be a regular file of at most `max_bytes`
 // (a configuration file): a FIFO would block the read for ever and a device

@@ -62,6 +62,8 @@ std::optional<std::size_t> stdout_width() {
     return static_cast<std::size_t>(ws.ws_col);
 }
 
+std::string one_line(std::string_view text) { return escape(text, Breaks::Escape); }
+
 bool needs_escape(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }

@@ -30,6 +30,10 @@ enum class Breaks { Keep, Escape };
 // as it is; with Breaks::Escape it becomes "\n" too, so the text fills one line.
 std::string escape(std::string_view text, Breaks breaks);
 
+// escape(text, Breaks::Escape): for a field shown within a line, where a line
+// break would start a line of its own that passes for another row or key.
+std::string one_line(std::string_view text);
+
 // Whether `c` is shown escaped by escape() (line break aside).
 bool needs_escape(char32_t c);
 

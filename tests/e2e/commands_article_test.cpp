@@ -51,6 +51,38 @@ struct ArticleHome : TrackerHome {
     }
 };
 
+// A tracker at which the user saves the article file "kb/a.md" while an
+// article POST is under way: the POST first writes `saved` there, then
+// answers with DEMO-A-1. Everything else is served from the sample data.
+struct SaveDuringPost {
+    FakeTracker tracker;
+    std::shared_ptr<TrackerStore> store = std::make_shared<TrackerStore>();
+    TempHome home;
+    stdfs::path kb = home.home() / "kb";
+    std::string saved;
+
+    SaveDuringPost() {
+        store->data = sample_data();
+        const auto save_then_answer = [this](const Request&) {
+            write_text(kb / "a.md", saved);
+            return Reply::json(R"({"id":"226-1","idReadable":"DEMO-A-1","summary":"Getting started","updated":)" +
+                               std::to_string(kGettingStartedUpdated + 1) + "}");
+        };
+        // Registered first: earlier routes win.
+        tracker.on("POST", "/api/articles/{id}", save_then_answer);
+        tracker.on("POST", "/api/articles", save_then_answer);
+        install_tracker_routes(tracker, store, RouteOptions{kToken});
+        home.write_instance("work", tracker.url(), kToken);
+        home.set_default("work");
+        stdfs::create_directories(kb);
+    }
+    RunResult in_kb(const std::vector<std::string>& args) const {
+        RunOptions options;
+        options.cwd = kb;
+        return home.run(args, options);
+    }
+};
+
 }  // namespace
 
 TEST(ArticleList, TableJsonAndSearchText) {
@@ -384,6 +416,12 @@ TEST(ArticleCreate, WithAndWithoutFrontMatterParentDryRunAndJson) {
         EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
         EXPECT_EQ(read_text(t.kb / "a.md"), c.file);
     }
+
+    // The summary the tracker answers with is shown within the status line.
+    write_text(t.kb / "two.md", "body\n");
+    r = t.in_kb({"article", "create", "two.md", "--project", "WEB", "--summary", "Two\nlines"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Created article WEB-A-4: Two\\nlines (frontmatter written back to two.md)\n");
 }
 
 TEST(ArticleDelete, TheQuestionItsAnswersDryRunAndYes) {
@@ -429,4 +467,87 @@ TEST(ArticleFamily, ClientRuleBeforeAnythingElse) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "Error: url and token must be set; run 'vorn auth login --base-url <url>'\n");
     }
+}
+
+// The file is rewritten only while it still holds what the command read: an
+// edit saved during the request is kept, and the error says where things stand.
+TEST(ArticleWriteBack, AnEditSavedDuringThePushOrTheCreateIsKept) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string read;   // the file when the command starts
+        std::string saved;  // the file the user saves during the POST
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"article", "push", "a.md"}, pulled_getting_started() + "First edit.\n",
+         pulled_getting_started() + "First edit.\nSecond edit, saved during the push.\n",
+         "Error: a.md changed while it was being pushed: the tracker now holds the pushed version of DEMO-A-1, and "
+         "the file keeps your newer edits (front matter not updated); push again with --ignore-stale to send them\n"},
+        {{"article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n",
+         "# New page\n\nDraft, edited during the create.\n",
+         "Error: article DEMO-A-1 was created on the tracker (id 226-1), but a.md keeps no front matter for it; "
+         "running `vorn article create` on the file again would make a second article\n\nCaused by:\n"
+         "    a.md changed while the article was being created; the file keeps your newer edits\n"},
+    };
+    SaveDuringPost t;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        write_text(t.kb / "a.md", c.read);
+        t.saved = c.saved;
+        const RunResult r = t.in_kb(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(read_text(t.kb / "a.md"), c.saved);
+    }
+    EXPECT_EQ(entries(t.kb), std::vector<std::string>{"a.md"});
+}
+
+// An answer that is not one article with its id would leave the file with
+// `id: ''`, cut off from its article: it is a decode error, the file untouched.
+TEST(ArticleWriteBack, AnAnswerThatIsNoArticleWithAnIdIsADecodeError) {
+    for (const std::string answer : {"{}", "[]", R"(["x"])", R"(["226-1","DEMO-A-1"])", R"({"id":"","summary":"S"})"}) {
+        SCOPED_TRACE(answer);
+        ArticleHome t;
+        const std::string pushed = pulled_getting_started() + "Edited.\n";
+        write_text(t.kb / "a.md", pushed);
+        t.tracker.script("POST", "/api/articles/226-1", {Reply::json(answer)});
+        RunResult r = t.in_kb({"article", "push", "a.md"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.starts_with("Error: update article 226-1\n\nCaused by:\n    0: decode response from " +
+                                      t.tracker.url() + "/api/articles/226-1?"))
+            << r.err;
+        EXPECT_EQ(read_text(t.kb / "a.md"), pushed);
+
+        const std::string fresh = "# New page\n";
+        write_text(t.kb / "b.md", fresh);
+        t.tracker.script("POST", "/api/articles", {Reply::json(answer)});
+        r = t.in_kb({"article", "create", "b.md", "--project", "WEB"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.starts_with("Error: create article\n\nCaused by:\n    0: decode response from " +
+                                      t.tracker.url() + "/api/articles?"))
+            << r.err;
+        EXPECT_EQ(read_text(t.kb / "b.md"), fresh);
+    }
+}
+
+// A create whose write-back fails (here the file size limit, as on a full
+// disk) names the article it made, so that running it again is no duplicate.
+TEST(ArticleWriteBack, AFailedWriteBackAfterCreateNamesTheCreatedArticle) {
+    ArticleHome t;
+    const std::string text = "# Big page\n\n" + std::string(2000, 'x') + "\n";
+    write_text(t.kb / "big.md", text);
+    RunOptions limited;
+    limited.file_size_limit = 1024;
+    const RunResult r = t.in_kb({"article", "create", "big.md", "--project", "WEB"}, limited);
+    EXPECT_EQ(r.status, 1);
+    const TrackerArticle made = t.remote("WEB-A-2");
+    EXPECT_TRUE(r.err.starts_with("Error: article WEB-A-2 was created on the tracker (id " + made.id +
+                                  "), but big.md keeps no front matter for it; running `vorn article create` on the "
+                                  "file again would make a second article\n\nCaused by:\n"))
+        << r.err;
+    EXPECT_NE(r.err.find("rewrite big.md"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(t.kb / "big.md"), text);
+    EXPECT_EQ(entries(t.kb), std::vector<std::string>{"big.md"});
 }

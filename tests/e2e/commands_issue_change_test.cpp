@@ -133,6 +133,11 @@ TEST(IssueChange, EachCommandSendsItsRequestsAndTheTrackerKeepsTheChange) {
          "",
          {"GET /api/admin/projects", R"(POST /api/issues {"project":{"id":"0-1"},"summary":"Quiet one"})"},
          "Created X-12: Quiet one\n"},
+        // The summary the tracker answers with is shown within the line.
+        {{"create", "--project", "X", "--summary", "Two\nlines"},
+         "",
+         {"GET /api/admin/projects", R"(POST /api/issues {"project":{"id":"0-1"},"summary":"Two\nlines"})"},
+         "Created X-13: Two\\nlines\n"},
         {{"update", "X-9", "--summary", "Renamed", "--state", "Done", "--assignee", "sam"},
          "",
          {issue_post + R"({"summary":"Renamed"})",
@@ -382,5 +387,37 @@ TEST(IssueChange, SetFieldRetriesOnceWithTheTypeTheProjectDeclares) {
         EXPECT_EQ(types, c.posted_types);
         if (c.status) EXPECT_TRUE(r.err.starts_with("Error: set Labels on X-9\n\nCaused by:\n    HTTP 400")) << r.err;
         else EXPECT_EQ(r.out, "Labels updated for X-9 -> ux.\n");
+    }
+}
+
+// Local reads are bounded: a body file or input that never ends (/dev/zero)
+// and a confirmation line without an end fail naming the limit, nothing sent.
+TEST(IssueChange, EndlessBodyTextAndAnswerFailAtTheirLimit) {
+    struct Case {
+        std::vector<std::string> args;
+        bool zero_stdin;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"issue", "comment", "X-9", "--comment-file", "/dev/zero"}, false, "",
+         "Error: read body file '/dev/zero'\n\nCaused by:\n    /dev/zero is larger than 67108864 bytes\n"},
+        {{"issue", "update", "X-9", "--description-file", "-"}, true, "",
+         "Error: read body from stdin\n\nCaused by:\n    standard input is larger than 67108864 bytes\n"},
+        {{"issue", "delete", "X-9"}, true, "Delete issue X-9? [y/N] ",
+         "Error: read confirmation from stdin\n\nCaused by:\n    the answer is larger than 4096 bytes\n"},
+        {{"article", "delete", "DEMO-A-1"}, true, "Delete article DEMO-A-1? [y/N] ",
+         "Error: read confirmation from stdin\n\nCaused by:\n    the answer is larger than 4096 bytes\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        TrackerHome t(three_issues());
+        RunOptions options;
+        if (c.zero_stdin) options.stdin_path = "/dev/zero";
+        const RunResult r = t.run(c.args, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(t.targets(), std::vector<std::string>{});
     }
 }

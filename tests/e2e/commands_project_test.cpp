@@ -99,6 +99,20 @@ TEST(ProjectShow, PaddedViewJsonAndExactShortName) {
     EXPECT_EQ(r.err, "Error: list VCS processors for web\n\nCaused by:\n    project 'web' not found\n");
 }
 
+// A line break in a value would make a line that passes for another key;
+// only the description may run over several lines.
+TEST(ProjectShow, ALineBreakInAOneLineValueStartsNoLineOfItsOwn) {
+    TrackerData d = projects();
+    d.projects[1].name = "Website\narchived:    yes";
+    d.projects[1].description = "Public website\nand docs";
+    TrackerHome t(std::move(d));
+    const RunResult r = t.run({"project", "show", "WEB"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "short name:  WEB\nname:        Website\\narchived:    yes\nid:          0-2\narchived:    no\n"
+              "leader:      Sam Lee (sam.lee)\ndescription: Public website\nand docs\n");
+}
+
 TEST(ProjectStates, TheFirstStateFieldWithValues) {
     struct Case {
         std::string name;

@@ -34,12 +34,14 @@ std::string first_raw_control(const std::string& text) {
     return "";
 }
 
-// three_issues() with X-10's summary and the first sprint's name hostile.
+// three_issues() with X-10's summary, the first sprint's name and the user's
+// full name hostile.
 TrackerData hostile_data() {
     TrackerData d;
     d.me = "jane";
-    d.users = {{"1-1", "jane", "Jane Doe", "jane@example.com", false}};
-    d.boards = {{"108-1", "Main", {}, {{"109-1", "Sprint\x1b[8m hidden", "", std::nullopt, std::nullopt, false, false}}}};
+    d.users = {{"1-1", "jane", "Jane\nDoe", "jane@example.com", false}};
+    d.boards = {{"108-1", "Main", {}, {{"109-1", "Sprint\x1b[8m hidden\nforged", "", std::nullopt, std::nullopt, true,
+                                        false}}}};
     d.add_issue(make_issue("X-10", kHostile, "Bug", "Open", &d.users[0], 90, 30, {"109-1"}));
     d.add_issue(make_issue("X-9", "Ninth", "", "In Progress", &d.users[0], 0, 0, {}));
     return d;
@@ -58,9 +60,12 @@ TEST(HostileTracker, TrackerTextReachesTheTerminalEscapedInEveryHumanReadableOut
         // One record, one line: the forged row stays inside its field.
         {{"search", "x"}, "X-10\t" + shown + "\\nX-99\\tforged \\u{202e}txt\\u{9b}2J\nX-9\tNinth\n"},
         {{"list"}, shown},
-        {{"issue", "inspect", "X-10"}, "X-10: " + shown + "\nX-99\\tforged"},
-        {{"sprint", "list", "--board", "Main"}, "  Sprint\\u{1b}[8m hidden\n"},
-        {{"issue", "sprint", "show", "X-10"}, "  Sprint\\u{1b}[8m hidden\n"},
+        {{"issue", "inspect", "X-10"}, "X-10: " + shown + "\\nX-99\\tforged"},
+        {{"sprint", "list", "--board", "Main"}, "* Sprint\\u{1b}[8m hidden\\nforged [current]\n"},
+        {{"issue", "sprint", "show", "X-10"}, "* Sprint\\u{1b}[8m hidden\\nforged [current]\n"},
+        {{"sprint", "current", "--board", "Main"}, ": Sprint\\u{1b}[8m hidden\\nforged\n"},
+        {{"user", "me"}, "jane (Jane\\nDoe)\n"},
+        {{"auth", "verify"}, "authenticated as jane (Jane\\nDoe) on "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());

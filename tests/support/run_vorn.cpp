@@ -58,7 +58,9 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     const fs::path in_file = dir / "stdin";
     if (options.stdin_text) write_text(in_file, *options.stdin_text);
     if (options.stdout_path) write_text(out_file, "");
-    const std::string in_path = options.stdin_text ? in_file.string() : std::string("/dev/null");
+    const std::string in_path = options.stdin_path ? options.stdin_path->string()
+                                : options.stdin_text ? in_file.string()
+                                                     : std::string("/dev/null");
 
     std::map<std::string, std::string> env;
     if (const char* path = std::getenv("PATH")) env["PATH"] = path;

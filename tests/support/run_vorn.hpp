@@ -29,6 +29,9 @@ struct RunOptions {
     std::map<std::string, std::optional<std::string>> env{};
     // Fed to standard input; none: /dev/null.
     std::optional<std::string> stdin_text{};
+    // An existing file or device to take standard input instead (such as
+    // /dev/zero); `stdin_text` is then ignored.
+    std::optional<std::filesystem::path> stdin_path{};
     // With a value, the program gets a fresh pseudo-terminal as its
     // controlling terminal (standard streams stay as above); once `prompt`
     // appears on it, `typed` is written to it as keystrokes. Without one the

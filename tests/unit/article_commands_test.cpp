@@ -107,6 +107,28 @@ TEST(ArticleCreateRules, ProjectParentAndSummaryResolution) {
     }
 }
 
+// A line break in the heading or a field shows escaped and starts no line
+// that passes for another field.
+TEST(ArticleInspectView, ALineBreakInAFieldStartsNoLineOfItsOwn) {
+    tracker::models::Article a;
+    a.id = "226-2\n  Internal ID: 1-1";
+    a.idReadable = "DOC-A-2";
+    a.summary = "Checklist\n\nFields:";
+    a.project = tracker::models::ArticleProjectRef{"0-1", "DOC", "Docs\r\n  Parent:      DOC-A-9"};
+    a.tags = {{"6-1", "howto\nTags: none"}};
+    std::ostringstream out;
+    article::render(a, false, out);
+    EXPECT_EQ(out.str(),
+              "DOC-A-2: Checklist\\n\\nFields:\n\nFields:\n"
+              "  Project:     Docs\\r\\n  Parent:      DOC-A-9 (DOC)\n"
+              "  Parent:      N/A\n"
+              "  Updated:     unknown-date\n"
+              "  Created:     unknown-date\n"
+              "  Tags:        howto\\nTags: none\n"
+              "  Internal ID: 226-2\\n  Internal ID: 1-1\n"
+              "\nContent:\n  (empty)\n");
+}
+
 TEST(ArticleInspectView, FieldsAndTheContentPreview) {
     tracker::models::Article a;
     a.id = "226-2";

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
+#include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "support/errors.hpp"
@@ -45,4 +48,41 @@ TEST(FdInput, ReadsToTheEndAndTellsAFailedReadFromTheEnd) {
     std::string line;
     EXPECT_EQ(error_line([&] { std::getline(in, line); }), "Is a directory (os error 21)");
     ::close(folder);
+}
+
+namespace {
+
+// An input that never ends: the same character for ever.
+class Endless : public std::streambuf {
+public:
+    explicit Endless(char ch) { data_.fill(ch); }
+
+protected:
+    int_type underflow() override {
+        setg(data_.data(), data_.data(), data_.data() + data_.size());
+        return traits_type::to_int_type(data_[0]);
+    }
+
+private:
+    std::array<char, 4096> data_{};
+};
+
+}  // namespace
+
+TEST(FdInput, CappedReadsStopAtTheirLimitEvenOnAnEndlessInput) {
+    using vorn::fs::Until;
+    Endless zeros('\0');
+    std::istream endless(&zeros);
+    EXPECT_EQ(error_line([&] { vorn::fs::read_capped(endless, 100000, Until::End, "standard input"); }),
+              "standard input is larger than 100000 bytes");
+    EXPECT_EQ(error_line([&] { vorn::fs::read_capped(endless, 4096, Until::LineEnd, "the answer"); }),
+              "the answer is larger than 4096 bytes");
+
+    // Within the limit: the whole input, or one line without its line end
+    // (the rest stays unread); exactly the limit still passes.
+    std::istringstream lines("yes\r\nsecond\n");
+    EXPECT_EQ(vorn::fs::read_capped(lines, 5, Until::LineEnd, "the answer"), "yes\r");
+    EXPECT_EQ(vorn::fs::read_capped(lines, 7, Until::End, "standard input"), "second\n");
+    std::istringstream empty("");
+    EXPECT_EQ(vorn::fs::read_capped(empty, 5, Until::LineEnd, "the answer"), "");
 }

@@ -58,9 +58,12 @@ std::string resolve_summary(const cli::ArticleCreateArgs& args,
                             const std::optional<frontmatter::ArticleFrontmatter>& fm, std::string_view body);
 
 // Replaces the article file at `path` with `text` through the atomic write
-// (its permission bits and a symbolic link at the path are kept); a failure
-// has the context "rewrite {path}" and leaves the old file as it was.
-void write_back(const std::filesystem::path& path, std::string_view text);
+// (its permission bits and a symbolic link at the path are kept), but only
+// while the file still holds `as_read`, the text the command read at its
+// start: an edit saved meanwhile is never overwritten, and false is returned
+// with the file untouched. A failure (of the new read or of the write) has
+// the context "rewrite {path}" and leaves the old file as it was.
+bool write_back(const std::filesystem::path& path, std::string_view as_read, std::string_view text);
 
 // The whole file at `path` as UTF-8 text; the context "read {path}" on failure.
 std::string read_article_file(const std::filesystem::path& path);

@@ -7,6 +7,7 @@
 #include "commands/shared/status_line.hpp"
 #include "tracker/api/articles.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 #include "util/text.hpp"
 
 namespace vorn::commands::article {
@@ -88,7 +89,19 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
 
     const auto created = with_context(
         "create article", [&] { return tracker::api::create_article(client, project, summary, body, parent); });
-    write_back(args.file, frontmatter::write(frontmatter::ArticleFrontmatter::from_article(created), body));
+    // From here on the article exists: an error must say so, and give its id,
+    // or the user would create it a second time.
+    with_context(fmt::format("article {} was created on the tracker (id {}), but {} keeps no front matter for it; "
+                             "running `vorn article create` on the file again would make a second article",
+                             display_id(created), created.id, shown),
+                 [&] {
+                     const std::string new_text =
+                         frontmatter::write(frontmatter::ArticleFrontmatter::from_article(created), body);
+                     if (!write_back(args.file, text, new_text))
+                         throw make_error("{} changed while the article was being created; the file keeps your "
+                                          "newer edits",
+                                          shown);
+                 });
 
     if (args.json) {
         nlohmann::ordered_json result;
@@ -102,8 +115,8 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
         print_json(ctx.out, result);
         return;
     }
-    status_line(ctx, fmt::format("Created article {}: {} (frontmatter written back to {})", display_id(created),
-                                 created.summary, shown));
+    status_line(ctx, fmt::format("Created article {}: {} (frontmatter written back to {})",
+                                 terminal::one_line(display_id(created)), terminal::one_line(created.summary), shown));
 }
 
 }  // namespace vorn::commands::article

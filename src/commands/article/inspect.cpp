@@ -6,17 +6,19 @@
 #include "output/output.hpp"
 #include "tracker/api/articles.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::article {
 
 namespace {
 
 constexpr std::size_t kPreviewLines = 20;
+using terminal::one_line;
 
 // Two spaces, "{label}:" padded to 12 columns, a blank and the value ("N/A"
 // when empty).
 void print_field(std::ostream& out, std::string_view label, std::string_view value) {
-    out << "  " << fmt::format("{:<12}", fmt::format("{}:", label)) << ' ' << (value.empty() ? "N/A" : value)
+    out << "  " << fmt::format("{:<12}", fmt::format("{}:", label)) << ' ' << (value.empty() ? "N/A" : one_line(value))
         << '\n';
 }
 
@@ -38,7 +40,7 @@ std::vector<std::string_view> content_lines(std::string_view text) {
 }  // namespace
 
 void render(const tracker::models::Article& a, bool full, std::ostream& out) {
-    out << display_id(a) << ": " << a.summary << "\n\nFields:\n";
+    out << one_line(display_id(a)) << ": " << one_line(a.summary) << "\n\nFields:\n";
 
     std::string project;
     if (a.project) project = a.project->name.empty() ? a.project->shortName

@@ -7,6 +7,7 @@
 #include "tracker/api/articles.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
+#include "util/terminal.hpp"
 #include "util/text.hpp"
 
 namespace vorn::commands::article {
@@ -47,7 +48,8 @@ void pull(const cli::ArticlePullArgs& args, const ::vorn::config::Config& cfg, c
     const std::string shown = target.string();
 
     if (ctx.dry_run) {
-        status_line(ctx, fmt::format("DRY-RUN: would write article {} to {}", display_id(article), shown));
+        status_line(ctx, fmt::format("DRY-RUN: would write article {} to {}", terminal::one_line(display_id(article)),
+                                     shown));
         return;
     }
 
@@ -62,7 +64,7 @@ void pull(const cli::ArticlePullArgs& args, const ::vorn::config::Config& cfg, c
         const bool created = with_context(fmt::format("write {}", shown), [&] { return fs::create_new(target, text); });
         if (!created) throw make_error("{} already exists; pass --overwrite to replace it", shown);
     }
-    status_line(ctx, fmt::format("Pulled article {} to {}", display_id(article), shown));
+    status_line(ctx, fmt::format("Pulled article {} to {}", terminal::one_line(display_id(article)), shown));
 }
 
 }  // namespace vorn::commands::article

@@ -7,6 +7,7 @@
 #include "commands/shared/status_line.hpp"
 #include "tracker/api/articles.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::article {
 
@@ -50,7 +51,12 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
     });
     // The new front matter describes the tracker's answer; the body stays the
     // local one, byte for byte.
-    write_back(args.file, frontmatter::write(frontmatter::ArticleFrontmatter::from_article(updated), file.body));
+    if (!write_back(args.file, text,
+                    frontmatter::write(frontmatter::ArticleFrontmatter::from_article(updated), file.body)))
+        throw make_error(
+            "{} changed while it was being pushed: the tracker now holds the pushed version of {}, and the file "
+            "keeps your newer edits (front matter not updated); push again with --ignore-stale to send them",
+            shown, display_id(updated));
 
     if (args.json) {
         nlohmann::ordered_json result;
@@ -64,7 +70,8 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
         print_json(ctx.out, result);
         return;
     }
-    status_line(ctx, fmt::format("Pushed {} ({} bytes) to {}.", shown, file.body.size(), updated.idReadable));
+    status_line(ctx, fmt::format("Pushed {} ({} bytes) to {}.", shown, file.body.size(),
+                                 terminal::one_line(updated.idReadable)));
 }
 
 }  // namespace vorn::commands::article

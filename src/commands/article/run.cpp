@@ -35,9 +35,15 @@ std::string display_id(const tracker::models::Article& article) {
     return article.idReadable.empty() ? article.id : article.idReadable;
 }
 
-void write_back(const std::filesystem::path& path, std::string_view text) {
-    with_context(fmt::format("rewrite {}", path.string()),
-                 [&] { fs::write_atomic(path, text, fs::Access::Keep); });
+bool write_back(const std::filesystem::path& path, std::string_view as_read, std::string_view text) {
+    return with_context(fmt::format("rewrite {}", path.string()), [&] {
+        // The request took a while; the user may have saved the file since.
+        // (A save between this read and the rename is not caught: that
+        // window is microseconds, not the seconds of a request.)
+        if (fs::read_file(path) != as_read) return false;
+        fs::write_atomic(path, text, fs::Access::Keep);
+        return true;
+    });
 }
 
 std::string read_article_file(const std::filesystem::path& path) {

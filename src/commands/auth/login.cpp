@@ -8,6 +8,7 @@
 #include "util/text.hpp"
 #include "util/error.hpp"
 #include "util/prompt.hpp"
+#include "util/terminal.hpp"
 
 // The login check's answer, read by the same rules as the tracker's records.
 template <>
@@ -27,8 +28,10 @@ namespace cfg = vorn::config;
 using cfg::instances::Instances;
 
 std::string display_name(std::string_view login, const std::optional<std::string>& full_name) {
-    if (full_name && !full_name->empty()) return fmt::format("{} ({})", login, *full_name);
-    return std::string(login);
+    // Shown within a line: a line break in a name must not start a line of its own.
+    if (full_name && !full_name->empty())
+        return fmt::format("{} ({})", terminal::one_line(login), terminal::one_line(*full_name));
+    return terminal::one_line(login);
 }
 
 namespace login {

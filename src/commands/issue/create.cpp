@@ -6,6 +6,7 @@
 #include "commands/shared/status_line.hpp"
 #include "tracker/api/issues_write.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::issue {
 
@@ -30,7 +31,8 @@ void create(const cli::IssueCreateArgs& args, const ::vorn::config::Config& cfg,
         with_context("serialize issue as JSON", [&] { print_json(ctx.out, issue); });
         return;
     }
-    status_line(ctx, fmt::format("Created {}: {}", issue.idReadable, issue.summary));
+    status_line(ctx,
+                fmt::format("Created {}: {}", terminal::one_line(issue.idReadable), terminal::one_line(issue.summary)));
 }
 
 }  // namespace vorn::commands::issue

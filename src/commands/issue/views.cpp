@@ -13,6 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace models = tracker::models;
+using terminal::one_line;
 
 constexpr std::size_t kRecent = 5;
 constexpr std::size_t kPreviewBytes = 180;
@@ -83,7 +84,7 @@ std::string pad_right(std::string_view text, std::size_t width) {
 
 void render_inspect(const models::IssueInspect& view, std::ostream& out) {
     const models::Issue& issue = view.issue;
-    line(out, fmt::format("{}: {}", issue.idReadable, issue.summary));
+    line(out, fmt::format("{}: {}", one_line(issue.idReadable), one_line(issue.summary)));
     line(out, "");
 
     line(out, "Description:");
@@ -96,36 +97,36 @@ void render_inspect(const models::IssueInspect& view, std::ostream& out) {
                                 ? output::custom_field_presentation(issue.customFields, {"Assignee", "Assignee(s)"})
                                 : field_text(issue.customFields, label);
         if (value.empty()) value = "N/A";
-        line(out, fmt::format("  {} {}", pad_right(label + ":", 12), value));
+        line(out, fmt::format("  {} {}", pad_right(label + ":", 12), one_line(value)));
     }
     line(out, "");
 
     line(out, "Sprints:");
     if (view.sprints.empty()) line(out, "  (none)");
     for (const auto& sprint : view.sprints)
-        line(out, fmt::format("  - {}{}", sprint.name, sprint.isCurrent ? " [current]" : ""));
+        line(out, fmt::format("  - {}{}", one_line(sprint.name), sprint.isCurrent ? " [current]" : ""));
     line(out, "");
 
     line(out, "Recent comments:");
     if (view.comments.empty()) line(out, "  (none)");
     for (const auto& c : output::tail(view.comments, kRecent))
         line(out, fmt::format("  - {} {}: {}", c.created ? output::format_millis(*c.created) : "-",
-                              output::author_name(c.author), output::compact_text(c.text, kPreviewBytes)));
+                              one_line(output::author_name(c.author)), output::compact_text(c.text, kPreviewBytes)));
     line(out, "");
 
     line(out, "Recent work items:");
     if (view.workItems.empty()) line(out, "  (none)");
     for (const auto& w : output::tail(view.workItems, kRecent))
-        line(out, fmt::format("  - {} {} {}: {}", output::format_millis(w.date), work_duration(w.duration),
-                              output::author_name(w.author), output::compact_text(w.text, kPreviewBytes)));
+        line(out, fmt::format("  - {} {} {}: {}", output::format_millis(w.date), one_line(work_duration(w.duration)),
+                              one_line(output::author_name(w.author)), output::compact_text(w.text, kPreviewBytes)));
     line(out, "");
 
     line(out, "Links:");
     bool any_link = false;
     for (const auto& link : view.links) {
-        const std::string verb = link_verb(link.linkType);
+        const std::string verb = one_line(link_verb(link.linkType));
         for (const auto& other : link.issues) {
-            line(out, fmt::format("  - {}: {} {}{}", verb, other.idReadable, other.summary,
+            line(out, fmt::format("  - {}: {} {}{}", verb, one_line(other.idReadable), one_line(other.summary),
                                   other.resolved ? " [resolved]" : ""));
             any_link = true;
         }
@@ -135,7 +136,7 @@ void render_inspect(const models::IssueInspect& view, std::ostream& out) {
     if (!view.warnings.empty()) {
         line(out, "");
         line(out, "Warnings:");
-        for (const auto& warning : view.warnings) line(out, fmt::format("  - {}", warning));
+        for (const auto& warning : view.warnings) line(out, fmt::format("  - {}", one_line(warning)));
     }
 }
 
@@ -182,10 +183,11 @@ void render_history(std::string_view issue_id, const std::vector<models::Activit
     line(out, fmt::format("Activity history for {} ({} entries):", issue_id, activities.size()));
     line(out, "");
     for (const auto& a : activities) {
-        const std::string field = a.field && !a.field->name.empty() ? a.field->name : "-";
+        const std::string field = a.field && !a.field->name.empty() ? one_line(a.field->name) : "-";
         line(out, fmt::format("  {} {} {} {} {} -> {}", output::format_millis(a.timestamp),
-                              pad_right(output::author_name(a.author), 25), pad_right(a.category.id, 22),
-                              pad_right(field, 14), summarize_change(a.removed), summarize_change(a.added)));
+                              pad_right(one_line(output::author_name(a.author)), 25),
+                              pad_right(one_line(a.category.id), 22), pad_right(field, 14),
+                              summarize_change(a.removed), summarize_change(a.added)));
     }
 }
 

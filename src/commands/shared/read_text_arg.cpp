@@ -1,17 +1,22 @@
 #include "commands/shared/read_text_arg.hpp"
 
-#include <array>
+#include <cstddef>
 #include <filesystem>
 
 #include <fmt/core.h>
 
 #include "util/error.hpp"
+#include "util/fd_input.hpp"
 #include "util/fs.hpp"
 #include "util/text.hpp"
 
 namespace vorn::commands {
 
 namespace {
+
+// A body text is sent in one request and held whole in memory: a file or an
+// input larger than this is refused before it can exhaust memory.
+constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
 
 // Throws the decoding error when `text` is not valid UTF-8, naming the byte
 // where the first bad sequence starts.
@@ -24,15 +29,6 @@ void require_utf8(std::string_view text) {
     }
 }
 
-std::string read_all(std::istream& in) {
-    std::string text;
-    std::array<char, 65536> chunk{};
-    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
-        text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) throw Error("the input stream failed");
-    return text;
-}
-
 }  // namespace
 
 std::optional<std::string> read_text_arg(const std::optional<std::string>& inline_text,
@@ -40,13 +36,13 @@ std::optional<std::string> read_text_arg(const std::optional<std::string>& inlin
     if (!file) return inline_text;
     if (*file == "-") {
         return with_context("read body from stdin", [&] {
-            std::string text = read_all(ctx.in);
+            std::string text = fs::read_capped(ctx.in, kMaxBodyBytes, fs::Until::End, "standard input");
             require_utf8(text);
             return text;
         });
     }
     std::string bytes = with_context(fmt::format("read body file '{}'", *file),
-                                     [&] { return fs::read_file(std::filesystem::path(*file)); });
+                                     [&] { return fs::read_file(std::filesystem::path(*file), kMaxBodyBytes); });
     with_context(fmt::format("body file '{}' is not valid UTF-8", *file), [&] { require_utf8(bytes); });
     return bytes;
 }

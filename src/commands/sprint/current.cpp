@@ -7,6 +7,7 @@
 #include "tracker/api/boards_sprints.hpp"
 #include "tracker/sprint_resolution.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::sprint {
 
@@ -22,7 +23,8 @@ void current(const cli::SprintCurrentArgs& args, const ::vorn::config::Config& c
             else print_json(ctx.out, nlohmann::ordered_json(nullptr));
         });
     } else if (chosen) {
-        ctx.out << fmt::format("Current sprint for board '{}': {}\n", board, chosen->name);
+        ctx.out << fmt::format("Current sprint for board '{}': {}\n", board,
+                               terminal::one_line(chosen->name));
     } else {
         ctx.out << fmt::format("No sprints found for board '{}'.\n", board);
     }

@@ -10,9 +10,11 @@
 
 namespace vorn::commands::user {
 
+using terminal::one_line;
+
 void print_user_line(const tracker::models::User& user, std::ostream& out) {
-    if (user.fullName.empty()) out << user.login << '\n';
-    else out << fmt::format("{} ({})\n", user.login, user.fullName);
+    if (user.fullName.empty()) out << one_line(user.login) << '\n';
+    else out << fmt::format("{} ({})\n", one_line(user.login), one_line(user.fullName));
 }
 
 std::string users_table_text(const std::vector<tracker::models::User>& users, std::optional<std::size_t> terminal_width) {
@@ -22,8 +24,9 @@ std::string users_table_text(const std::vector<tracker::models::User>& users, st
 }
 
 std::string user_details_text(const tracker::models::User& user) {
-    return fmt::format("login:     {}\nfull name: {}\nemail:     {}\nbanned:    {}\nid:        {}\n", user.login,
-                       user.fullName, user.email, user.banned ? "true" : "false", user.id);
+    return fmt::format("login:     {}\nfull name: {}\nemail:     {}\nbanned:    {}\nid:        {}\n",
+                       one_line(user.login), one_line(user.fullName), one_line(user.email),
+                       user.banned ? "true" : "false", one_line(user.id));
 }
 
 void me(const cli::UserMeArgs& args, const tracker::Client& client, const Context& ctx) {

@@ -21,9 +21,27 @@ constexpr std::string_view kArticleListFields =
 
 bool is_blank(std::string_view text) { return text::trim_space(text).empty(); }
 
+// Whether a JSON text is an object: its first byte past white space (and a
+// byte-order mark, which the reader skips too) opens one.
+bool is_json_object(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '{';
+}
+
+// The answer to a create or an update is the article the file is tied to from
+// then on: anything but one article object with its id ({}, [], an array
+// read as the record's members) would leave the file without an id.
 models::Article post_article(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
     const std::string text = detail::json_body(body);
-    return call([&] { return post_json_text<models::Article>(client, path, text); });
+    return call([&] {
+        const std::string url = client.address(path);
+        const std::string answer = client.post_json_bytes(path, text);
+        auto article = detail::decode_answer<models::Article>(url, answer);
+        if (!is_json_object(answer)) throw ClientError(ClientError::Decode{url, "expected an article object"});
+        if (article.id.empty()) throw ClientError(ClientError::Decode{url, "the article in the answer has no `id`"});
+        return article;
+    });
 }
 
 }  // namespace
