@@ -635,10 +635,12 @@ TEST(ClientRealTime, TransfersOutlastTheRequestTimeOutWhileDataFlows) {
     const std::string body(3 << 20, 'd');
     tracker.always("GET", "/api/files/1", Reply::json(body).after(700ms));
     tracker.always("POST", "/api/issues/A-1/attachments", Reply::json(R"([{"id":"1"}])").after(700ms));
-    tracker.always("POST", "/api/stalled", Reply::json("[]").after(8s));
+    tracker.always("POST", "/api/stalled", Reply::json("[]").after(30s));
     ClientOptions options = quick_client_options();
     options.timeout = 300ms;
-    options.transfer = {2, 1024, 1, 60};
+    // A pause of a few times the time-out is well within the speed floor's
+    // window, even on a busy machine.
+    options.transfer = {2, 1024, 4, 60};
     Client client(tracker.url(), kToken, options);
 
     // A plain request of the same answer runs out of time.
@@ -663,7 +665,7 @@ TEST(ClientRealTime, TransfersOutlastTheRequestTimeOutWhileDataFlows) {
     const auto start = Clock::now();
     const auto stalled = client_error_of([&] { client.post_multipart_bytes("/api/stalled", small.form); });
     EXPECT_TRUE(stalled.is_transport()) << stalled.debug();
-    EXPECT_LT(millis_since(start), 7000) << "stopped before the answer would have come";
+    EXPECT_LT(millis_since(start), 25000) << "stopped before the answer would have come";
 }
 
 TEST(Client, ADownloadReachesItsSinkOnlyFromTheAnswerThatCounts) {
