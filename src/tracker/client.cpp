@@ -3,9 +3,15 @@
 #include <curl/curl.h>
 #include <openssl/rand.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -103,12 +109,12 @@ struct Outcome {
     bool answered = false;   // a final (not followed) response head arrived
     long status = 0;         // its status, when answered
     bool body_read = false;  // the whole body arrived
-    std::string body;
+    std::string body;        // the body, unless it went to a sink
+    std::uint64_t streamed = 0;  // bytes given to the sink
     std::string error;       // the HTTP client's message when something failed
     bool too_large = false;  // the answer passed the size limit
-    // A write that a redirect turned into a GET (301, 302 and 303 do that):
-    // the answer is that of a read, and the change never reached the tracker.
-    bool became_get = false;
+    bool html = false;       // the final answer's content type is text/html
+    std::exception_ptr sink_failed;  // what the sink threw
 };
 
 // The limit in the words of an error message.
@@ -118,16 +124,61 @@ std::string limit_text(std::size_t bytes) {
     return fmt::format("{} bytes", bytes);
 }
 
-// Collects the body up to a limit; a body past it stops the transfer.
+// The redirects that a write must not follow: libcurl would send a POST
+// answered 301, 302 or 303 on as a GET, and a DELETE (kept by any redirect)
+// to another resource than the one named. A POST answered 307 or 308 goes on
+// unchanged, body and all, as those statuses ask.
+bool write_may_follow(const char* method, long status) {
+    if (std::string_view(method) == "DELETE") return false;
+    return !(status == 301 || status == 302 || status == 303);
+}
+
+// Tracks the response heads of one request (several when redirects are followed).
+struct HeadState {
+    const char* method = "GET";
+    long status = 0;
+    bool has_location = false;
+    std::string location;
+    std::string content_type;
+    bool complete = false;
+    int heads = 0;            // non-1xx heads received
+    int requests_started = 0; // requests put on a connection
+    bool resend_refused = false;
+    bool redirect_refused = false;
+
+    bool final_head() const { return complete && !(status >= 300 && status < 400 && has_location); }
+    bool success() const { return status >= 200 && status <= 299; }
+};
+
+// Collects the body up to a limit; a body past it stops the transfer. With a
+// sink, a 2xx body goes there instead.
 struct BodySink {
     std::string* body;
     std::size_t max;
+    const HeadState* head;
+    const ByteSink* stream = nullptr;
+    std::uint64_t* streamed = nullptr;
+    std::exception_ptr* failed = nullptr;
     bool too_large = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<BodySink*>(user);
     const size_t n = size * count;
+    if (sink->stream && sink->head->success()) {
+        if (*sink->streamed + n > sink->max) {
+            sink->too_large = true;
+            return 0;
+        }
+        try {
+            (*sink->stream)(std::string_view(data, n));
+        } catch (...) {
+            *sink->failed = std::current_exception();
+            return 0;
+        }
+        *sink->streamed += n;
+        return n;
+    }
     if (sink->body->size() + n > sink->max) {
         sink->too_large = true;
         return 0;
@@ -136,34 +187,43 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-// Tracks the response heads of one request (several when redirects are followed).
-struct HeadState {
-    long status = 0;
-    bool has_location = false;
-    bool complete = false;
-    int heads = 0;            // non-1xx heads received
-    int requests_started = 0; // requests put on a connection
-    bool resend_refused = false;
-
-    bool final_head() const { return complete && !(status >= 300 && status < 400 && has_location); }
-};
-
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* head = static_cast<HeadState*>(user);
     const size_t len = size * count;
     std::string_view line(data, len);
+    const auto value_of = [&](std::size_t name_length) {
+        return std::string(text::trim(line.substr(name_length), text::ascii_space));
+    };
     if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
         const auto space = line.find(' ');
         head->status = space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
         head->has_location = false;
+        head->location.clear();
+        head->content_type.clear();
         head->complete = false;
         if (head->status >= 200) ++head->heads;
     } else if (line == "\r\n" || line == "\n") {
         head->complete = head->status >= 200;
+        // A redirect that the write must not follow ends the transfer here,
+        // before libcurl sends anything on.
+        if (head->complete && !head->final_head() && std::string_view(head->method) != "GET" &&
+            !write_may_follow(head->method, head->status)) {
+            head->redirect_refused = true;
+            return 0;
+        }
     } else if (text::starts_with_ascii_ci(line, "location:")) {
         head->has_location = true;
+        head->location = value_of(9);
+    } else if (text::starts_with_ascii_ci(line, "content-type:")) {
+        head->content_type = value_of(13);
     }
     return len;
+}
+
+// "text/html", "text/html; charset=utf-8" and the like, in any letter case.
+bool is_html(std::string_view content_type) {
+    const std::string_view media = text::trim(content_type.substr(0, content_type.find(';')), text::ascii_space);
+    return text::iequals_ascii(media, "text/html");
 }
 
 // Called before every request that libcurl puts on a connection. libcurl
@@ -185,7 +245,7 @@ std::string random_boundary() {
     std::array<unsigned char, 16> raw{};
     if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) {
         // Fall back to a clock-derived value; the boundary only needs to be
-        // absent from the data, which the caller checks.
+        // unlikely to turn up in the data.
         const auto t = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
         for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>(t >> ((i % 8) * 8));
     }
@@ -196,6 +256,17 @@ std::string random_boundary() {
 
 }  // namespace
 
+// A multipart body of one file part: the part's head, the file's bytes read
+// as they are sent, and the closing boundary.
+struct Client::Upload {
+    std::string head;
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::string tail;
+
+    std::uint64_t total() const { return head.size() + size + tail.size(); }
+};
+
 struct Client::Handle {
     curl_util::EasyHandle easy{curl_easy_init()};
     char error[CURL_ERROR_SIZE] = {};
@@ -204,11 +275,71 @@ struct Client::Handle {
         if (!easy) curl_util::exit_without_handle();
     }
 
+    struct Request {
+        Method method = Method::Get;
+        std::string_view accept;
+        std::string_view body;          // a POST's body, unless it has an upload
+        std::string_view content_type;
+        const Upload* upload = nullptr;
+        bool transfer = false;          // the transfer limits instead of the time-out
+        std::size_t max_bytes = 0;
+        const ByteSink* sink = nullptr;  // where a 2xx body goes, if not into the outcome
+    };
+
+    // Where the upload's reading stands; `offset` counts the whole body.
+    struct UploadCursor {
+        const Upload* upload;
+        std::uint64_t offset = 0;
+        std::string failure;
+    };
+
+    static size_t on_read(char* buffer, size_t size, size_t count, void* user) {
+        auto* cursor = static_cast<UploadCursor*>(user);
+        const Upload& up = *cursor->upload;
+        const size_t room = size * count;
+        size_t given = 0;
+        while (given < room && cursor->offset < up.total()) {
+            const std::uint64_t at = cursor->offset;
+            size_t n = 0;
+            if (at < up.head.size()) {
+                n = std::min<std::uint64_t>(room - given, up.head.size() - at);
+                std::memcpy(buffer + given, up.head.data() + at, n);
+            } else if (at < up.head.size() + up.size) {
+                const std::uint64_t in_file = at - up.head.size();
+                const size_t want = std::min<std::uint64_t>(room - given, up.size - in_file);
+                const ssize_t got = ::pread(up.fd, buffer + given, want, static_cast<off_t>(in_file));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) {
+                    cursor->failure = got < 0 ? fmt::format("read the file to send: {}", std::strerror(errno))
+                                              : "the file to send became shorter while it was sent";
+                    return CURL_READFUNC_ABORT;
+                }
+                n = static_cast<size_t>(got);
+            } else {
+                const std::uint64_t in_tail = at - up.head.size() - up.size;
+                n = std::min<std::uint64_t>(room - given, up.tail.size() - in_tail);
+                std::memcpy(buffer + given, up.tail.data() + in_tail, n);
+            }
+            given += n;
+            cursor->offset += n;
+        }
+        return given;
+    }
+
+    // libcurl goes back to the start to send the body again after a 307 or
+    // 308 redirect.
+    static int on_seek(void* user, curl_off_t offset, int origin) {
+        auto* cursor = static_cast<UploadCursor*>(user);
+        if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > cursor->upload->total())
+            return CURL_SEEKFUNC_CANTSEEK;
+        cursor->offset = static_cast<std::uint64_t>(offset);
+        return CURL_SEEKFUNC_OK;
+    }
+
     // Sends one request and reads its answer. The options are set afresh each
     // time; the handle keeps its open connections across requests.
-    Outcome perform(const std::string& url, Method method, const std::string& token, std::string_view accept,
-                    std::string_view body, std::string_view content_type, std::chrono::milliseconds timeout,
-                    std::size_t max_bytes) {
+    Outcome perform(const std::string& url, const std::string& token, const Request& req,
+                    const ClientOptions& options) {
         Outcome out;
         CURL* const curl = easy.get();
         curl_easy_reset(curl);
@@ -219,8 +350,9 @@ struct Client::Handle {
         {
             std::string auth = "Authorization: Bearer " + token;
             const WipeOnExit wipe_auth(auth);
-            headers_ok = headers.add(auth) && headers.add(fmt::format("Accept: {}", accept)) &&
-                         (content_type.empty() || headers.add(fmt::format("Content-Type: {}", content_type))) &&
+            headers_ok = headers.add(auth) && headers.add(fmt::format("Accept: {}", req.accept)) &&
+                         (req.content_type.empty() ||
+                          headers.add(fmt::format("Content-Type: {}", req.content_type))) &&
                          headers.add("Expect:");
         }
         if (!headers_ok) {
@@ -229,29 +361,42 @@ struct Client::Handle {
         }
 
         HeadState head;
+        head.method = req.method == Method::Get ? "GET" : req.method == Method::Post ? "POST" : "DELETE";
         if (auto refused = curl_util::set_common_options(curl, true)) {
             out.error = std::move(*refused);
             return out;
         }
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+        if (req.transfer)
+            curl_util::set_transfer_limits(curl, options.transfer);
+        else
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-        BodySink sink{&out.body, max_bytes};
+        BodySink sink{&out.body, req.max_bytes, &head, req.sink, &out.streamed, &out.sink_failed, false};
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
         curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_prerequest);
         curl_easy_setopt(curl, CURLOPT_PREREQDATA, &head);
-        switch (method) {
+        UploadCursor cursor{req.upload, 0, {}};
+        switch (req.method) {
             case Method::Get:
                 curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
                 break;
             case Method::Post:
                 curl_easy_setopt(curl, CURLOPT_POST, 1L);
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+                if (req.upload) {
+                    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.upload->total()));
+                    curl_easy_setopt(curl, CURLOPT_READFUNCTION, on_read);
+                    curl_easy_setopt(curl, CURLOPT_READDATA, &cursor);
+                    curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, on_seek);
+                    curl_easy_setopt(curl, CURLOPT_SEEKDATA, &cursor);
+                } else {
+                    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+                    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, req.body.data());
+                }
                 break;
             case Method::Delete:
                 curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
@@ -269,18 +414,20 @@ struct Client::Handle {
             out.answered = true;
             out.status = status;
             out.body_read = true;
-            if (method != Method::Get) {
-                char* effective = nullptr;
-                curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_METHOD, &effective);
-                out.became_get = effective && std::string_view(effective) == "GET";
-            }
+            out.html = is_html(head.content_type);
             return out;
         }
         if (sink.too_large) {
             out.too_large = true;
-            out.error = fmt::format("the answer is larger than the limit of {}", limit_text(max_bytes));
+            out.error = fmt::format("the answer is larger than the limit of {}", limit_text(req.max_bytes));
+        } else if (head.redirect_refused) {
+            out.error = fmt::format("the server answered the {} with {} and a redirect to {}; it is not sent on to "
+                                    "another address, so the change was not made",
+                                    head.method, head.status, head.location);
         } else if (head.resend_refused)
             out.error = "the connection closed before the server answered; the request is not sent again";
+        else if (!cursor.failure.empty())
+            out.error = cursor.failure;
         else if (error[0] != '\0')
             out.error = error;
         else
@@ -329,13 +476,24 @@ std::optional<Refusal> refuse_reason(const std::string& url, const std::string& 
 
 }  // namespace
 
+// A sign-in page or a proxy's page answered with 200 is no answer of the API,
+// though a write that reads no body would otherwise take it for success.
+constexpr std::string_view kHtmlAnswer =
+    "the tracker answered with an HTML page, not the API: a sign-in page or a proxy in the way?";
+
 std::string Client::get_with_retry(const std::string& url, std::string_view accept) const {
-    return get_with_retry(url, accept, options_.max_answer_bytes);
+    return get_with_retry(url, accept, options_.max_answer_bytes, nullptr, nullptr);
 }
 
-std::string Client::get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes) const {
+std::string Client::get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes,
+                                   const ByteSink* sink, std::uint64_t* streamed) const {
     std::lock_guard lock(mutex_);
     std::optional<ClientError> last;
+    Handle::Request req;
+    req.accept = accept;
+    req.max_bytes = max_bytes;
+    req.sink = sink;
+    req.transfer = sink != nullptr;
     for (size_t attempt = 0; attempt <= options_.retry_pauses.size(); ++attempt) {
         if (attempt > 0) {
             std::this_thread::sleep_for(options_.retry_pauses[attempt - 1]);
@@ -347,7 +505,9 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
             last.emplace(ClientError::Transport{url, why->text});
             continue;
         }
-        Outcome o = handle_->perform(url, Method::Get, token_, accept, {}, {}, options_.timeout, max_bytes);
+        Outcome o = handle_->perform(url, token_, req, options_);
+        if (o.sink_failed) std::rethrow_exception(o.sink_failed);
+        if (streamed) *streamed = o.streamed;
         // An answer past the limit would be as large again.
         if (o.too_large) throw ClientError(ClientError::Transport{url, o.error});
         if (!o.answered) {
@@ -356,6 +516,8 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
         }
         if (o.status >= 200 && o.status <= 299) {
             if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
+            if (o.html && accept == "application/json")
+                throw ClientError(ClientError::Decode{url, std::string(kHtmlAnswer)});
             return std::move(o.body);
         }
         ClientError failed(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
@@ -374,21 +536,32 @@ std::string Client::get_json_bytes(std::string_view path) const {
 }
 
 std::string Client::get_bytes(std::string_view path) const {
-    return get_with_retry(address(path), "*/*", options_.max_download_bytes);
+    return get_with_retry(address(path), "*/*", options_.max_download_bytes, nullptr, nullptr);
+}
+
+std::uint64_t Client::get_bytes_to(std::string_view path, const ByteSink& sink) const {
+    std::uint64_t streamed = 0;
+    get_with_retry(address(path), "*/*", options_.max_download_bytes, &sink, &streamed);
+    return streamed;
 }
 
 std::string Client::send_once(const std::string& url, Method method, std::string_view body,
-                              std::string_view content_type) const {
+                              std::string_view content_type, const Upload* upload) const {
     std::lock_guard lock(mutex_);
     if (auto why = refuse_reason(url, token_)) throw ClientError(ClientError::Transport{url, why->text});
-    Outcome o = handle_->perform(url, method, token_, "application/json", body, content_type, options_.timeout,
-                                 options_.max_answer_bytes);
+    Handle::Request req;
+    req.method = method;
+    req.accept = "application/json";
+    req.body = body;
+    req.content_type = content_type;
+    req.upload = upload;
+    req.transfer = upload != nullptr;
+    req.max_bytes = options_.max_answer_bytes;
+    Outcome o = handle_->perform(url, token_, req, options_);
     if (!o.answered) throw ClientError(ClientError::Transport{url, o.error});
-    if (o.became_get)
-        throw ClientError(ClientError::Transport{
-            url, "the server redirected the request and it was sent on as a GET; the change was not made"});
     if (o.status >= 200 && o.status <= 299) {
         if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
+        if (o.html) throw ClientError(ClientError::Decode{url, std::string(kHtmlAnswer)});
         return std::move(o.body);
     }
     throw ClientError(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
@@ -416,16 +589,16 @@ std::string Client::post_multipart_bytes(std::string_view path, const MultipartF
         if (c == '"' || c == '\\') name += '\\';
         name += c;
     }
-    std::string boundary = random_boundary();
-    while (form.data.find(boundary) != std::string::npos) boundary = random_boundary();
-
-    std::string body;
-    body.reserve(form.data.size() + 256);
-    body += "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + name + "\"\r\n\r\n";
-    body += form.data;
-    body += "\r\n--" + boundary + "--\r\n";
-    return send_once(url, Method::Post, body, "multipart/form-data; boundary=" + boundary);
+    // The file is not read ahead to check that the boundary is absent from
+    // it: 128 random bits do not turn up in a file by chance.
+    const std::string boundary = random_boundary();
+    Upload upload;
+    upload.head = "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"file\"; filename=\"" + name +
+                  "\"\r\n\r\n";
+    upload.fd = form.fd;
+    upload.size = form.size;
+    upload.tail = "\r\n--" + boundary + "--\r\n";
+    return send_once(url, Method::Post, {}, "multipart/form-data; boundary=" + boundary, &upload);
 }
 
 }  // namespace vorn::tracker

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,7 @@
 #include <variant>
 
 #include "util/error.hpp"
+#include "util/http_get.hpp"
 
 namespace vorn::tracker {
 
@@ -61,11 +63,17 @@ private:
     Variant detail_;
 };
 
-// The attachment upload: one part named "file" with the file's bytes and name.
+// The attachment upload: one part named "file" with a file's bytes and name.
+// The bytes are read from `fd` (an open regular file, at offsets 0 to `size`)
+// while they are sent, so the file is never held in memory.
 struct MultipartForm {
     std::string file_name;
-    std::string data;
+    int fd = -1;
+    std::uint64_t size = 0;
 };
+
+// Receives a download piece by piece, as it arrives.
+using ByteSink = std::function<void(std::string_view)>;
 
 // How long one request may take, and the pauses before the second and the
 // third attempt of a read. The defaults are the program's own; only tests
@@ -79,6 +87,10 @@ struct ClientOptions {
     // (get_bytes) may be larger than the JSON answers of everything else.
     std::size_t max_answer_bytes = std::size_t(64) << 20;
     std::size_t max_download_bytes = std::size_t(256) << 20;
+    // Attachment transfers take as long as the data keeps flowing: a connect
+    // time-out and a speed floor in place of `timeout`, and a generous
+    // deadline for the whole.
+    http::TransferLimits transfer{15, 1024, 30, 3600};
 };
 
 class Client {
@@ -102,6 +114,12 @@ public:
     std::string get_json_bytes(std::string_view path) const;
     // GET base URL + `path` with Accept "*/*"; the raw body bytes.
     std::string get_bytes(std::string_view path) const;
+    // The same as a transfer (its limits, not the time-out): the 2xx body
+    // goes to `sink` as it arrives, at most max_download_bytes of it; the
+    // number of bytes. Attempts are made as for every read; a body is only
+    // ever given from an answer that is not tried again. A sink that throws
+    // stops the transfer, and its exception comes out of here.
+    std::uint64_t get_bytes_to(std::string_view path, const ByteSink& sink) const;
 
     // POST a JSON body once; the raw answer body.
     std::string post_json_bytes(std::string_view path, std::string_view json_body) const;
@@ -111,17 +129,20 @@ public:
     // DELETE once; the answer body is dropped.
     void delete_ignore(std::string_view path) const;
 
-    // POST a multipart form once; the raw answer body.
+    // POST a multipart form once, as a transfer (the file streamed, its
+    // limits in place of the time-out); the raw answer body.
     std::string post_multipart_bytes(std::string_view path, const MultipartForm& form) const;
 
 private:
     enum class Method { Get, Post, Delete };
     struct Handle;
+    struct Upload;
 
-    // One request, one attempt; the 2xx body or a thrown ClientError.
+    // One write, one attempt; the 2xx body or a thrown ClientError.
     std::string send_once(const std::string& url, Method method, std::string_view body,
-                          std::string_view content_type) const;
-    std::string get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes) const;
+                          std::string_view content_type, const Upload* upload = nullptr) const;
+    std::string get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes,
+                               const ByteSink* sink, std::uint64_t* streamed) const;
 
     std::string base_url_;
     std::string token_;

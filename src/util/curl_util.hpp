@@ -11,6 +11,8 @@
 
 #include <curl/curl.h>
 
+#include "util/http_get.hpp"
+
 namespace vorn::curl_util {
 
 // Owners of what libcurl hands out, each released by its own libcurl call.
@@ -53,6 +55,9 @@ std::optional<std::string> set_option(CURL* handle, CURLoption option, std::stri
 // Certificates are checked against the system store, or against the CA file
 // and folder that SSL_CERT_FILE and SSL_CERT_DIR name when they are set.
 std::optional<std::string> set_common_options(CURL* handle, bool path_as_is);
+
+// The connect time-out, speed floor and total deadline of `limits`.
+void set_transfer_limits(CURL* handle, const http::TransferLimits& limits);
 
 // CURLOPT_WRITEFUNCTION that appends the body to the std::string given as
 // CURLOPT_WRITEDATA.

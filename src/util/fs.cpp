@@ -15,6 +15,7 @@
 
 #include <fmt/core.h>
 
+#include "util/interrupt.hpp"
 #include "util/secret.hpp"
 
 namespace vorn::fs {
@@ -55,10 +56,11 @@ std::string random_suffix() {
     return fmt::format("{:016x}", rng());
 }
 
-// Removes the temporary file unless the rename has taken it over.
+// Removes the temporary file unless the rename has taken it over, also when
+// SIGINT or SIGTERM ends the program before that.
 class TempFile {
 public:
-    explicit TempFile(stdfs::path path) : path_(std::move(path)) {}
+    explicit TempFile(stdfs::path path) : path_(std::move(path)), on_interrupt_(path_.string()) {}
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() {
@@ -69,6 +71,7 @@ public:
 
 private:
     stdfs::path path_;
+    interrupt::RemoveOnInterrupt on_interrupt_;
     bool committed_ = false;
 };
 
@@ -93,44 +96,74 @@ void sync_folder(const stdfs::path& folder) {
 
 }  // namespace
 
-void write_atomic(const stdfs::path& path, std::string_view contents, Access access, Links links) {
-    const stdfs::path target = links == Links::Follow ? final_target(path) : path;
-    const stdfs::path folder = target.parent_path();
+struct AtomicFile::Temp {
+    stdfs::path target;
+    stdfs::path folder;
+    mode_t mode = 0600;
+    bool set_mode = false;
+    std::optional<TempFile> temp;
+    UniqueFd file;
+};
+
+AtomicFile::AtomicFile(const stdfs::path& path, Access access, Links links) : temp_(std::make_unique<Temp>()) {
+    Temp& t = *temp_;
+    t.target = links == Links::Follow ? final_target(path) : path;
+    t.folder = t.target.parent_path();
     {
         // A device or a FIFO is no file of the user's to replace: renaming
-        // over /dev/null would take the system's away.
+        // over /dev/null would take the system's away. A folder would only
+        // fail at the rename, after all the content had been written.
         struct stat st {};
-        if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) &&
-            !(links == Links::Replace && S_ISLNK(st.st_mode)))
-            throw Error(fmt::format("{} is not a regular file; it is left as it is", target.string()));
+        if (::lstat(t.target.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) throw os_error(EISDIR);
+            if (!S_ISREG(st.st_mode) && !(links == Links::Replace && S_ISLNK(st.st_mode)))
+                throw Error(fmt::format("{} is not a regular file; it is left as it is", t.target.string()));
+        }
     }
 
-    mode_t mode = 0600;
-    bool keep_existing_mode = false;
+    t.mode = 0600;
     if (access == Access::Keep) {
         struct stat st {};
         // A link that is replaced passes no permission bits on: the new file
         // is made as a new file would be.
-        if (::lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-            mode = st.st_mode & 07777;
-            keep_existing_mode = true;
+        if (::lstat(t.target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+            t.mode = st.st_mode & 07777;
+            t.set_mode = true;
         } else {
-            mode = 0666;
+            t.mode = 0666;
         }
+    } else {
+        t.set_mode = true;
     }
 
-    const auto [fd, temp_path] = open_temp(folder, target.filename().string(), mode);
-    TempFile temp(temp_path);
-    UniqueFd file(fd);
+    auto [fd, temp_path] = open_temp(t.folder, t.target.filename().string(), t.mode);
+    t.file.reset(fd);
+    t.temp.emplace(std::move(temp_path));
     // The umask narrows the mode given to open; an owner-only file is exactly
     // 0600 and a replaced file keeps exactly the bits it had.
-    if ((access == Access::OwnerOnly || keep_existing_mode) && ::fchmod(file.get(), mode) != 0) throw_errno();
-    write_all(file.get(), contents);
-    if (::fsync(file.get()) != 0) throw_errno();
-    file.close();
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) throw_errno();
-    temp.committed();
-    sync_folder(folder);
+    if (t.set_mode && ::fchmod(t.file.get(), t.mode) != 0) throw_errno();
+}
+
+AtomicFile::~AtomicFile() = default;
+
+void AtomicFile::write(std::string_view data) {
+    write_all(temp_->file.get(), data);
+    size_ += data.size();
+}
+
+void AtomicFile::commit() {
+    Temp& t = *temp_;
+    if (::fsync(t.file.get()) != 0) throw_errno();
+    t.file.close();
+    if (::rename(t.temp->path().c_str(), t.target.c_str()) != 0) throw_errno();
+    t.temp->committed();
+    sync_folder(t.folder);
+}
+
+void write_atomic(const stdfs::path& path, std::string_view contents, Access access, Links links) {
+    AtomicFile file(path, access, links);
+    file.write(contents);
+    file.commit();
 }
 
 bool create_new(const stdfs::path& path, std::string_view contents) {
@@ -248,17 +281,22 @@ int probe_writable(const stdfs::path& folder) noexcept {
     return 0;
 }
 
-std::string read_regular_file(const stdfs::path& path, std::size_t max_bytes) {
+std::uint64_t open_regular_file(const stdfs::path& path, UniqueFd& file) {
     // Opened without waiting: a FIFO would block the open until a writer came.
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    file.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) throw_errno();
     struct stat st {};
     if (::fstat(file.get(), &st) != 0) throw_errno();
     if (S_ISDIR(st.st_mode)) throw os_error(EISDIR);
     if (!S_ISREG(st.st_mode)) throw Error(fmt::format("{} is not a regular file", path.string()));
-    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes)
-        throw too_large(path.string(), max_bytes);
-    return read_to_end(file.get(), path, static_cast<std::uintmax_t>(st.st_size), max_bytes);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::string read_regular_file(const stdfs::path& path, std::size_t max_bytes) {
+    UniqueFd file;
+    const std::uint64_t size = open_regular_file(path, file);
+    if (size > max_bytes) throw too_large(path.string(), max_bytes);
+    return read_to_end(file.get(), path, size, max_bytes);
 }
 
 bool exists(const stdfs::path& path) noexcept {

@@ -3,6 +3,8 @@
 // file: a reader (or a crash) sees either the old content or the new, never a
 // mix, and a failed write leaves no temporary file behind.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -61,13 +63,37 @@ enum class Links {
 // Replaces the content of `path` atomically: a temporary file in the same
 // folder is written, flushed to disk, renamed over the target, and the folder
 // is flushed. A symbolic link at `path` is handled as `links` says. The folder
-// must exist. A target that exists and is neither a regular file nor a folder
-// (after links are followed as `links` says) is refused before anything is
-// written: "{path} is
-// not a regular file; it is left as it is". Throws the operating-system
-// error, with no context of its own.
+// must exist. A target that exists and is a folder fails with the system's
+// "Is a directory", and one that is neither a regular file nor a folder
+// (after links are followed as `links` says) is refused with "{path} is not a
+// regular file; it is left as it is"; both before anything is written.
+// Throws the operating-system error, with no context of its own.
 void write_atomic(const std::filesystem::path& path, std::string_view contents, Access access,
                   Links links = Links::Follow);
+
+// write_atomic in steps, for content that arrives piece by piece: the
+// temporary file is made (and the target checked) when the object is, each
+// write appends to it, and commit puts it in place. Until then the target is
+// untouched; a temporary file not committed is removed when the object goes,
+// and also when SIGINT or SIGTERM ends the program meanwhile.
+class AtomicFile {
+public:
+    AtomicFile(const std::filesystem::path& path, Access access, Links links = Links::Follow);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(std::string_view data);
+    // Bytes written so far.
+    std::uint64_t size() const noexcept { return size_; }
+    // Flushes the file, renames it over the target and flushes the folder.
+    void commit();
+
+private:
+    struct Temp;
+    std::unique_ptr<Temp> temp_;
+    std::uint64_t size_ = 0;
+};
 
 // Creates `path` holding `contents`, only when nothing is there yet: a file,
 // a folder or a symbolic link (a dangling one included) makes it return false
@@ -89,6 +115,12 @@ void create_folders_owner_only(const std::filesystem::path& folder);
 // its own is created there (never through a link) and removed again. 0 when
 // that worked, else the errno of the failed creation.
 int probe_writable(const std::filesystem::path& folder) noexcept;
+
+// Opens a regular file for reading into `file`; its size. A folder fails with
+// the system's "Is a directory", anything else that is not a regular file
+// (a FIFO, a device) with "{path} is not a regular file". Throws the
+// operating-system error.
+std::uint64_t open_regular_file(const std::filesystem::path& path, UniqueFd& file);
 
 // Reads the whole file as bytes. Throws the operating-system error.
 std::string read_file(const std::filesystem::path& path);

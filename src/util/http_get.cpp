@@ -77,10 +77,7 @@ Response fetch(Method method, const std::string& url, const Options& options) {
         return response;
     }
     if (options.time_limits) {
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.low_speed_time_s);
-        curl_easy_setopt(c, CURLOPT_TIMEOUT, options.total_time_s);
+        curl_util::set_transfer_limits(c, options);
     }
     if (headers.get()) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     // A HEAD answer announces the size of a body it does not send.

@@ -15,7 +15,9 @@ namespace vorn::http {
 
 enum class Method { Get, Head };
 
-struct Options {
+// The time limits of a transfer that may rightly take long: a connect
+// time-out, and a floor on the speed instead of a short limit on the whole.
+struct TransferLimits {
     long connect_timeout_s = 15;
     // A transfer slower than `low_speed_bytes` per second for
     // `low_speed_time_s` seconds is aborted as stalled, and any transfer
@@ -24,6 +26,9 @@ struct Options {
     long low_speed_bytes = 1024;
     long low_speed_time_s = 30;
     long total_time_s = 600;
+};
+
+struct Options : TransferLimits {
     std::size_t max_body = std::size_t(256) << 20;
     // When false, neither the connect time-out above, the stall abort nor
     // the total deadline is set: the transfer waits as long as the transport itself allows.

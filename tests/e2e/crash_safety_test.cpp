@@ -35,9 +35,11 @@ namespace {
 // after `delay` (unless it ended before). With `watch`, the delay counts from
 // the moment a new name appears in that folder (the write has begun) instead
 // of from the start.
+// `signal` is sent in place of SIGKILL, and `wait_status` receives how the
+// program ended.
 void run_and_kill(const TempHome& home, const std::vector<std::string>& args, const fs::path& cwd,
                   std::chrono::microseconds delay, const std::optional<fs::path>& watch = std::nullopt,
-                  const std::string& binary = VORN_RUN_BINARY) {
+                  const std::string& binary = VORN_RUN_BINARY, int signal = SIGKILL, int* wait_status = nullptr) {
     const auto before = watch ? entries(*watch) : std::vector<std::string>{};
     std::vector<std::string> env_lines{"HOME=" + home.home().string(),
                                        "XDG_CONFIG_HOME=" + home.config_home().string(), "NO_COLOR=1"};
@@ -67,13 +69,17 @@ void run_and_kill(const TempHome& home, const std::vector<std::string>& args, co
     if (watch) {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (entries(*watch) == before && std::chrono::steady_clock::now() < give_up) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) return;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                if (wait_status) *wait_status = status;
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     }
     std::this_thread::sleep_for(delay);
-    ::kill(pid, SIGKILL);
+    ::kill(pid, signal);
     ::waitpid(pid, &status, 0);
+    if (wait_status) *wait_status = status;
 }
 
 // A file's content; nullopt when there is none.
@@ -196,6 +202,27 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
     // The instances and the default still read as before.
     const RunResult list = t.run({"auth", "list"});
     EXPECT_EQ(list.status, 0) << list.err;
+}
+
+// Interrupted (not killed) while a download goes into its temporary file,
+// the command takes the file away and ends as the signal ends a program.
+TEST(CrashSafety, AnInterruptedDownloadLeavesNoTemporaryFile) {
+    TrackerData data = sample_data();
+    data.attachments.push_back(
+        {"117-9", "DEMO-2", "big.bin", "application/octet-stream", std::string(1 << 20, 'b'), 0, "jane.doe"});
+    TrackerHome t(std::move(data));
+    // The answer comes late: the command waits with its temporary file open.
+    t.tracker.always("GET", "/api/files/{attachment}", Reply::json(std::string(1 << 20, 'b')).after(std::chrono::seconds(4)));
+    const fs::path work = t.home.home() / "work";
+    fs::create_directories(work);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        int status = 0;
+        run_and_kill(t.home, {"issue", "attachment", "get", "DEMO-2", "big.bin"}, work, std::chrono::milliseconds(100),
+                     work, VORN_RUN_BINARY, signal, &status);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(entries(work), std::vector<std::string>{});
+    }
 }
 
 TEST(CrashSafety, AKilledSelfUpdateLeavesTheOldOrTheNewProgramAndALaterUpdateWorks) {

@@ -1,9 +1,9 @@
-// The fault matrix: a read (list), a write (issue comment) and a download
-// (issue attachment get) through the built binary against a tracker that
-// misbehaves; each row states the exit status, how the error text begins and
-// how many requests reached the faulty endpoint. Reads and downloads are
-// tried three times on a 5xx answer or a transport error; a write is sent
-// exactly once.
+// The fault matrix: a read (list), a write (issue comment), a delete (issue
+// attachment remove) and a download (issue attachment get) through the built
+// binary against a tracker that misbehaves; each row states the exit status,
+// how the error text begins and how many requests reached the faulty
+// endpoint. Reads and downloads are tried three times on a 5xx answer or a
+// transport error; a write or a delete is sent exactly once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,14 +11,19 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/core.h>
+
 #include "commands_support.hpp"
 
 using namespace vorn::testing;
 
 namespace {
 
-enum class Op { Read, Write, Download };
-const char* name_of(Op op) { return op == Op::Read ? "read" : op == Op::Write ? "write" : "download"; }
+enum class Op { Read, Write, Delete, Download };
+const char* name_of(Op op) {
+    static const char* const names[] = {"read", "write", "delete", "download"};
+    return names[static_cast<int>(op)];
+}
 
 struct Endpoint {
     std::string method, pattern;
@@ -27,6 +32,7 @@ struct Endpoint {
         if (r.method != method) return false;
         if (pattern == "/api/issues") return r.path == pattern;
         if (pattern.ends_with("/comments")) return r.path.ends_with("/comments");
+        if (method == "DELETE") return r.path == "/api/issues/DEMO-2/attachments/117-9";
         return r.path.starts_with("/api/files/");
     }
 };
@@ -35,6 +41,9 @@ Endpoint endpoint(Op op) {
     switch (op) {
         case Op::Read: return {"GET", "/api/issues", {"list"}};
         case Op::Write: return {"POST", "/api/issues/{id}/comments", {"issue", "comment", "DEMO-2", "hello"}};
+        case Op::Delete:
+            return {"DELETE", "/api/issues/{id}/attachments/{attachment}",
+                    {"issue", "attachment", "remove", "DEMO-2", "117-9"}};
         case Op::Download:
             return {"GET", "/api/files/{attachment}", {"issue", "attachment", "get", "DEMO-2", "log.txt"}};
     }
@@ -54,11 +63,12 @@ enum class Fault {
     DeeplyNested,
     RedirectElsewhere,  // 302 to another port
     RedirectLoop,
+    SignInPage,  // 200 with an HTML page
 };
 
 const char* name_of(Fault f) {
     static const char* const names[] = {"5xx then ok", "5xx",       "dropped",          "truncated",     "empty",
-                                        "malformed",   "not UTF-8", "deeply nested", "redirect elsewhere", "redirect loop"};
+                                        "malformed",   "not UTF-8", "deeply nested", "redirect elsewhere", "redirect loop", "sign-in page"};
     return names[static_cast<int>(f)];
 }
 
@@ -72,43 +82,60 @@ struct Row {
 };
 
 const std::string kRead = "Error: fetch issues", kWrite = "Error: add comment",
-                  kDownload = "Error: download /api/files/117-9?sign=fake";
+                  kDelete = "Error: delete attachment 117-9", kDownload = "Error: download /api/files/117-9?sign=fake";
+const std::string kNotSentOn = "; it is not sent on to another address, so the change was not made",
+                  kHtml = "the tracker answered with an HTML page, not the API: a sign-in page or a proxy in the way?";
 const std::vector<Row> kRows = {
     {Fault::RetriedThenOk, Op::Read, 0, "", "", 3},
     {Fault::RetriedThenOk, Op::Write, 1, kWrite, "HTTP 503 from ", 1},
+    {Fault::RetriedThenOk, Op::Delete, 1, kDelete, "HTTP 503 from ", 1},
     {Fault::RetriedThenOk, Op::Download, 0, "", "", 3},
     {Fault::ServerErrors, Op::Read, 1, kRead, "HTTP 500 from ", 3},
     {Fault::ServerErrors, Op::Write, 1, kWrite, "HTTP 500 from ", 1},
+    {Fault::ServerErrors, Op::Delete, 1, kDelete, "HTTP 500 from ", 1},
     {Fault::ServerErrors, Op::Download, 1, kDownload, "HTTP 500 from ", 3},
     {Fault::Dropped, Op::Read, 1, kRead, ": Empty reply from server", 3},
     {Fault::Dropped, Op::Write, 1, kWrite, ": Empty reply from server", 1},
+    {Fault::Dropped, Op::Delete, 1, kDelete, ": Empty reply from server", 1},
     {Fault::Dropped, Op::Download, 1, kDownload, ": Empty reply from server", 3},
     // A body cut short after a good status is not asked for again.
     {Fault::Truncated, Op::Read, 1, kRead, ": transfer closed with 40 bytes remaining to read", 1},
     {Fault::Truncated, Op::Write, 1, kWrite, ": transfer closed with 40 bytes remaining to read", 1},
+    {Fault::Truncated, Op::Delete, 1, kDelete, ": transfer closed with 40 bytes remaining to read", 1},
     {Fault::Truncated, Op::Download, 1, kDownload, ": transfer closed with 40 bytes remaining to read", 1},
     // A write's answer body is not read, and a download's bytes are the file.
     {Fault::Empty, Op::Read, 1, kRead, "decode response from ", 1},
     {Fault::Empty, Op::Write, 0, "", "", 1},
+    {Fault::Empty, Op::Delete, 0, "", "", 1},
     {Fault::Empty, Op::Download, 0, "", "", 1},
     {Fault::Malformed, Op::Read, 1, kRead, "syntax error", 1},
     {Fault::Malformed, Op::Write, 0, "", "", 1},
+    {Fault::Malformed, Op::Delete, 0, "", "", 1},
     {Fault::Malformed, Op::Download, 0, "", "", 1},
     {Fault::NotUtf8, Op::Read, 1, kRead, "decode response from ", 1},
     {Fault::NotUtf8, Op::Write, 0, "", "", 1},
+    {Fault::NotUtf8, Op::Delete, 0, "", "", 1},
     {Fault::NotUtf8, Op::Download, 0, "", "", 1},
     {Fault::DeeplyNested, Op::Read, 1, kRead, "recursion limit exceeded", 1},
     {Fault::DeeplyNested, Op::Write, 0, "", "", 1},
+    {Fault::DeeplyNested, Op::Delete, 0, "", "", 1},
     {Fault::DeeplyNested, Op::Download, 0, "", "", 1},
-    // Followed without the token; a write that a redirect turned into a GET
-    // was not made and says so.
+    // A read is followed without the token; a write or a delete goes nowhere
+    // but where it was sent, and says the change was not made.
     {Fault::RedirectElsewhere, Op::Read, 0, "", "", 1},
-    {Fault::RedirectElsewhere, Op::Write, 1, kWrite,
-     "the server redirected the request and it was sent on as a GET; the change was not made", 1},
+    {Fault::RedirectElsewhere, Op::Write, 1, kWrite, "the server answered the POST with 302 and a redirect to http://", 1},
+    {Fault::RedirectElsewhere, Op::Delete, 1, kDelete, "the server answered the DELETE with 302 and a redirect to http://", 1},
     {Fault::RedirectElsewhere, Op::Download, 0, "", "", 1},
     {Fault::RedirectLoop, Op::Read, 1, kRead, ": Maximum (10) redirects followed", 3},
-    {Fault::RedirectLoop, Op::Write, 1, kWrite, ": Maximum (10) redirects followed", 1},
+    {Fault::RedirectLoop, Op::Write, 1, kWrite, "the server answered the POST with 302 and a redirect to /loop" + kNotSentOn, 1},
+    {Fault::RedirectLoop, Op::Delete, 1, kDelete, "the server answered the DELETE with 302 and a redirect to /loop" + kNotSentOn, 1},
     {Fault::RedirectLoop, Op::Download, 1, kDownload, ": Maximum (10) redirects followed", 3},
+    // A page for people is not the API's answer, and is not asked for again;
+    // a downloaded file may be a page.
+    {Fault::SignInPage, Op::Read, 1, kRead, kHtml, 1},
+    {Fault::SignInPage, Op::Write, 1, kWrite, kHtml, 1},
+    {Fault::SignInPage, Op::Delete, 1, kDelete, kHtml, 1},
+    {Fault::SignInPage, Op::Download, 0, "", "", 1},
 };
 
 // What one run did.
@@ -126,7 +153,7 @@ Seen run_row(Fault fault, Op op) {
     TrackerHome t(std::move(data));
     FakeTracker other;
     const Endpoint e = endpoint(op);
-    const bool once = op == Op::Write;
+    const bool once = op == Op::Write || op == Op::Delete;
     const auto script = [&](std::vector<Reply> replies) {
         if (once) replies.resize(1);
         t.tracker.script(e.method, e.pattern, std::move(replies));
@@ -148,6 +175,12 @@ Seen run_row(Fault fault, Op op) {
             t.tracker.always(e.method, e.pattern, Reply::redirect("/loop"));
             t.tracker.always("GET", "/loop", Reply::redirect("/loop"));
             break;
+        case Fault::SignInPage: {
+            Reply page = Reply::json("<html><form>Sign in</form></html>");
+            page.content_type = "text/html; charset=utf-8";
+            t.tracker.always(e.method, e.pattern, std::move(page));
+            break;
+        }
     }
     t.home.write_file("work/.keep", "");
     const RunResult r = t.run(e.args, RunOptions{.timeout = std::chrono::milliseconds(15000), .cwd = t.home.home() / "work"});
@@ -180,7 +213,61 @@ TEST(FaultMatrix, ReadsWritesAndDownloadsAgainstAMisbehavingTracker) {
         EXPECT_EQ(s.err.substr(0, s.err.find('\n')), row.err_start) << s.err;
         EXPECT_NE(s.err.find(row.cause), std::string::npos) << s.err;
         EXPECT_EQ(s.requests, row.requests);
-        EXPECT_EQ(s.elsewhere, row.fault == Fault::RedirectElsewhere ? 1u : 0u);
+        const bool followed = row.op == Op::Read || row.op == Op::Download;
+        EXPECT_EQ(s.elsewhere, row.fault == Fault::RedirectElsewhere && followed ? 1u : 0u);
         EXPECT_FALSE(s.token_elsewhere);
+    }
+}
+
+// Every delete command, answered with each redirect: the DELETE goes nowhere
+// else (libcurl would keep the method and delete whatever the location names)
+// and the command fails naming the status and the location.
+TEST(FaultMatrix, ADeleteAnsweredWithARedirectIsNeverSentOn) {
+    struct Command {
+        std::vector<std::string> args;
+        std::string pattern, location;
+    };
+    const std::vector<Command> commands = {
+        {{"issue", "delete", "DEMO-2", "-y"}, "/api/issues/{id}", "/api/issues/DEMO-1"},
+        {{"work", "delete", "DEMO-2", "8-3", "-y"}, "/api/issues/{id}/timeTracking/workItems/{item}", "/api/issues/DEMO-1"},
+        {{"article", "delete", "DEMO-A-1", "-y"}, "/api/articles/{id}", "/api/issues/DEMO-1"},
+        {{"issue", "attachment", "remove", "DEMO-2", "117-9"}, "/api/issues/{id}/attachments/{attachment}",
+         "/api/issues/DEMO-1"},
+    };
+    struct Run {
+        std::size_t command;
+        int status;
+        RunResult result;
+        std::vector<std::string> deletes;
+    };
+    std::vector<Run> runs;
+    for (std::size_t c = 0; c < commands.size(); ++c)
+        for (const int status : {301, 302, 303, 307, 308}) runs.push_back({c, status, {}, {}});
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 6; ++w)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < runs.size();) {
+                Run& run = runs[i];
+                const Command& c = commands[run.command];
+                TrackerHome t;
+                t.tracker.always("DELETE", c.pattern, Reply::redirect(c.location, run.status));
+                run.result = t.run(c.args);
+                for (const auto& r : t.tracker.requests())
+                    if (r.method == "DELETE") run.deletes.push_back(r.path);
+            }
+        });
+    for (auto& w : workers) w.join();
+    for (const Run& run : runs) {
+        const Command& c = commands[run.command];
+        SCOPED_TRACE(::testing::Message() << c.args[0] << " " << c.args[1] << " answered " << run.status);
+        EXPECT_EQ(run.result.status, 1) << run.result.err;
+        EXPECT_EQ(run.result.out, "");
+        EXPECT_NE(run.result.err.find(fmt::format("the server answered the DELETE with {} and a redirect to {}{}",
+                                                  run.status, c.location, kNotSentOn)),
+                  std::string::npos)
+            << run.result.err;
+        ASSERT_EQ(run.deletes.size(), 1u);
+        EXPECT_NE(run.deletes[0], c.location);
     }
 }

@@ -311,6 +311,38 @@ TEST(IssueAttachment, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
     EXPECT_EQ(read_text(secret), "keep me");
 }
 
+// With --output the path is the user's own: a link there stays a link and
+// the file it names gets the content, as other commands write a user's
+// path. A link to a folder fails before anything is downloaded.
+TEST(IssueAttachment, AnOutputLinkKeepsItsLinkAndItsTargetIsReplaced) {
+    TrackerData d = sample_data();
+    d.attachments = {attachment("117-1", "notes.txt", "from the tracker")};
+    TrackerHome t(std::move(d));
+    const stdfs::path kept = t.home.write_file("private/kept.txt", "old");
+    const stdfs::path work = t.home.home() / "work";
+    stdfs::create_directories(work);
+    stdfs::create_symlink(kept, work / "out.txt");
+    stdfs::create_symlink(kept.parent_path(), work / "to-folder");
+    RunOptions in_work;
+    in_work.cwd = work;
+
+    const RunResult r = t.run({"issue", "attachment", "get", "DEMO-2", "notes.txt", "--output", "out.txt"}, in_work);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Saved notes.txt (16 bytes) to out.txt.\n");
+    EXPECT_TRUE(stdfs::is_symlink(work / "out.txt"));
+    EXPECT_EQ(read_text(kept), "from the tracker");
+    EXPECT_EQ(entries(kept.parent_path()), std::vector<std::string>{"kept.txt"});
+
+    t.tracker.clear_requests();
+    const RunResult w = t.run({"issue", "attachment", "get", "DEMO-2", "notes.txt", "--output", "to-folder"}, in_work);
+    EXPECT_EQ(w.status, 1);
+    EXPECT_EQ(w.out, "");
+    EXPECT_EQ(w.err, "Error: write to-folder\n\nCaused by:\n    Is a directory (os error 21)\n");
+    EXPECT_TRUE(sent(t.tracker, "/api/files/").empty());
+    EXPECT_EQ(entries(kept.parent_path()), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(entries(work), (std::vector<std::string>{"out.txt", "to-folder"}));
+}
+
 TEST(IssueAttachment, AFailedDownloadLeavesTheOldFileWhole) {
     TrackerData d = sample_data();
     d.attachments = {attachment("117-1", "notes.txt", "new content")};

@@ -67,6 +67,15 @@ Attachment attachment_at(std::string url) {
     return a;
 }
 
+// The attachment's bytes, collected from the pieces as they arrive.
+std::string download_whole(const vorn::tracker::Client& client, const vorn::tracker::models::Attachment& attachment) {
+    std::string bytes;
+    const auto size = vorn::tracker::api::download_attachment(client, attachment,
+                                                              [&](std::string_view piece) { bytes.append(piece); });
+    EXPECT_EQ(size, bytes.size());
+    return bytes;
+}
+
 }  // namespace
 
 TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
@@ -83,7 +92,7 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
          "DELETE /api/issues/ABC-1/attachments/8%201"},
         {"download: the tracker's url after the base url, unchanged",
          [](const vorn::tracker::Client& c) {
-             EXPECT_EQ(vorn::tracker::api::download_attachment(c, attachment_at("/api/files/8-1?sign=a%2Fb")), std::string("by\0tes", 6));
+             EXPECT_EQ(download_whole(c, attachment_at("/api/files/8-1?sign=a%2Fb")), std::string("by\0tes", 6));
          },
          "GET /api/files/8-1?sign=a%2Fb"},
         {"add work item: duration then text, no date; an answer that is no record is success",
@@ -151,15 +160,15 @@ TEST_F(AttachmentsWork, FailuresAndWhatTheySend) {
         {"upload of a file whose name is not UTF-8",
          [&](const vorn::tracker::Client& c) { vorn::tracker::api::upload_attachment(c, "ABC-1", bad_name); },
          "invalid filename: " + (folder / "\xEF\xBF\xBD\xEF\xBF\xBD.bin").string(), 0},
-        {"download without url", [](const vorn::tracker::Client& c) { vorn::tracker::api::download_attachment(c, attachment_at("")); },
+        {"download without url", [](const vorn::tracker::Client& c) { download_whole(c, attachment_at("")); },
          "attachment 'a.txt' (id 8-1) has no download url", 0},
         {"download from another host",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::download_attachment(c, attachment_at("https://elsewhere.example/f")); },
+         [](const vorn::tracker::Client& c) { download_whole(c, attachment_at("https://elsewhere.example/f")); },
          "attachment 'a.txt' (id 8-1) has a download url that is not a path on the tracker: "
          "'https://elsewhere.example/f'",
          0},
         {"download from a relative url",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::download_attachment(c, attachment_at("@elsewhere.example/f")); },
+         [](const vorn::tracker::Client& c) { download_whole(c, attachment_at("@elsewhere.example/f")); },
          "attachment 'a.txt' (id 8-1) has a download url that is not a path on the tracker: '@elsewhere.example/f'",
          0},
         {"refused list", [](const vorn::tracker::Client& c) { vorn::tracker::api::list_attachments(c, "ABC-1"); }, "HTTP 404 from", 1},

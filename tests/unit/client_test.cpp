@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+
 #include "support/api_test_support.hpp"
+#include "support/files.hpp"
+#include "util/fs.hpp"
 #include "util/log.hpp"
 #include "tracker/api/json_requests.hpp"
 #include "tracker/client.hpp"
@@ -80,6 +84,19 @@ struct LogCapture {
     ~LogCapture() { vorn::log::reset(); }
 };
 
+// A multipart form over a file holding `data`, open for as long as the form lives.
+struct FileForm {
+    vorn::testing::TempDir dir;
+    vorn::fs::UniqueFd fd;
+    MultipartForm form;
+    FileForm(std::string name, const std::string& data) {
+        const auto path = dir / "upload";
+        vorn::testing::write_text(path, data);
+        fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        form = MultipartForm{std::move(name), fd.get(), data.size()};
+    }
+};
+
 // The operations of the client, run against `path`, for tables over all of them.
 struct Operation {
     const char* name;
@@ -97,7 +114,8 @@ const std::vector<Operation>& operations() {
         {"delete_ignore", "DELETE", [](const Client& c, const std::string& p) { c.delete_ignore(p); }},
         {"post_multipart_json", "POST",
          [](const Client& c, const std::string& p) {
-             api::post_multipart_json<Doc>(c, p, MultipartForm{"a.txt", "hello"});
+             static const FileForm hello("a.txt", "hello");
+             api::post_multipart_json<Doc>(c, p, hello.form);
          }},
     };
     return ops;
@@ -169,8 +187,8 @@ TEST(Client, MultipartFormHasOneFilePartWithEscapedNameAndNoContentType) {
     tracker.always("POST", "/api/issues/A-1/attachments", Reply::json(R"([{"id":"1"}])"));
     Client client(tracker.url(), kToken, quick_client_options());
     const std::string data("bin\0ary\r\n--x", 12);
-    const Doc got = api::post_multipart_json<Doc>(client, "/api/issues/A-1/attachments?fields=id",
-                                                  MultipartForm{R"(we"ird\name.txt)", data});
+    const FileForm weird(R"(we"ird\name.txt)", data);
+    const Doc got = api::post_multipart_json<Doc>(client, "/api/issues/A-1/attachments?fields=id", weird.form);
     EXPECT_EQ(got[0]["id"], "1");
 
     const auto r = tracker.requests().at(0);
@@ -182,18 +200,29 @@ TEST(Client, MultipartFormHasOneFilePartWithEscapedNameAndNoContentType) {
 
     // Large bodies go out at once too: libcurl would otherwise ask the server
     // with "Expect: 100-continue" and wait for its go-ahead.
-    const std::string big(3 * 1024 * 1024, 'b');
-    api::post_multipart_json<Doc>(client, "/api/issues/A-1/attachments", MultipartForm{"big.bin", big});
+    std::string big(3 * 1024 * 1024, 'b');
+    for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>('0' + i / 4096 % 10);
+    const FileForm big_form("big.bin", big);
+    api::post_multipart_json<Doc>(client, "/api/issues/A-1/attachments", big_form.form);
     const auto big_req = tracker.requests().at(1);
     EXPECT_FALSE(big_req.header("Expect").has_value());
-    EXPECT_NE(big_req.body.find(big), std::string::npos);
+    EXPECT_NE(big_req.body.find("\r\n\r\n" + big + "\r\n--"), std::string::npos);
 
     // A line break in the name would let it write part headers: refused unsent.
     for (const std::string bad : {"a\r\nContent-Type: text/html", "a\nb", "a\rb"}) {
-        const auto e = client_error_of([&] { client.post_multipart_bytes("/api/x", MultipartForm{bad, "d"}); });
+        const FileForm form(bad, "d");
+        const auto e = client_error_of([&] { client.post_multipart_bytes("/api/x", form.form); });
         EXPECT_TRUE(e.is_transport()) << e.debug();
     }
     EXPECT_EQ(tracker.request_count(), 2u);
+
+    // A file that shrinks while it is sent fails the upload, never sends less
+    // than it announced as if it were whole.
+    FileForm shrinking("s.bin", "12345");
+    shrinking.form.size = 9;
+    const auto e = client_error_of([&] { client.post_multipart_bytes("/api/issues/A-1/attachments", shrinking.form); });
+    EXPECT_TRUE(e.is_transport()) << e.debug();
+    EXPECT_NE(e.message().find("the file to send became shorter while it was sent"), std::string::npos) << e.message();
 }
 
 // ---- retries -----------------------------------------------------------------
@@ -499,19 +528,178 @@ TEST(Client, RedirectKeepsTheTokenOnlyOnTheSameOrigin) {
 
 TEST(Client, FollowsAtMostTenRedirects) {
     FakeTracker tracker;
-    tracker.on("DELETE", "/api/hop/{n}", [](const vorn::testing::Request& r) {
+    tracker.on("POST", "/api/hop/{n}", [](const vorn::testing::Request& r) {
         const int n = std::stoi(r.params.at("n"));
         return n == 0 ? Reply::json("") : Reply::redirect(fmt::format("/api/hop/{}", n - 1), 307);
     });
     Client client(tracker.url(), kToken, quick_client_options());
-    EXPECT_NO_THROW(client.delete_ignore("/api/hop/10"));
+    EXPECT_NO_THROW(client.post_ignore_text("/api/hop/10", "{}"));
     EXPECT_EQ(tracker.request_count(), 11u);
 
     tracker.clear_requests();
-    const auto e = client_error_of([&] { client.delete_ignore("/api/hop/11"); });
+    const auto e = client_error_of([&] { client.post_ignore_text("/api/hop/11", "{}"); });
     EXPECT_TRUE(e.is_transport()) << e.debug();
     EXPECT_EQ(e.url(), tracker.url() + "/api/hop/11");
     EXPECT_EQ(tracker.request_count(), 11u);
+}
+
+// A write goes only where it was sent, or on unchanged where the answer asks
+// for exactly that (a POST answered 307 or 308). A DELETE sent on would
+// delete another resource, and a POST that libcurl turns into a GET would
+// report the change made; both stop at the redirect, unsent elsewhere.
+TEST(Client, AWriteIsNeverSentOnAsSomethingElse) {
+    struct Case {
+        const char* op;
+        int status;
+        bool followed;
+    };
+    const std::vector<Case> cases = {
+        {"delete_ignore", 301, false}, {"delete_ignore", 302, false}, {"delete_ignore", 303, false},
+        {"delete_ignore", 307, false}, {"delete_ignore", 308, false}, {"post_ignore", 301, false},
+        {"post_ignore", 302, false},   {"post_ignore", 303, false},   {"post_json", 303, false},
+        {"post_multipart_json", 302, false}, {"post_ignore", 307, true}, {"post_json", 308, true},
+        {"post_multipart_json", 307, true},  {"post_multipart_json", 308, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} answered {}", c.op, c.status));
+        FakeTracker tracker;
+        const std::string method = std::string(c.op) == "delete_ignore" ? "DELETE" : "POST";
+        tracker.always(method, "/api/w", Reply::redirect("/api/elsewhere", c.status));
+        for (const char* m : {"GET", "POST", "DELETE"}) tracker.always(m, "/api/elsewhere", Reply::json("[{}]"));
+        Client client(tracker.url(), kToken, quick_client_options());
+        const Operation* op = nullptr;
+        for (const auto& o : operations())
+            if (std::string(o.name) == c.op) op = &o;
+        ASSERT_NE(op, nullptr);
+        if (c.followed) {
+            EXPECT_NO_THROW(op->run(client, "/api/w"));
+            const auto reqs = tracker.requests();
+            ASSERT_EQ(reqs.size(), 2u);
+            EXPECT_EQ(reqs[1].method, method);
+            EXPECT_EQ(reqs[1].body, reqs[0].body);  // the body again, an upload's file included
+            EXPECT_FALSE(reqs[1].body.empty());
+            continue;
+        }
+        const auto e = client_error_of([&] { op->run(client, "/api/w"); });
+        EXPECT_TRUE(e.is_transport()) << e.debug();
+        EXPECT_EQ(e.message(), fmt::format("transport error to {}/api/w: the server answered the {} with {} and a "
+                                           "redirect to /api/elsewhere; it is not sent on to another address, so "
+                                           "the change was not made",
+                                           tracker.url(), method, c.status));
+        EXPECT_EQ(vorn::testing::sent(tracker), std::vector<std::string>{method + " /api/w"});
+    }
+}
+
+// A proxy's sign-in page answered with 200 is not the API, whatever the
+// request: a write that reads no answer would otherwise report success. A
+// download asks for any type, so an HTML file is just its bytes.
+TEST(Client, AnHtmlPageAnsweredWithSuccessIsNoAnswerOfTheApi) {
+    const std::string page = "<html><body>Sign in</body></html>";
+    for (const std::string type : {"text/html", "text/html; charset=utf-8", "TEXT/HTML;charset=UTF-8"}) {
+        SCOPED_TRACE(type);
+        FakeTracker tracker;
+        Reply html = Reply::json(page);
+        html.content_type = type;
+        for (const char* m : {"GET", "POST", "DELETE"}) tracker.always(m, "/api/s", html);
+        Client client(tracker.url(), kToken, quick_client_options());
+        for (const auto& op : operations()) {
+            SCOPED_TRACE(op.name);
+            tracker.clear_requests();
+            if (std::string(op.name) == "get_bytes") {
+                EXPECT_EQ(client.get_bytes("/api/s"), page);
+                continue;
+            }
+            const auto e = client_error_of([&] { op.run(client, "/api/s"); });
+            ASSERT_TRUE(e.is_decode()) << e.debug();
+            EXPECT_EQ(e.message(), "decode response from " + tracker.url() +
+                                       "/api/s: the tracker answered with an HTML page, not the API: a sign-in "
+                                       "page or a proxy in the way?");
+            EXPECT_EQ(tracker.request_count(), 1u) << "not tried again";
+        }
+    }
+    // An error page stays the status error it was.
+    FakeTracker tracker;
+    Reply html = Reply::text(403, "<html>no</html>");
+    html.content_type = "text/html";
+    tracker.always("POST", "/api/s", html);
+    Client client(tracker.url(), kToken, quick_client_options());
+    EXPECT_EQ(client_error_of([&] { client.post_ignore_text("/api/s", "{}"); }).status(), 403);
+}
+
+// ---- attachment transfers ------------------------------------------------------
+
+// Transfers go on while data flows, well past the time-out of a request, and
+// stop when it stalls below the speed floor.
+TEST(ClientRealTime, TransfersOutlastTheRequestTimeOutWhileDataFlows) {
+    FakeTracker tracker;
+    const std::string body(3 << 20, 'd');
+    tracker.always("GET", "/api/files/1", Reply::json(body).after(700ms));
+    tracker.always("POST", "/api/issues/A-1/attachments", Reply::json(R"([{"id":"1"}])").after(700ms));
+    tracker.always("POST", "/api/stalled", Reply::json("[]").after(30s));
+    ClientOptions options = quick_client_options();
+    options.timeout = 300ms;
+    // A pause of a few times the time-out is well within the speed floor's
+    // window, even on a busy machine.
+    options.transfer = {2, 1024, 4, 60};
+    Client client(tracker.url(), kToken, options);
+
+    // A plain request of the same answer runs out of time.
+    EXPECT_TRUE(client_error_of([&] { client.get_bytes("/api/files/1"); }).is_transport());
+
+    std::string got;
+    std::size_t pieces = 0;
+    const auto size = client.get_bytes_to("/api/files/1", [&](std::string_view piece) {
+        got.append(piece);
+        ++pieces;
+    });
+    EXPECT_EQ(size, body.size());
+    EXPECT_EQ(got, body);
+    EXPECT_GT(pieces, 1u) << "given as it arrives, not whole at the end";
+
+    const FileForm form("a.bin", body);
+    EXPECT_EQ(api::post_multipart_json<Doc>(client, "/api/issues/A-1/attachments", form.form)[0]["id"], "1");
+
+    // (libcurl judges the speed over the last few seconds: a small body, so
+    // that the stall shows at once.)
+    const FileForm small("s.bin", "s");
+    const auto start = Clock::now();
+    const auto stalled = client_error_of([&] { client.post_multipart_bytes("/api/stalled", small.form); });
+    EXPECT_TRUE(stalled.is_transport()) << stalled.debug();
+    EXPECT_LT(millis_since(start), 25000) << "stopped before the answer would have come";
+}
+
+TEST(Client, ADownloadReachesItsSinkOnlyFromTheAnswerThatCounts) {
+    FakeTracker tracker;
+    tracker.script("GET", "/api/f", {Reply::text(503, "busy"), Reply::json("the file")});
+    tracker.always("GET", "/api/endless", Reply::endless(std::string(256, 'x')));
+    tracker.always("GET", "/api/missing", Reply::text(404, "no such file"));
+    ClientOptions options = quick_client_options();
+    options.max_download_bytes = 2000;
+    Client client(tracker.url(), kToken, options);
+    std::string got;
+    const auto collect = [&](std::string_view piece) { got.append(piece); };
+
+    EXPECT_EQ(client.get_bytes_to("/api/f", collect), 8u);
+    EXPECT_EQ(got, "the file");
+
+    got.clear();
+    EXPECT_EQ(client_error_of([&] { client.get_bytes_to("/api/missing", collect); }).message(),
+              "HTTP 404 from " + tracker.url() + "/api/missing: no such file");
+    EXPECT_EQ(got, "");
+
+    // The cap counts what went to the sink.
+    EXPECT_EQ(client_error_of([&] { client.get_bytes_to("/api/endless", collect); }).message(),
+              "transport error to " + tracker.url() + "/api/endless: the answer is larger than the limit of 2000 bytes");
+    EXPECT_LE(got.size(), 2000u);
+
+    // What the sink throws stops the transfer and comes out as it is, untried again.
+    tracker.clear_requests();
+    const auto e = vorn::testing::error_of([&] { client.get_bytes_to("/api/endless", [](std::string_view) {
+                                              throw vorn::Error("disk full");
+                                          }); },
+                                           vorn::Error(""));
+    EXPECT_EQ(e.message(), "disk full");
+    EXPECT_EQ(tracker.request_count(), 1u);
 }
 
 // ---- connection reuse --------------------------------------------------------

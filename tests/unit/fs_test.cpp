@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <fmt/core.h>
+
+#include "support/errors.hpp"
 #include "support/files.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
@@ -138,6 +145,87 @@ TEST(AtomicWrite, TargetsThatAreNotRegularFilesAreRefusedAndLeftAlone) {
     // A link replaced as a link is still replaced (its target stays).
     fs::write_atomic(link, "x", fs::Access::Keep, fs::Links::Replace);
     EXPECT_EQ(read_text(link), "x");
+}
+
+// A folder at the target (or behind a link to it) fails before anything is
+// written: a download would otherwise run to its end only to fail at the
+// rename.
+TEST(AtomicWrite, AFolderAtTheTargetFailsBeforeTheWrite) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_symlink(dir / "folder", dir / "to-folder");
+    for (const auto& path : {dir / "folder", dir / "to-folder"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(vorn::testing::error_line([&] { fs::AtomicFile file(path, fs::Access::Keep); }),
+                  "Is a directory (os error 21)");
+    }
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"folder", "to-folder"}));
+    EXPECT_TRUE(entries(dir / "folder").empty());
+}
+
+// Content written in pieces lands whole, and only on commit.
+TEST(AtomicWrite, PiecesLandTogetherOnCommit) {
+    TempDir dir;
+    const auto target = dir / "out.bin";
+    write_text(target, "old");
+    {
+        fs::AtomicFile file(target, fs::Access::Keep);
+        file.write("new ");
+        file.write("content");
+        EXPECT_EQ(file.size(), 11u);
+        EXPECT_EQ(read_text(target), "old");
+        file.commit();
+    }
+    EXPECT_EQ(read_text(target), "new content");
+    {
+        fs::AtomicFile dropped(target, fs::Access::Keep);
+        dropped.write("never");
+    }
+    EXPECT_EQ(read_text(target), "new content");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.bin"});
+}
+
+// Interrupted while the content is written, the program removes its
+// temporary file and then dies of the signal; a program that ignores the
+// signal goes on.
+TEST(AtomicWrite, AnInterruptRemovesTheTemporaryFile) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        for (const bool ignored : {false, true}) {
+            SCOPED_TRACE(fmt::format("signal {}{}", signal, ignored ? ", ignored" : ""));
+            TempDir dir;
+            const auto target = dir / "out.bin";
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (ignored) ::signal(signal, SIG_IGN);
+                fs::AtomicFile file(target, fs::Access::Keep);
+                file.write("half of it");
+                (void)!::write(ready[1], "r", 1);
+                ::sleep(1);
+                file.write(" and the rest");
+                file.commit();
+                ::_exit(0);
+            }
+            ::close(ready[1]);
+            char c;
+            ASSERT_EQ(::read(ready[0], &c, 1), 1);
+            ::close(ready[0]);
+            ASSERT_EQ(entries(dir.path()).size(), 1u);
+            ::kill(child, signal);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (ignored) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                EXPECT_EQ(read_text(target), "half of it and the rest");
+                EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.bin"});
+            } else {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+                EXPECT_TRUE(entries(dir.path()).empty());
+            }
+        }
+    }
 }
 
 TEST(ReadRegularFile, RefusesWhatIsNotARegularFileOrTooLarge) {

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include <fmt/core.h>
 
 #include "commands/issue/issue.hpp"
@@ -95,13 +97,25 @@ void attachment_get(const cli::IssueAttachmentGetArgs& args, const ::vorn::confi
                          args.name, args.issue_id);
     }
     const std::filesystem::path target = args.output ? *args.output : std::filesystem::path(args.name);
-    const std::string bytes = with_context(fmt::format("download {}", found->url),
-                                           [&] { return tracker::api::download_attachment(client, *found); });
-    // Written whole or not at all; a link at the target is replaced rather
-    // than followed to wherever it points.
-    with_context(fmt::format("write {}", displayed(target)),
-                 [&] { fs::write_atomic(target, bytes, fs::Access::Keep, fs::Links::Replace); });
-    ctx.out << fmt::format("Saved {} ({} bytes) to {}.\n", found->name, bytes.size(), displayed(target));
+    const std::string write_context = fmt::format("write {}", displayed(target));
+    // The bytes go into a temporary file beside the target as they arrive,
+    // which replaces the target once all of them are there. The --output path
+    // is the user's own: a link there keeps pointing where it did and the file
+    // it names is replaced. A name from the tracker replaces a link rather
+    // than write through it to wherever it points.
+    const fs::Links links = args.output ? fs::Links::Follow : fs::Links::Replace;
+    std::optional<fs::AtomicFile> file;
+    with_context(write_context, [&] { file.emplace(target, fs::Access::Keep, links); });
+    std::uint64_t size = 0;
+    try {
+        size = tracker::api::download_attachment(client, *found, [&](std::string_view piece) { file->write(piece); });
+    } catch (const tracker::ApiError& e) {
+        throw e.context(fmt::format("download {}", found->url));
+    } catch (const Error& e) {
+        throw e.context(write_context);
+    }
+    with_context(write_context, [&] { file->commit(); });
+    ctx.out << fmt::format("Saved {} ({} bytes) to {}.\n", found->name, size, displayed(target));
 }
 
 void attachment_remove(const cli::IssueAttachmentRemoveArgs& args, const ::vorn::config::Config& cfg,

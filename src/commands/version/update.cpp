@@ -5,10 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include <signal.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <fmt/core.h>
 
@@ -17,6 +14,7 @@
 #include "util/error.hpp"
 #include "util/fs.hpp"
 #include "util/http_get.hpp"
+#include "util/interrupt.hpp"
 #include "util/log.hpp"
 #include "util/process.hpp"
 #include "util/self_exe.hpp"
@@ -34,45 +32,6 @@ constexpr std::size_t kMaxChecksumBytes = 64 * 1024;
 constexpr std::chrono::seconds kSmokeTestLimit{60};
 
 std::string_view trim(std::string_view s) { return text::trim(s, text::ascii_space); }
-
-// While the new build sits beside the old one, an interrupt must neither leave
-// it there nor leave its smoke test running. The handler does only what is
-// safe in a signal handler, then dies of the signal as it would have.
-volatile std::sig_atomic_t g_smoke_test_pid = 0;
-const char* volatile g_temporary_file = nullptr;
-
-extern "C" void on_interrupt(int signal) {
-    if (g_smoke_test_pid > 0) ::kill(g_smoke_test_pid, SIGKILL);
-    if (const char* path = g_temporary_file) ::unlink(path);
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-class CleanUpOnInterrupt {
-public:
-    explicit CleanUpOnInterrupt(const std::string& temporary_file) {
-        g_temporary_file = temporary_file.c_str();
-        struct sigaction action {};
-        action.sa_handler = on_interrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &old_int_);
-        ::sigaction(SIGTERM, &action, &old_term_);
-    }
-    ~CleanUpOnInterrupt() {
-        ::sigaction(SIGINT, &old_int_, nullptr);
-        ::sigaction(SIGTERM, &old_term_, nullptr);
-        g_temporary_file = nullptr;
-        g_smoke_test_pid = 0;
-    }
-    CleanUpOnInterrupt(const CleanUpOnInterrupt&) = delete;
-    CleanUpOnInterrupt& operator=(const CleanUpOnInterrupt&) = delete;
-
-private:
-    struct sigaction old_int_ {};
-    struct sigaction old_term_ {};
-};
-
-void note_smoke_test(int pid) { g_smoke_test_pid = pid; }
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
@@ -161,7 +120,9 @@ void verify_checksum(std::string_view bytes, const std::string& download_url) {
 std::string verify_installed_binary(const std::string& path) {
     util::RunOptions run_options;
     run_options.time_limit = kSmokeTestLimit;
-    run_options.on_started = note_smoke_test;
+    // Interrupted meanwhile, the program stops the new build it runs.
+    const interrupt::KillOnInterrupt stop_child;
+    run_options.on_started = interrupt::KillOnInterrupt::watch;
     util::ProcessResult result =
         with_context(fmt::format("spawn {} --version", path),
                      [&] { return util::run_capture(path, {"--version"}, run_options); });
@@ -234,7 +195,8 @@ void run(const UpdateOptions& options, std::string_view update_url, std::ostream
     // 10. The new build goes beside the old one, created fresh (a file or link
     // planted at that name is never written through) with the old one's mode.
     const std::string tmp = temporary_path(exe);
-    const CleanUpOnInterrupt clean_up(tmp);
+    // Interrupted from here on, the program takes the new build away again.
+    const interrupt::RemoveOnInterrupt clean_up(tmp);
     with_context(fmt::format("write {}", tmp), [&] {
         const mode_t mode = util::permission_bits(exe);
         ::unlink(tmp.c_str());  // a leftover of an earlier run; a link is removed, not followed

@@ -35,9 +35,13 @@ std::vector<models::Attachment> list_attachments(const Client& client, std::stri
 std::vector<models::Attachment> upload_attachment(const Client& client, std::string_view issue_id,
                                                   const std::filesystem::path& file) {
     const std::string path = attachments_path(issue_id);
+    // Opened (and its size taken) before anything is sent; its bytes are read
+    // while they go out, never all at once.
+    fs::UniqueFd opened;
     MultipartForm form;
     try {
-        form.data = fs::read_file(file);
+        form.size = fs::open_regular_file(file, opened);
+        form.fd = opened.get();
     } catch (const Error& e) {
         throw ApiError::invalid(fmt::format("read {}: {}", displayed(file), e.one_line()));
     }
@@ -49,7 +53,7 @@ std::vector<models::Attachment> upload_attachment(const Client& client, std::str
     return call([&] { return post_multipart_json<std::vector<models::Attachment>>(client, path, form); });
 }
 
-std::string download_attachment(const Client& client, const models::Attachment& attachment) {
+std::uint64_t download_attachment(const Client& client, const models::Attachment& attachment, const ByteSink& sink) {
     if (attachment.url.empty()) {
         throw ApiError::invalid(
             fmt::format("attachment '{}' (id {}) has no download url", attachment.name, attachment.id));
@@ -59,7 +63,7 @@ std::string download_attachment(const Client& client, const models::Attachment& 
                                             "the tracker: '{}'",
                                             attachment.name, attachment.id, attachment.url));
     }
-    return call([&] { return client.get_bytes(attachment.url); });
+    return call([&] { return client.get_bytes_to(attachment.url, sink); });
 }
 
 void delete_attachment(const Client& client, std::string_view issue_id, std::string_view attachment_id) {

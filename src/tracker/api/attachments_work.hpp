@@ -15,16 +15,19 @@ namespace vorn::tracker::api {
 
 std::vector<models::Attachment> list_attachments(const Client& client, std::string_view issue_id);
 
-// Uploads the whole file under its own name; the attachments the tracker made.
-// Invalid "read {}: {}" when the file cannot be read, then "invalid filename:
-// {}" when the path has no last component or it is not UTF-8; nothing is sent.
+// Uploads the whole file under its own name, streamed from the file; the
+// attachments the tracker made. Invalid "read {}: {}" when the file cannot be
+// opened for reading or is not a regular file, then "invalid filename: {}"
+// when the path has no last component or it is not UTF-8; nothing is sent.
 std::vector<models::Attachment> upload_attachment(const Client& client, std::string_view issue_id,
                                                   const std::filesystem::path& file);
 
-// The attachment's content, fetched from its `url` on the tracker. The url
-// must be a path on the tracker (non-empty, starting with "/"): anything else
-// could send the token elsewhere, so it fails with Invalid and nothing is sent.
-std::string download_attachment(const Client& client, const models::Attachment& attachment);
+// The attachment's content, fetched from its `url` on the tracker and given
+// to `sink` as it arrives; the number of bytes. The url must be a path on the
+// tracker (non-empty, starting with "/"): anything else could send the token
+// elsewhere, so it fails with Invalid and nothing is sent. What the sink
+// throws comes out unchanged (not as ApiError).
+std::uint64_t download_attachment(const Client& client, const models::Attachment& attachment, const ByteSink& sink);
 
 void delete_attachment(const Client& client, std::string_view issue_id, std::string_view attachment_id);
 
