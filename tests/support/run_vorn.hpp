@@ -6,6 +6,7 @@
 // and a time limit. Standard output and standard error are captured apart.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -89,6 +90,11 @@ public:
 private:
     TempDir dir_;
 };
+
+// Checks `done` every few milliseconds until it holds or `limit` has passed;
+// whether it held. For a state that another process brings about: on a busy
+// machine that process may wait seconds for a core, so the limit is generous.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(1));
 
 // Runs vorn with `args` against `home` (HOME=home, XDG_CONFIG_HOME=home/config).
 RunResult run_vorn(const std::vector<std::string>& args, const std::filesystem::path& home,
