@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -128,9 +127,7 @@ TEST(HostileTracker, ListStopsWhenTheTrackerAnswersTheSameFullPageAgain) {
     for (int i = 0; i < 100; ++i) page += fmt::format("{}{{\"idReadable\":\"P-{}\",\"summary\":\"s\"}}", i ? "," : "", i);
     page += "]";
     t.tracker.always("GET", "/api/issues", Reply::json(page));
-    RunOptions options;
-    options.timeout = std::chrono::milliseconds(10000);
-    const RunResult r = t.run({"list"}, options);
+    const RunResult r = t.run({"list"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the tracker returned the same page again at skip 100\n"), std::string::npos) << r.err;
     std::size_t pages = 0;
@@ -177,7 +174,6 @@ TEST(HostileMachine, ConfigurationTargetsThatAreNotRegularFilesAreRefused) {
         SCOPED_TRACE(c.args.front() + " " + c.path);
         RunOptions options = with_env({{"VORNCTL_CONFIG", c.path}});
         options.typed = "e2e-token\n";
-        options.timeout = std::chrono::milliseconds(5000);
         const RunResult r = t.run(c.args, options);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1);

@@ -36,7 +36,9 @@ struct RunOptions {
     // program has no controlling terminal at all.
     std::optional<std::string> typed{};
     std::string prompt = "API token: ";
-    std::chrono::milliseconds timeout{20000};
+    // Only there to end a run that hangs: a busy machine may take a minute
+    // over a run that takes a second when it is idle.
+    std::chrono::milliseconds timeout{std::chrono::minutes(3)};
     // The folder the program starts in; none: the test's own.
     std::optional<std::filesystem::path> cwd{};
     // A limit in bytes on the size of any file the program writes (writes
