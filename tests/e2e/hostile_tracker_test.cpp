@@ -107,10 +107,11 @@ TEST(HostileTracker, ErrorReportsShowTheTrackerBodyEscaped) {
 }
 
 // An answer without end is cut off at the program's limit, not read until
-// the memory runs out.
+// the memory runs out. Large pieces, so that the 64 MiB arrive well within
+// the program's own time-out on a busy machine too.
 TEST(HostileTracker, AnEndlessAnswerFailsAtTheLimit) {
     TrackerHome t(three_issues());
-    t.tracker.always("GET", "/api/issues", Reply::endless("[" + std::string(4095, ' ')));
+    t.tracker.always("GET", "/api/issues", Reply::endless("[" + std::string(64 * 1024 - 1, ' ')));
     const RunResult r = t.run({"list"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("transport error to " + t.tracker.url() + "/api/issues?"), std::string::npos) << r.err;

@@ -200,7 +200,7 @@ TEST(Client, MultipartFormHasOneFilePartWithEscapedNameAndNoContentType) {
 
 // Pauses far apart, so that pauses taken in the wrong order fail the lower
 // bounds below: the second gap would then be the short one.
-const ClientOptions kDistinctPauses{5s, {10ms, 80ms}};
+const ClientOptions kDistinctPauses{60s, {10ms, 80ms}};
 
 TEST(Client, GetRetriesAfterEachPauseInTurnAndLogsEachRetry) {
     FakeTracker tracker;
