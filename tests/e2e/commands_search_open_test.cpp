@@ -3,10 +3,8 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "commands_support.hpp"
@@ -127,8 +125,8 @@ TEST(OpenCommand, BrowserGetsTheAddressAsOneArgumentWithoutAShell) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string address = "https://tracker.example.com/issue/" + id;
     EXPECT_EQ(r.out, address + "\n");
-    // The opener is not waited for; give it a moment.
-    for (int i = 0; i < 200 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // The opener is not waited for: wait for what it records.
+    ASSERT_TRUE(vorn::testing::wait_until([&] { return fs::exists(record); }));
     EXPECT_EQ(read_text(record), address + "\n");
     EXPECT_FALSE(fs::exists(home.home() / "pwned"));
 

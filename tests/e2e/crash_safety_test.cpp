@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -82,6 +84,17 @@ void run_and_kill(const TempHome& home, const std::vector<std::string>& args, co
     if (wait_status) *wait_status = status;
 }
 
+// The seed of a test's random kill moments: CRASH_SAFETY_SEED when set, to
+// replay a failure (the moments are drawn as fractions of a measured run, so
+// they come out alike, not to the microsecond), else a fresh one. Printed
+// either way, and named in every failure through the trace.
+unsigned kill_seed() {
+    unsigned seed = std::random_device{}();
+    if (const char* given = std::getenv("CRASH_SAFETY_SEED")) seed = static_cast<unsigned>(std::stoul(given));
+    std::cerr << "kill moments drawn with CRASH_SAFETY_SEED=" << seed << "\n";
+    return seed;
+}
+
 // A file's content; nullopt when there is none.
 std::optional<std::string> content(const fs::path& p) {
     if (!fs::exists(fs::symlink_status(p))) return std::nullopt;
@@ -139,7 +152,9 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
         {"pushed article", {"article", "push", "push/DEMO-A-2.md"}, "work/push/DEMO-A-2.md", edited, restore_articles},
     };
 
-    std::mt19937 rng(std::random_device{}());
+    const unsigned seed = kill_seed();
+    SCOPED_TRACE(::testing::Message() << "CRASH_SAFETY_SEED=" << seed);
+    std::mt19937 rng(seed);
     for (const auto& s : scenarios) {
         SCOPED_TRACE(s.name);
         const fs::path file = t.home.home() / s.file;
@@ -266,7 +281,9 @@ TEST(CrashSafety, AKilledSelfUpdateLeavesTheOldOrTheNewProgramAndALaterUpdateWor
     ASSERT_EQ(whole.status, 0) << whole.err;
     ASSERT_EQ(read_text(exe), published);
 
-    std::mt19937 rng(std::random_device{}());
+    const unsigned seed = kill_seed();
+    SCOPED_TRACE(::testing::Message() << "CRASH_SAFETY_SEED=" << seed);
+    std::mt19937 rng(seed);
     std::uniform_int_distribution<long> anywhere(0, took.count() * 11 / 10), in_write(0, 3000);
     std::size_t killed_before_new = 0;
     for (int i = 0; i < 12; ++i) {

@@ -183,7 +183,7 @@ Seen run_row(Fault fault, Op op) {
         }
     }
     t.home.write_file("work/.keep", "");
-    const RunResult r = t.run(e.args, RunOptions{.timeout = std::chrono::milliseconds(15000), .cwd = t.home.home() / "work"});
+    const RunResult r = t.run(e.args, RunOptions{.cwd = t.home.home() / "work"});
     Seen seen{r.status, r.err, 0, 0, false};
     for (const auto& req : t.tracker.requests()) seen.requests += e.hit(req);
     for (const auto& req : other.requests()) {

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -113,10 +112,11 @@ TEST(HostileTracker, ErrorReportsShowTheTrackerBodyEscaped) {
 }
 
 // An answer without end is cut off at the program's limit, not read until
-// the memory runs out.
+// the memory runs out. Large pieces, so that the 64 MiB arrive well within
+// the program's own time-out on a busy machine too.
 TEST(HostileTracker, AnEndlessAnswerFailsAtTheLimit) {
     TrackerHome t(three_issues());
-    t.tracker.always("GET", "/api/issues", Reply::endless("[" + std::string(4095, ' ')));
+    t.tracker.always("GET", "/api/issues", Reply::endless("[" + std::string(64 * 1024 - 1, ' ')));
     const RunResult r = t.run({"list"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("transport error to " + t.tracker.url() + "/api/issues?"), std::string::npos) << r.err;
@@ -133,9 +133,7 @@ TEST(HostileTracker, ListStopsWhenTheTrackerAnswersTheSameFullPageAgain) {
     for (int i = 0; i < 100; ++i) page += fmt::format("{}{{\"idReadable\":\"P-{}\",\"summary\":\"s\"}}", i ? "," : "", i);
     page += "]";
     t.tracker.always("GET", "/api/issues", Reply::json(page));
-    RunOptions options;
-    options.timeout = std::chrono::milliseconds(10000);
-    const RunResult r = t.run({"list"}, options);
+    const RunResult r = t.run({"list"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the tracker returned the same page again at skip 100\n"), std::string::npos) << r.err;
     std::size_t pages = 0;
@@ -182,7 +180,6 @@ TEST(HostileMachine, ConfigurationTargetsThatAreNotRegularFilesAreRefused) {
         SCOPED_TRACE(c.args.front() + " " + c.path);
         RunOptions options = with_env({{"VORNCTL_CONFIG", c.path}});
         options.typed = "e2e-token\n";
-        options.timeout = std::chrono::milliseconds(5000);
         const RunResult r = t.run(c.args, options);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1);

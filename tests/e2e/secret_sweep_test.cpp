@@ -169,7 +169,6 @@ std::vector<std::string> sweep(const std::string& leaf, const Row& row, Failure 
         home.write_file("work/a.txt", "attached\n");
         home.write_file("work/a.md", "# New\n\nbody\n");
         options.cwd = home.home() / "work";
-        options.timeout = std::chrono::milliseconds(10000);
         if (row.typed_token) options.typed = kMarker + "\r";
         for (const auto& s : row.setup) home.run(s, RunOptions{.cwd = home.home() / "work"});
         std::vector<std::string> args = flags;

@@ -327,16 +327,14 @@ TEST(VersionUpdateBinary, InterruptedSmokeTestStopsTheChildAndRemovesTheNewBuild
         EXPECT_EQ(box.entries(), (std::vector<std::string>{"vorn", "vorn.new.pid"}));
         const std::string pid(vorn::text::trim(read_text(box.folder() + "/vorn.new.pid"), "\n"));
         // Gone, or a zombie left for the system to reap: no longer running.
-        // A killed process ends when it next gets the processor, which on a
-        // busy machine may take a moment; a child left running would still
-        // run long after.
-        const auto ended = [&](std::string& stat_text) {
+        // The kill takes effect when the child next gets a core, which on a
+        // busy machine may be a while after the update itself has ended.
+        std::string stat_text;
+        const auto stopped = [&] {
             stat_text = read_text("/proc/" + pid + "/stat");
             const auto state_at = stat_text.rfind(')');
             return stat_text.empty() || (state_at != std::string::npos && stat_text.substr(state_at + 2, 1) == "Z");
         };
-        std::string stat_text;
-        for (int i = 0; i < 100 && !ended(stat_text); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_TRUE(ended(stat_text)) << stat_text;
+        EXPECT_TRUE(vorn::testing::wait_until(stopped)) << stat_text;
     }
 }

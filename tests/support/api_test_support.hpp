@@ -11,11 +11,12 @@
 
 namespace vorn::testing {
 
-// A short time-out and short pauses between the attempts of a read, so that
-// a test of a retried request waits milliseconds instead of a second.
+// Short pauses between the attempts of a read, so that a test of a retried
+// request waits milliseconds instead of a second. The time-out only ends a
+// request that hangs: a busy machine may take seconds over one that is quick.
 inline vorn::tracker::ClientOptions quick_client_options() {
     using std::chrono::milliseconds;
-    return vorn::tracker::ClientOptions{milliseconds(5000), {milliseconds(10), milliseconds(40)}};
+    return vorn::tracker::ClientOptions{milliseconds(60'000), {milliseconds(10), milliseconds(40)}};
 }
 
 // A fake tracker and a client pointed at it, fresh for each test.

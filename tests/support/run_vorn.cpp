@@ -47,6 +47,15 @@ RunResult TempHome::run(const std::vector<std::string>& args, const RunOptions& 
     return run_vorn(args, home(), options, binary);
 }
 
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, const RunOptions& options,
                    const std::string& binary) {
     if (binary.empty()) throw std::runtime_error("run_vorn: no program to run");

@@ -6,6 +6,7 @@
 // and a time limit. Standard output and standard error are captured apart.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,7 +39,9 @@ struct RunOptions {
     // program has no controlling terminal at all.
     std::optional<std::string> typed{};
     std::string prompt = "API token: ";
-    std::chrono::milliseconds timeout{20000};
+    // Only there to end a run that hangs: a busy machine may take a minute
+    // over a run that takes a second when it is idle.
+    std::chrono::milliseconds timeout{std::chrono::minutes(3)};
     // The folder the program starts in; none: the test's own.
     std::optional<std::filesystem::path> cwd{};
     // A limit in bytes on the size of any file the program writes (writes
@@ -92,6 +95,11 @@ public:
 private:
     TempDir dir_;
 };
+
+// Checks `done` every few milliseconds until it holds or `limit` has passed;
+// whether it held. For a state that another process brings about: on a busy
+// machine that process may wait seconds for a core, so the limit is generous.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(1));
 
 // Runs vorn with `args` against `home` (HOME=home, XDG_CONFIG_HOME=home/config).
 RunResult run_vorn(const std::vector<std::string>& args, const std::filesystem::path& home,

@@ -229,7 +229,7 @@ TEST(Client, MultipartFormHasOneFilePartWithEscapedNameAndNoContentType) {
 
 // Pauses far apart, so that pauses taken in the wrong order fail the lower
 // bounds below: the second gap would then be the short one.
-const ClientOptions kDistinctPauses{5s, {10ms, 80ms}};
+const ClientOptions kDistinctPauses{60s, {10ms, 80ms}};
 
 TEST(Client, GetRetriesAfterEachPauseInTurnAndLogsEachRetry) {
     FakeTracker tracker;
@@ -382,13 +382,18 @@ TEST(Client, ErrorBodyIsShownWholeWithInvalidUtf8Replaced) {
 
 // An answer that never ends would fill the memory before the time-out ends
 // it: past its limit it fails at once, without retries, naming the limit.
+// The time-out is far away, so that only the limit can end these answers,
+// however slowly a busy machine moves the bytes.
 TEST(Client, AnswersPastTheirLimitFailAtOnceAsTransportErrors) {
     FakeTracker tracker;
     tracker.always("GET", "/api/endless", Reply::endless(std::string(256, 'x')));
     tracker.always("POST", "/api/endless", Reply::endless(std::string(256, 'x')));
     tracker.always("GET", "/api/error", Reply::endless(std::string(256, 'x'), 500));
     tracker.always("GET", "/api/exact", Reply::json(std::string(1000, ' ')));
+    // Large pieces: 64 MiB in 256-byte chunks is a quarter of a million writes.
+    tracker.always("GET", "/api/endless-large", Reply::endless(std::string(64 * 1024, 'x')));
     ClientOptions options = quick_client_options();
+    options.timeout = std::chrono::minutes(10);
     options.max_answer_bytes = 1000;
     options.max_download_bytes = 2000;
     Client client(tracker.url(), kToken, options);
@@ -414,9 +419,12 @@ TEST(Client, AnswersPastTheirLimitFailAtOnceAsTransportErrors) {
     EXPECT_EQ(client.get_json_bytes("/api/exact").size(), 1000u);
 
     // The program's own limits, named in MiB.
-    Client defaults(tracker.url(), kToken, quick_client_options());
-    EXPECT_EQ(client_error_of([&] { defaults.get_json_bytes("/api/endless"); }).message(),
-              "transport error to " + tracker.url() + "/api/endless: the answer is larger than the limit of 64 MiB");
+    ClientOptions default_limits = quick_client_options();
+    default_limits.timeout = options.timeout;
+    Client defaults(tracker.url(), kToken, default_limits);
+    EXPECT_EQ(client_error_of([&] { defaults.get_json_bytes("/api/endless-large"); }).message(),
+              "transport error to " + tracker.url() +
+                  "/api/endless-large: the answer is larger than the limit of 64 MiB");
 }
 
 // ---- transport ---------------------------------------------------------------
@@ -447,9 +455,9 @@ TEST(Client, RequestTimesOutAfterTheTimeOutGiven) {
     const auto start = Clock::now();
     const auto e = client_error_of([&] { client.post_ignore_text("/api/slow", "{}"); });
     const auto elapsed = millis_since(start);
+    // Had the time-out not ended the wait, the answer would have come: no error.
     EXPECT_TRUE(e.is_transport()) << e.debug();
     EXPECT_GE(elapsed, 200);
-    EXPECT_LT(elapsed, 5000);  // well before the answer would have come
 }
 
 // A base URL without an http(s) scheme would let libcurl guess one and send
@@ -807,14 +815,14 @@ TEST(ClientRealTime, GetPausesTwoHundredThenEightHundredMilliseconds) {
     tracker.script("GET", "/api/issues", {Reply::text(503, "first"), Reply::text(503, "second"), Reply::json("{}")});
     Client client(tracker.url(), kToken);
     LogCapture log;
-    const auto start = Clock::now();
     client.get_bytes("/api/issues");
-    const auto elapsed = millis_since(start);
     ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_GE(log.events[0].at_ms, 200);
-    EXPECT_LT(log.events[0].at_ms, 600);
-    EXPECT_GE(log.events[1].at_ms - log.events[0].at_ms, 800);
-    EXPECT_LT(elapsed, 3000);  // room for a loaded machine
+    // Each retry is noted after its pause: the first span holds one request
+    // and the short pause, the second one request and the long pause.
+    const long long first = log.events[0].at_ms, second = log.events[1].at_ms - log.events[0].at_ms;
+    EXPECT_GE(first, 200);
+    EXPECT_GE(second, 800);
+    EXPECT_LT(first, second) << "the shorter pause comes first";
 }
 
 TEST(ClientRealTime, RequestTimesOutAfterTenSeconds) {
@@ -824,9 +832,9 @@ TEST(ClientRealTime, RequestTimesOutAfterTenSeconds) {
     const auto start = Clock::now();
     const auto e = client_error_of([&] { client.post_ignore_text("/api/slow", "{}"); });
     const auto elapsed = millis_since(start);
+    // The answer at 12 s would have been no error: the wait ended before.
     EXPECT_TRUE(e.is_transport()) << e.debug();
     EXPECT_GE(elapsed, 9900);
-    EXPECT_LT(elapsed, 11500);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // built page by page, against the whole document those parts make.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -12,6 +11,7 @@
 
 #include "commands/list/list.hpp"
 #include "support/fake_tracker.hpp"
+#include "support/growth.hpp"
 #include "support/tracker_data.hpp"
 #include "support/tracker_routes.hpp"
 #include "tracker/api/issues_read.hpp"
@@ -170,20 +170,25 @@ TEST(ListJson, FlattenedObjectsKeepFieldOrderAndSkipReservedNames) {
 }
 
 TEST(ListJson, AnIssueWithManyFieldsFlattensInLinearTime) {
-    // 200,000 fields, the first name repeated last: looking each name up
-    // among the members set so far would take tens of seconds.
-    std::vector<vorn::tracker::models::Issue> issues(1);
-    issues[0].idReadable = "A-1";
-    auto& fields = issues[0].customFields;
-    for (int i = 0; i < 200'000; ++i) fields.push_back({"F" + std::to_string(i), std::to_string(i)});
-    fields.push_back({"F0", "last"});
-    const auto start = std::chrono::steady_clock::now();
-    const auto flat = list::flatten_issues_for_json(issues, false);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    ASSERT_EQ(flat[0].size(), 200'003u);  // id, summary, the fields, sprints
+    // Fields F0..F{n-1}, the first name repeated last: looking each name up
+    // among the members set so far would make four times the fields cost
+    // some sixteen times more.
+    auto issues_with_fields = [](int count) {
+        std::vector<vorn::tracker::models::Issue> issues(1);
+        issues[0].idReadable = "A-1";
+        auto& fields = issues[0].customFields;
+        for (int i = 0; i < count; ++i) fields.push_back({"F" + std::to_string(i), std::to_string(i)});
+        fields.push_back({"F0", "last"});
+        return issues;
+    };
+    const auto small = issues_with_fields(12'500), large = issues_with_fields(50'000);
+    std::vector<nlohmann::ordered_json> small_flat, flat;  // each step replaces a result of its own size
+    const double ratio = vorn::testing::cost_ratio([&] { small_flat = list::flatten_issues_for_json(small, false); },
+                                                   [&] { flat = list::flatten_issues_for_json(large, false); });
+    ASSERT_EQ(flat[0].size(), 50'003u);  // id, summary, the fields, sprints
     EXPECT_EQ(std::next(flat[0].begin(), 2).key(), "F0");
     EXPECT_EQ(flat[0].at("F0"), "last");
-    EXPECT_LT(took.count(), 5.0);
+    EXPECT_LT(ratio, 10.0) << "four times the fields cost " << ratio << " times as much";
 }
 
 TEST(ListPrinted, PageByPageOutputIsTheWholeDocumentOfTheParts) {

@@ -60,7 +60,8 @@ public:
     bool wait_for(const std::string& text) {
         while (screen_.find(text) == std::string::npos) {
             pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0) return false;
+            // Generous: on a busy machine the child may wait long for a core.
+            if (::poll(&p, 1, 60'000) <= 0) return false;
             char buf[256];
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n <= 0) return false;

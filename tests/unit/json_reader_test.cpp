@@ -1,6 +1,5 @@
 // The JSON reading layer: the document keeps what a plain JSON value loses, and
 // malformed or hostile text fails as a reading error.
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/growth.hpp"
 #include "tracker/json_codec.hpp"
 #include "tracker/json_reader.hpp"
 #include "tracker/models.hpp"
@@ -130,21 +130,24 @@ TEST(JsonReader, AnUnreadBulkIsNotBuilt) {
 }
 
 TEST(JsonReader, RawObjectsOfManyMembersReadInLinearTime) {
-    // 200,000 members, one name given twice far apart: kept in its first
+    // Members k0..k{n-1}, one name given twice far apart: kept in its first
     // place with its last value. Looking each name up among the members read
-    // so far would take tens of seconds.
-    std::string body = R"({"k0":"first",)";
-    for (int i = 1; i < 200'000; ++i) body += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
-    body += R"("k0":"last","end":true})";
-    const auto start = std::chrono::steady_clock::now();
-    const auto value = json::decode<ordered_json>(body);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    ASSERT_EQ(value.size(), 200'001u);
+    // so far would make four times the members cost some sixteen times more.
+    auto body_of = [](int members) {
+        std::string body = R"({"k0":"first",)";
+        for (int i = 1; i < members; ++i) body += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        return body + R"("k0":"last","end":true})";
+    };
+    const std::string small = body_of(12'500), large = body_of(50'000);
+    ordered_json small_value, value;  // each step replaces a value of its own size
+    const double ratio = vorn::testing::cost_ratio([&] { small_value = json::decode<ordered_json>(small); },
+                                                   [&] { value = json::decode<ordered_json>(large); });
+    ASSERT_EQ(value.size(), 50'001u);
     EXPECT_EQ(value.begin().key(), "k0");
     EXPECT_EQ(value.at("k0"), "last");
-    EXPECT_EQ(value.at("k199999"), 199999);
+    EXPECT_EQ(value.at("k49999"), 49999);
     EXPECT_EQ(std::prev(value.end()).key(), "end");
-    EXPECT_LT(took.count(), 5.0);
+    EXPECT_LT(ratio, 10.0) << "four times the members cost " << ratio << " times as much";
 }
 
 TEST(JsonReader, MalformedTextFails) {

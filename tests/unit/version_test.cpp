@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -409,17 +410,18 @@ TEST(VersionUpdate, ReadOnlyFolderFailsEvenOnDryRun) {
     EXPECT_EQ(out.str(), "");
 }
 
-// A server that sends its headers and then nothing is given up on.
+// A server that sends its headers and then nothing is given up on: by the
+// speed floor, not by the server ending the transfer (which it does after a
+// minute, so that it always stops).
 TEST(HttpGet, StalledTransferIsAborted) {
     httplib::Server server;
     server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-        // Stalls for at most 10 s so the server always stops.
         auto rounds = std::make_shared<int>(0);
         res.set_content_provider(100, "application/octet-stream",
                                  [rounds](size_t offset, size_t, httplib::DataSink& sink) {
                                      if (offset == 0) sink.write("abc", 3);
                                      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                     return ++*rounds < 100 && sink.is_writable();
+                                     return ++*rounds < 600 && sink.is_writable();
                                  });
     });
     int port = server.bind_to_any_port("127.0.0.1");
@@ -429,20 +431,18 @@ TEST(HttpGet, StalledTransferIsAborted) {
     vorn::http::Options options;
     options.low_speed_bytes = 100;
     options.low_speed_time_s = 1;
-    auto started = std::chrono::steady_clock::now();
     auto answer = vorn::http::fetch(vorn::http::Method::Get, "http://127.0.0.1:" + std::to_string(port) + "/slow",
                                     options);
-    auto took = std::chrono::steady_clock::now() - started;
     server.stop();
     t.join();
 
     EXPECT_EQ(answer.status, 200);
-    EXPECT_TRUE(answer.failure.has_value());
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_THAT(answer.failure.value_or(""), ::testing::HasSubstr("too slow"));
 }
 
 // A server that trickles just above the speed floor is given up on at the
-// total deadline, not hours later.
+// total deadline, not hours later (here: not when the server ends the
+// transfer a minute later, which would be no failure at all).
 TEST(HttpGet, TricklingTransferEndsAtTheDeadline) {
     httplib::Server server;
     server.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
@@ -450,7 +450,7 @@ TEST(HttpGet, TricklingTransferEndsAtTheDeadline) {
         res.set_chunked_content_provider("application/octet-stream", [rounds](size_t, httplib::DataSink& sink) {
             sink.write("0123456789", 10);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            return ++*rounds < 200 && sink.is_writable();
+            return ++*rounds < 1200 && sink.is_writable();
         });
     });
     int port = server.bind_to_any_port("127.0.0.1");
@@ -461,15 +461,12 @@ TEST(HttpGet, TricklingTransferEndsAtTheDeadline) {
     options.low_speed_bytes = 100;  // 200 bytes a second pass the floor
     options.low_speed_time_s = 1;
     options.total_time_s = 1;
-    auto started = std::chrono::steady_clock::now();
     auto answer = vorn::http::fetch(vorn::http::Method::Get, "http://127.0.0.1:" + std::to_string(port) + "/trickle",
                                     options);
-    auto took = std::chrono::steady_clock::now() - started;
     server.stop();
     t.join();
 
-    EXPECT_TRUE(answer.failure.has_value());
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_THAT(answer.failure.value_or(""), ::testing::HasSubstr("timed out"));
 }
 
 // A write that fails half-way (here: the file size limit) leaves no partial file.
