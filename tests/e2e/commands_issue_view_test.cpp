@@ -147,7 +147,7 @@ TEST(IssueInspect, AFailedIssueRequestFailsWithNoSideRequests) {
 TEST(IssueHistory, RequestsCarryCategoriesAndDatesAndPageByOneHundred) {
     const std::string defaults =
         "&categories=IssueCreatedCategory%2CCustomFieldCategory%2CSummaryCategory%2CDescriptionCategory%2C"
-        "IssueProjectCategory%2CCommentsCategory%2CLinksCategory%2CTagsCategory%2CSprintCategory%2C"
+        "ProjectCategory%2CCommentsCategory%2CLinksCategory%2CTagsCategory%2CSprintCategory%2C"
         "AttachmentsCategory%2CWorkItemCategory";
     struct Case {
         std::vector<std::string> options;

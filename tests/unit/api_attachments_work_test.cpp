@@ -223,3 +223,32 @@ TEST_F(AttachmentsWork, CheckWorkFailsOnlyWhenTheIssueListFails) {
     ASSERT_NE(e.client_error(), nullptr);
     EXPECT_EQ(e.client_error()->status(), 401);
 }
+
+// A tracker served under a path answers urls that already hold that path.
+TEST(AttachmentDownload, UrlUnderTheBasePathIsJoinedToTheServerRoot) {
+    struct Case {
+        const char* base_path;
+        const char* url;
+        const char* requested;
+    };
+    const std::vector<Case> cases = {
+        {"/tracker", "/tracker/api/files/8-1?sign=x", "/tracker/api/files/8-1?sign=x"},
+        {"/tracker/", "/tracker/api/files/8-1", "/tracker/api/files/8-1"},
+        {"/a/b", "/a/b/api/files/8-1", "/a/b/api/files/8-1"},
+        // Anything else is appended to the base URL as before.
+        {"/tracker", "/api/files/8-1", "/tracker/api/files/8-1"},
+        {"/tracker", "/trackers/api/files/8-1", "/tracker/trackers/api/files/8-1"},
+        {"/tracker", "/tracker", "/tracker/tracker"},
+        {"", "/api/files/8-1", "/api/files/8-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.base_path) + " + " + c.url);
+        FakeTracker tracker;
+        const std::string requested = c.requested;
+        tracker.always("GET", requested.substr(0, requested.find('?')), Reply::json("bytes"));
+        const Client client(tracker.url() + c.base_path, "perm:token", vorn::testing::quick_client_options());
+        EXPECT_EQ(vorn::tracker::api::download_attachment(client, attachment_at(c.url)), "bytes");
+        EXPECT_EQ(vorn::testing::sent(tracker), Strings{"GET " + requested});
+        tracker.clear_faults();
+    }
+}
