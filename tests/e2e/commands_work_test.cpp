@@ -26,7 +26,7 @@ constexpr Millis kDay = 24 * kHour;
 // 2026-03-02 00:00 UTC
 constexpr Millis k0302 = 1772409600000;
 
-std::string check_items(const std::string& id) { return "/api/issues/" + id + "/timeTracking/workItems?fields=date"; }
+std::string check_items(const std::string& id) { return "/api/issues/" + id + "/timeTracking/workItems?fields=date&$top=100&$skip=0"; }
 const std::string kMine = "/api/issues?fields=idReadable,summary,updated&query=for:me";
 
 }  // namespace

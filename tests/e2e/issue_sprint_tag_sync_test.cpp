@@ -63,7 +63,7 @@ TEST(IssueSprintSet, ChoosesBoardAndSprintAndMovesTheIssues) {
     RunResult r = t.run({"issue", "sprint", "set", "DEMO-7", "DEMO-11"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Sprint updated for DEMO-7, DEMO-11 -> Sprint 12 (Demo Board).\n");
-    EXPECT_EQ(t.targets(), (std::vector<std::string>{"/api/agiles?fields=id,name", kSprintsOfBoard, "/api/commands"}));
+    EXPECT_EQ(t.targets(), (std::vector<std::string>{"/api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0", kSprintsOfBoard, "/api/commands"}));
     EXPECT_EQ(posts(t.tracker),
               std::vector<std::string>{"POST /api/commands {\"query\":\"Board {Demo Board} {Sprint 12}\",\"issues\":"
                                        "[{\"idReadable\":\"DEMO-7\"},{\"idReadable\":\"DEMO-11\"}]}"});
@@ -85,7 +85,7 @@ TEST(IssueSprintSet, DryRunStillChoosesTheSprintButSendsNoCommand) {
     RunResult r = t.run({"--dry-run", "issue", "sprint", "set", "A-1", "A-2", "A-3"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "DRY-RUN: would move A-1, A-2, A-3 to sprint Sprint 12 on board Demo Board.\n");
-    EXPECT_EQ(t.targets(), (std::vector<std::string>{"/api/agiles?fields=id,name", kSprintsOfBoard}));
+    EXPECT_EQ(t.targets(), (std::vector<std::string>{"/api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0", kSprintsOfBoard}));
 
     t.tracker.clear_requests();
     r = t.run({"--dry-run", "-q", "issue", "sprint", "set", "A-1", "A-2", "--sprint", "S 9", "--json"});

@@ -135,7 +135,7 @@ TEST(TrackerAsDocumented, NullTextAndAuthorReadAsEmptyAndUnknown) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, "1h unknown: Reviewed\n")) << r.out;
     EXPECT_TRUE(has(r.out, "30m Jane Doe: \n")) << r.out;
-    EXPECT_FALSE(has(r.out, "work items:")) << r.out;
+    EXPECT_FALSE(has(r.out, "decode")) << r.out;
 }
 
 // Neither sprint is dated and neither name ends in a number, so without the

@@ -78,7 +78,7 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
     };
     const std::vector<Case> cases = {
         {"list attachments, id encoded", [](const vorn::tracker::Client& c) { EXPECT_EQ(vorn::tracker::api::list_attachments(c, "A B/1").at(0).url, "/api/files/8-1?sign=x"); },
-         "GET /api/issues/A%20B%2F1" + attachments},
+         "GET /api/issues/A%20B%2F1" + attachments + "&$top=100&$skip=0"},
         {"delete attachment", [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_attachment(c, "ABC-1", "8 1"); },
          "DELETE /api/issues/ABC-1/attachments/8%201"},
         {"download: the tracker's url after the base url, unchanged",
@@ -91,7 +91,7 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
          R"(POST /api/issues/ABC-1/timeTracking/workItems?fields=date,duration(minutes),author(login),text {"duration":{"presentation":"90m"},"text":" "})"},
         {"list work items",
          [](const vorn::tracker::Client& c) { EXPECT_EQ(vorn::tracker::api::list_work_items(c, "ABC-1").at(0).duration.presentation, "1h 30m"); },
-         "GET /api/issues/ABC-1/timeTracking/workItems?fields=id,date,duration(minutes,presentation),author(login,fullName),text"},
+         "GET /api/issues/ABC-1/timeTracking/workItems?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0"},
         {"delete work item", [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_work_item(c, "ABC-1", "9/1"); },
          "DELETE /api/issues/ABC-1/timeTracking/workItems/9%2F1"},
         {"link types",
@@ -101,7 +101,7 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
              EXPECT_EQ(types[0].sourceToTarget, "depends on");
              EXPECT_FALSE(types[0].localizedName.has_value());
          },
-         "GET /api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed"},
+         "GET /api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed&$top=100&$skip=0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,11 +210,11 @@ TEST_F(AttachmentsWork, CheckWorkListsIssuesWithoutWorkInTheWindowAndSkipsThoseI
     EXPECT_EQ(rows, (Strings{"A-2: at end", "A-4: none"}));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "vorn::vorn::api could not fetch work items for issue; skipping issue=A-3 error=HTTP 403 from " +
-                               t.url() + "/api/issues/A-3/timeTracking/workItems?fields=date: hidden");
+                               t.url() + "/api/issues/A-3/timeTracking/workItems?fields=date&$top=100&$skip=0: hidden");
     const auto requests = t.requests();
     ASSERT_EQ(requests.size(), 6u);
     EXPECT_EQ(requests[0].target, "/api/issues?fields=idReadable,summary,updated&query=for:me");
-    EXPECT_EQ(requests[5].target, "/api/issues/A%205/timeTracking/workItems?fields=date");
+    EXPECT_EQ(requests[5].target, "/api/issues/A%205/timeTracking/workItems?fields=date&$top=100&$skip=0");
 }
 
 TEST_F(AttachmentsWork, CheckWorkFailsOnlyWhenTheIssueListFails) {
