@@ -41,6 +41,8 @@ TrackerData boards() {
     d.boards = {{"108-1", "Main", {}, {sprint("109-1", "Sprint 1"), sprint("109-2", "Sprint 2", true)}},
                 {"108-2", "Two", {}, {sprint("109-3", "A", true), sprint("109-4", "B"), sprint("109-5", "C", true)}},
                 {"108-3", "Empty", {}, {}}};
+    // These boards name no current sprint; the sprints carry the flag instead.
+    d.sprints_carry_is_current = true;
     return d;
 }
 

@@ -20,7 +20,7 @@ namespace {
 const std::string kNoClient = "Error: url and token must be set; run 'vorn auth login --base-url <url>'\n";
 const std::string kItemsPath = "/api/issues/X-10/timeTracking/workItems";
 const std::string kListTarget =
-    kItemsPath + "?fields=id,date,duration(minutes,presentation),author(login,fullName),text";
+    kItemsPath + "?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
 constexpr Millis kHour = 3600LL * 1000;
 constexpr Millis kDay = 24 * kHour;
 // 2026-03-02 00:00 UTC

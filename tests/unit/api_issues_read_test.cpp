@@ -390,7 +390,7 @@ const std::string kInspectWork =
 const std::string kInspectSprints = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0";
 const std::string kInspectLinks =
     "/api/issues/ABC-12/links?fields=linkType(name,localizedName,sourceToTarget,targetToSource,directed),"
-    "issues(idReadable,summary,resolved)";
+    "issues(idReadable,summary,resolved)&$top=100&$skip=0";
 const std::string kLink =
     R"({"linkType":{"name":"Relates","sourceToTarget":"relates to","directed":false},"issues":[{"idReadable":"B-1","summary":"b"}]})";
 
