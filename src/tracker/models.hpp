@@ -48,9 +48,17 @@ struct Issue {
     std::vector<Sprint> sprints;
 };
 
+// A reference to a sprint: its id alone.
+struct SprintRef {
+    std::string id;
+};
+
 struct AgileBoard {
     std::string id;
     std::string name;
+    // The sprint the board itself names as current; read only where the
+    // request asks for it, and then written too.
+    std::optional<SprintRef> currentSprint;
 };
 
 struct User {
@@ -270,12 +278,22 @@ struct Table<models::Sprint> {
 };
 
 template <>
+struct Table<models::SprintRef> {
+    using T = models::SprintRef;
+    static constexpr std::string_view name = "SprintRef";
+    static constexpr auto members = std::tuple{
+        field<Read::null_tolerant, Write::always>("id", &T::id),
+    };
+};
+
+template <>
 struct Table<models::AgileBoard> {
     using T = models::AgileBoard;
     static constexpr std::string_view name = "AgileBoard";
     static constexpr auto members = std::tuple{
         field<Read::required, Write::always>("id", &T::id),
         field<Read::required, Write::always>("name", &T::name),
+        field<Read::optional, Write::omitted_when_none>("currentSprint", &T::currentSprint),
     };
 };
 
@@ -447,8 +465,10 @@ struct Table<models::WorkItem> {
     static constexpr auto members = std::tuple{
         field<Read::defaulted, Write::always>("date", &T::date),
         field<Read::defaulted, Write::always>("duration", &T::duration),
-        field<Read::defaulted, Write::always>("author", &T::author),
-        field<Read::defaulted, Write::always>("text", &T::text),
+        // The tracker sends null for an item logged without a comment, and
+        // for an author it no longer knows.
+        field<Read::null_tolerant, Write::always>("author", &T::author),
+        field<Read::null_tolerant, Write::always>("text", &T::text),
     };
 };
 
@@ -460,8 +480,10 @@ struct Table<models::WorkItemFull> {
         field<Read::defaulted, Write::always>("id", &T::id),
         field<Read::defaulted, Write::always>("date", &T::date),
         field<Read::defaulted, Write::always>("duration", &T::duration),
-        field<Read::defaulted, Write::always>("author", &T::author),
-        field<Read::defaulted, Write::always>("text", &T::text),
+        // The tracker sends null for an item logged without a comment, and
+        // for an author it no longer knows.
+        field<Read::null_tolerant, Write::always>("author", &T::author),
+        field<Read::null_tolerant, Write::always>("text", &T::text),
     };
 };
 

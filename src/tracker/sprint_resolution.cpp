@@ -58,6 +58,18 @@ const models::Sprint* determine_current_sprint_now(const std::vector<models::Spr
     return determine_current_sprint(sprints, now_millis());
 }
 
+const models::Sprint* board_current_sprint(const std::vector<models::Sprint>& sprints, std::string_view named_id,
+                                           models::Millis now) {
+    if (!named_id.empty())
+        for (const auto& s : sprints)
+            if (s.id == named_id) return &s;
+    return determine_current_sprint(sprints, now);
+}
+
+const models::Sprint* board_current_sprint_now(const std::vector<models::Sprint>& sprints, std::string_view named_id) {
+    return board_current_sprint(sprints, named_id, now_millis());
+}
+
 models::Millis now_millis() {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();

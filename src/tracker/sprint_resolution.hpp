@@ -27,6 +27,13 @@ const models::Sprint* determine_current_sprint(const std::vector<models::Sprint>
 // determine_current_sprint at the present time.
 const models::Sprint* determine_current_sprint_now(const std::vector<models::Sprint>& sprints);
 
+// The board's choice first: the sprint whose id is `named_id`, the one the
+// board names as current. When it names none (empty) or one not in the list,
+// determine_current_sprint decides.
+const models::Sprint* board_current_sprint(const std::vector<models::Sprint>& sprints, std::string_view named_id,
+                                           models::Millis now);
+const models::Sprint* board_current_sprint_now(const std::vector<models::Sprint>& sprints, std::string_view named_id);
+
 // The present UTC time in whole milliseconds since 1970-01-01 (0 for a clock
 // set earlier).
 models::Millis now_millis();

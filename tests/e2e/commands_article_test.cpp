@@ -101,7 +101,7 @@ TEST(ArticleList, TableJsonAndSearchText) {
               "+----------+-------------------+---------+----------+------------------+\n");
     EXPECT_EQ(t.targets(), std::vector<std::string>{
                                "/api/articles?fields=id,idReadable,summary,updated,parentArticle(id,idReadable,"
-                               "summary),project(id,shortName,name)"});
+                               "summary),project(id,shortName,name)&$top=100&$skip=0"});
 
     t.tracker.clear_requests();
     r = t.run({"article", "list", "--project", "DEMO", "-q", "checklist", "--top", "5"});

@@ -16,7 +16,7 @@ TEST(BoardCommand, ListsBoardsAsTableOrJson) {
     TrackerHome t;  // the sample data: two boards
     RunResult r = t.run({"board", "list"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(t.targets(), std::vector<std::string>{"/api/agiles?fields=id,name"});
+    EXPECT_EQ(t.targets(), std::vector<std::string>{"/api/agiles?fields=id,name&$top=100&$skip=0"});
     EXPECT_EQ(r.out,
               "+----------------+-------+\n"
               "| BOARD NAME     | ID    |\n"
@@ -43,7 +43,7 @@ TEST(BoardCommand, ListsBoardsAsTableOrJson) {
     r = t.run({"board", "list"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: fetch agile boards\n\nCaused by:\n    HTTP 403 from " + t.tracker.url() +
-                         "/api/agiles?fields=id,name: no boards for you\n");
+                         "/api/agiles?fields=id,name&$top=100&$skip=0: no boards for you\n");
     EXPECT_EQ(r.out, "");
 }
 

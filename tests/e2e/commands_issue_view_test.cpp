@@ -108,7 +108,7 @@ TEST(IssueInspect, TextViewWithFallbacksLastFiveCommentsAndASkippedLink) {
 
 TEST(IssueInspect, FailedSideRequestsBecomeWarningsInTextAndJson) {
     TrackerHome t(three_issues());
-    const std::string comments_url = t.tracker.url() + "/api/issues/X-9/comments?fields=id,created,updated,text,author(login,fullName)";
+    const std::string comments_url = t.tracker.url() + "/api/issues/X-9/comments?fields=id,created,updated,text,author(login,fullName)&$top=100&$skip=0";
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json);
         t.tracker.script("GET", "/api/issues/X-9/comments", {Reply::text(403, "no comments for you")});
@@ -122,7 +122,7 @@ TEST(IssueInspect, FailedSideRequestsBecomeWarningsInTextAndJson) {
             EXPECT_NE(r.out.find("Sprints:\n  (none)\n"), std::string::npos) << r.out;
             EXPECT_TRUE(r.out.ends_with("\nWarnings:\n  - " + comments_warning + "\n  - sprints: HTTP 404 from " +
                                         t.tracker.url() +
-                                        "/api/issues/X-9/sprints?fields=id,name,isCurrent,start,finish,archived: gone\n"))
+                                        "/api/issues/X-9/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0: gone\n"))
                 << r.out;
             continue;
         }
@@ -147,7 +147,7 @@ TEST(IssueInspect, AFailedIssueRequestFailsWithNoSideRequests) {
 TEST(IssueHistory, RequestsCarryCategoriesAndDatesAndPageByOneHundred) {
     const std::string defaults =
         "&categories=IssueCreatedCategory%2CCustomFieldCategory%2CSummaryCategory%2CDescriptionCategory%2C"
-        "IssueProjectCategory%2CCommentsCategory%2CLinksCategory%2CTagsCategory%2CSprintCategory%2C"
+        "ProjectCategory%2CCommentsCategory%2CLinksCategory%2CTagsCategory%2CSprintCategory%2C"
         "AttachmentsCategory%2CWorkItemCategory";
     struct Case {
         std::vector<std::string> options;

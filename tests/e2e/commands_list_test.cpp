@@ -20,7 +20,7 @@ const std::string kDefaultQuery = "query=%23Unresolved%20for%3Ame";
 std::string page(const std::string& query, const std::string& paging) {
     return "/api/issues?" + kSearchFields + "&" + query + paging;
 }
-std::string sprints_of(const std::string& id) { return "/api/issues/" + id + "/sprints?fields=id,name"; }
+std::string sprints_of(const std::string& id) { return "/api/issues/" + id + "/sprints?fields=id,name&$top=100&$skip=0"; }
 
 }  // namespace
 

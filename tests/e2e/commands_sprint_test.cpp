@@ -15,7 +15,7 @@ using namespace vorn::testing;
 
 namespace {
 
-const std::string kBoards = "/api/agiles?fields=id,name";
+const std::string kBoards = "/api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0";
 const std::string kSprintFields = "id,name,isCurrent,start,finish,archived";
 std::string page(const std::string& board, int skip) {
     return fmt::format("/api/agiles/{}/sprints?fields=id,name,isCurrent,start,finish&$top=100&$skip={}", board, skip);
@@ -41,6 +41,8 @@ TrackerData boards() {
     d.boards = {{"108-1", "Main", {}, {sprint("109-1", "Sprint 1"), sprint("109-2", "Sprint 2", true)}},
                 {"108-2", "Two", {}, {sprint("109-3", "A", true), sprint("109-4", "B"), sprint("109-5", "C", true)}},
                 {"108-3", "Empty", {}, {}}};
+    // These boards name no current sprint; the sprints carry the flag instead.
+    d.sprints_carry_is_current = true;
     return d;
 }
 

@@ -20,13 +20,13 @@ namespace {
 const std::string kNoClient = "Error: url and token must be set; run 'vorn auth login --base-url <url>'\n";
 const std::string kItemsPath = "/api/issues/X-10/timeTracking/workItems";
 const std::string kListTarget =
-    kItemsPath + "?fields=id,date,duration(minutes,presentation),author(login,fullName),text";
+    kItemsPath + "?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
 constexpr Millis kHour = 3600LL * 1000;
 constexpr Millis kDay = 24 * kHour;
 // 2026-03-02 00:00 UTC
 constexpr Millis k0302 = 1772409600000;
 
-std::string check_items(const std::string& id) { return "/api/issues/" + id + "/timeTracking/workItems?fields=date"; }
+std::string check_items(const std::string& id) { return "/api/issues/" + id + "/timeTracking/workItems?fields=date&$top=100&$skip=0"; }
 const std::string kMine = "/api/issues?fields=idReadable,summary,updated&query=for:me";
 
 }  // namespace

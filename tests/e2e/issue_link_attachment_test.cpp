@@ -14,7 +14,7 @@ namespace stdfs = std::filesystem;
 namespace {
 
 const std::string kLinkTypes =
-    "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed";
+    "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed&$top=100&$skip=0";
 const std::string kAttachments =
     "/api/issues/DEMO-2/attachments?fields=id,name,url,size,mimeType,created,author(login,fullName)";
 
@@ -188,7 +188,7 @@ TEST(IssueAttachment, UploadListDownloadAndRemove) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Saved notes.txt (23 bytes) to notes.txt.\n");
     EXPECT_EQ(read_text(work / "notes.txt"), "first line\nsecond line\n");
-    EXPECT_EQ(t.targets(), (std::vector<std::string>{kAttachments, "/api/files/117-1?sign=fake"}));
+    EXPECT_EQ(t.targets(), (std::vector<std::string>{kAttachments + "&$top=100&$skip=0", "/api/files/117-1?sign=fake"}));
     EXPECT_EQ(t.tracker.requests()[1].header("Accept"), "*/*");
 
     const stdfs::path elsewhere = t.home.home() / "copy.txt";
@@ -260,7 +260,7 @@ TEST(IssueAttachment, GetPicksTheExactNameAndTheFirstOfTwins) {
     r = t.run({"issue", "attachment", "get", "DEMO-2", "LOG.txt", "--output", out.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: no attachment named `LOG.txt` on DEMO-2\n");
-    EXPECT_EQ(t.targets(), std::vector<std::string>{kAttachments});
+    EXPECT_EQ(t.targets(), std::vector<std::string>{kAttachments + "&$top=100&$skip=0"});
 }
 
 TEST(IssueAttachment, AHostileNameIsNotUsedAsAPath) {
@@ -281,7 +281,7 @@ TEST(IssueAttachment, AHostileNameIsNotUsedAsAPath) {
         EXPECT_EQ(r.err, "Error: attachment `" + name +
                              "` on DEMO-2 cannot be saved under its own name (it is not a plain file name); pass "
                              "--output <path>\n");
-        EXPECT_EQ(t.targets(), std::vector<std::string>{kAttachments});  // nothing downloaded
+        EXPECT_EQ(t.targets(), std::vector<std::string>{kAttachments + "&$top=100&$skip=0"});  // nothing downloaded
     }
     EXPECT_EQ(entries(t.home.home() / "work"), std::vector<std::string>{"sub"});
     EXPECT_TRUE(entries(t.home.home() / "work/sub").empty());

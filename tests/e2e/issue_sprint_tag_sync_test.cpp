@@ -20,12 +20,16 @@ std::vector<std::string> posts(const FakeTracker& tracker) {
     return out;
 }
 
+const std::string kBoards = "/api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0";
 const std::string kSprintsOfBoard = "/api/agiles/108-1/sprints?fields=id,name,isCurrent,start,finish&$top=100&$skip=0";
 
 }  // namespace
 
 TEST(IssueSprintShow, ListsTheIssueSprintsAsTextOrJson) {
-    TrackerHome t;  // sample data: DEMO-2 in Sprint 11 and Sprint 12 (current); DEMO-7 in none
+    // Sample data: DEMO-2 in Sprint 11 and Sprint 12 (flagged current); DEMO-7 in none.
+    TrackerData d = sample_data();
+    d.sprints_carry_is_current = true;
+    TrackerHome t(std::move(d));
     RunResult r = t.run({"-q", "issue", "sprint", "show", "DEMO-2"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Sprints for issue 'DEMO-2':\n  Sprint 11\n* Sprint 12 [current]\n");
@@ -58,12 +62,14 @@ TEST(IssueSprintShow, ListsTheIssueSprintsAsTextOrJson) {
 }
 
 TEST(IssueSprintSet, ChoosesBoardAndSprintAndMovesTheIssues) {
-    TrackerHome t(sample_data(), "board_name: Demo Board\n");
+    TrackerData d = sample_data();
+    d.sprints_carry_is_current = true;  // for the sprint show at the end
+    TrackerHome t(std::move(d), "board_name: Demo Board\n");
     // No sprint typed or configured: the board's current sprint, read first.
     RunResult r = t.run({"issue", "sprint", "set", "DEMO-7", "DEMO-11"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Sprint updated for DEMO-7, DEMO-11 -> Sprint 12 (Demo Board).\n");
-    EXPECT_EQ(t.targets(), (std::vector<std::string>{"/api/agiles?fields=id,name", kSprintsOfBoard, "/api/commands"}));
+    EXPECT_EQ(t.targets(), (std::vector<std::string>{kBoards, kSprintsOfBoard, "/api/commands"}));
     EXPECT_EQ(posts(t.tracker),
               std::vector<std::string>{"POST /api/commands {\"query\":\"Board {Demo Board} {Sprint 12}\",\"issues\":"
                                        "[{\"idReadable\":\"DEMO-7\"},{\"idReadable\":\"DEMO-11\"}]}"});
@@ -85,7 +91,7 @@ TEST(IssueSprintSet, DryRunStillChoosesTheSprintButSendsNoCommand) {
     RunResult r = t.run({"--dry-run", "issue", "sprint", "set", "A-1", "A-2", "A-3"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "DRY-RUN: would move A-1, A-2, A-3 to sprint Sprint 12 on board Demo Board.\n");
-    EXPECT_EQ(t.targets(), (std::vector<std::string>{"/api/agiles?fields=id,name", kSprintsOfBoard}));
+    EXPECT_EQ(t.targets(), (std::vector<std::string>{kBoards, kSprintsOfBoard}));
 
     t.tracker.clear_requests();
     r = t.run({"--dry-run", "-q", "issue", "sprint", "set", "A-1", "A-2", "--sprint", "S 9", "--json"});

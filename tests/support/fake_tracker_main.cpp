@@ -1,12 +1,14 @@
 // Standalone fake tracker for end-to-end tests, the demo and the benchmarks.
 //
-//   fake-tracker [--port N] [--issues N] [--token T]
+//   fake-tracker [--port N] [--issues N] [--token T] [--whole-lists]
 //
 // Listens on 127.0.0.1:N (0, the default, picks a free port), prints the port
 // as the first line of standard output and serves until it is killed.
 //   --issues N  serve N generated open issues (each in one or two sprints)
 //               instead of the small sample data set
 //   --token T   answer 401 to requests without "Authorization: Bearer T"
+//   --whole-lists  answer a collection request without $top with every
+//               entry, not with the tracker's first 42
 // GET /__stats reports the connections and requests received so far.
 #include <cerrno>
 #include <csignal>
@@ -25,7 +27,7 @@
 namespace {
 
 int usage(const char* why) {
-    std::fprintf(stderr, "fake-tracker: %s\nusage: fake-tracker [--port N] [--issues N] [--token T]\n", why);
+    std::fprintf(stderr, "fake-tracker: %s\nusage: fake-tracker [--port N] [--issues N] [--token T] [--whole-lists]\n", why);
     return 2;
 }
 
@@ -41,6 +43,7 @@ bool read_number(const char* text, long max, long& value) {
 int main(int argc, char** argv) {
     int port = 0;
     std::optional<long> issues;
+    bool whole_lists = false;
     vorn::testing::RouteOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
             issues = value;
         } else if (arg == "--token" && i + 1 < argc) {
             options.token = argv[++i];
+        } else if (arg == "--whole-lists") {
+            whole_lists = true;
         } else {
             return usage("unexpected argument");
         }
@@ -72,6 +77,7 @@ int main(int argc, char** argv) {
         auto store = std::make_shared<vorn::testing::TrackerStore>();
         store->data = issues ? vorn::testing::generated_data(static_cast<std::size_t>(*issues))
                              : vorn::testing::sample_data();
+        if (whole_lists) store->data.untopped_limit.reset();
         vorn::testing::install_stats_route(tracker);
         vorn::testing::install_tracker_routes(tracker, store, options);
         std::printf("%d\n", tracker.port());

@@ -240,7 +240,7 @@ Json TrackerData::project_json(const TrackerProject& p) const {
 
 Json TrackerData::sprint_json(const TrackerSprint& s) const {
     auto instant = [](const std::optional<Millis>& m) { return m ? Json(*m) : Json(nullptr); };
-    return Json{{"id", s.id},
+    Json out = Json{{"id", s.id},
                 {"name", s.name},
                 {"goal", s.goal.empty() ? Json(nullptr) : Json(s.goal)},
                 {"start", instant(s.start)},
@@ -248,6 +248,8 @@ Json TrackerData::sprint_json(const TrackerSprint& s) const {
                 {"isCurrent", s.isCurrent},
                 {"archived", s.archived},
                 {"$type", "Sprint"}};
+    if (!sprints_carry_is_current) out.erase("isCurrent");
+    return out;
 }
 
 Json TrackerData::board_json(const TrackerBoard& b) const {
@@ -257,10 +259,13 @@ Json TrackerData::board_json(const TrackerBoard& b) const {
             projects_json.push_back(Json{{"id", p->id}, {"shortName", p->shortName}, {"$type", "Project"}});
     Json sprints_json = Json::array();
     for (const auto& s : b.sprints) sprints_json.push_back(Json{{"id", s.id}, {"name", s.name}, {"$type", "Sprint"}});
+    Json current = nullptr;
+    if (!b.currentSprint.empty()) current = Json{{"id", b.currentSprint}, {"$type", "Sprint"}};
     return Json{{"id", b.id},
                 {"name", b.name},
                 {"projects", projects_json},
                 {"sprints", sprints_json},
+                {"currentSprint", current},
                 {"$type", "Agile"}};
 }
 
@@ -643,7 +648,8 @@ TrackerData sample_data() {
              {"109-1", "Sprint 11", "", kBase - 14 * kDay, kBase - 1 * kDay, false, true},
              {"109-2", "Sprint 12", "Ship the importer", kBase, kBase + 13 * kDay, true, false},
              {"109-3", "Sprint 13", "", kBase + 14 * kDay, kBase + 27 * kDay, false, false},
-         }},
+         },
+         "109-2"},
         {"108-2", "Website Kanban", {"WEB"}, {{"109-4", "Backlog", "", std::nullopt, std::nullopt, false, false}}},
     };
     const auto* jane = d.user("jane.doe");
@@ -721,6 +727,7 @@ TrackerData generated_data(std::size_t issue_count) {
     for (int s = 1; s <= 10; ++s)
         board.sprints.push_back({fmt::format("109-{}", s), fmt::format("Sprint {}", s), "",
                                  kBase + (s - 10) * 14 * kDay, kBase + ((s - 10) * 14 + 13) * kDay, s == 10, s < 8});
+    board.currentSprint = "109-10";
     d.boards = {board};
 
     static const char* const types[] = {"Bug", "Feature", "Task", "Epic"};
@@ -1003,13 +1010,14 @@ Json TrackerData::comment_json(const TrackerComment& c) const {
 void record_activity(TrackerData& data, TrackerIssue& issue, std::string_view category, std::string_view field,
                      Json removed, Json added) {
     Json field_json = nullptr;
-    if (!field.empty()) field_json = Json{{"name", std::string(field)}};
+    if (!field.empty()) field_json = Json{{"name", std::string(field)}, {"$type", "CustomFilterField"}};
     // Only a custom field's change names the custom field.
-    if (category == "CustomFieldCategory") field_json["customField"] = Json{{"name", std::string(field)}};
+    if (category == "CustomFieldCategory")
+        field_json["customField"] = Json{{"name", std::string(field)}, {"$type", "CustomField"}};
     issue.activities.push_back(Json{{"id", data.next_id("act")},
                                     {"timestamp", data.tick()},
                                     {"author", user_ref(data, data.me)},
-                                    {"category", Json{{"id", std::string(category)}}},
+                                    {"category", Json{{"id", std::string(category)}, {"$type", "ActivityCategory"}}},
                                     {"field", field_json},
                                     {"added", std::move(added)},
                                     {"removed", std::move(removed)},
@@ -1147,7 +1155,8 @@ Json TrackerData::work_item_json(const TrackerWorkItem& w) const {
     Json item = Json{{"id", w.id}, {"date", w.date}, {"duration", duration}};
     if (const auto* u = user(w.author)) item["author"] = Json{{"login", u->login}, {"fullName", u->fullName}, {"$type", "User"}};
     else if (!w.author.empty()) item["author"] = Json{{"login", nullptr}, {"fullName", nullptr}, {"$type", "User"}};
-    item["text"] = w.text;
+    else item["author"] = nullptr;
+    item["text"] = w.text ? Json(*w.text) : Json(nullptr);
     item["$type"] = "IssueWorkItem";
     return item;
 }
@@ -1165,7 +1174,10 @@ Json custom_field_entry(std::string_view name, Json values) {
 }
 
 Json processor(std::string_view type, bool enabled, std::string_view path, std::string_view server) {
-    return Json{{"$type", type}, {"enabled", enabled}, {"path", path}, {"server", Json{{"url", server}}}};
+    return Json{{"$type", type},
+                {"enabled", enabled},
+                {"path", path},
+                {"server", Json{{"url", server}, {"$type", "VcsServer"}}}};
 }
 
 void add_sample_work_and_projects(TrackerData& d) {
@@ -1180,7 +1192,7 @@ void add_sample_work_and_projects(TrackerData& d) {
                                      state_bundle_value("In Progress", "Someone works on it", false),
                                      state_bundle_value("Fixed", "", true), state_bundle_value("Done", "", true)});
     d.project_custom_fields["0-1"] = Json::array(
-        {custom_field_entry("Priority", Json::array({Json{{"name", "Major"}, {"description", ""}}})),
+        {custom_field_entry("Priority", Json::array({Json{{"name", "Major"}, {"description", ""}, {"$type", "EnumBundleElement"}}})),
          custom_field_entry("State", states)});
     d.project_custom_fields["0-2"] = Json::array({custom_field_entry("State", states)});
     d.project_custom_fields["0-3"] = Json::array();
@@ -1189,7 +1201,9 @@ void add_sample_work_and_projects(TrackerData& d) {
          Json{{"processors", Json::array({processor("ForgeProjectVcsChangesProcessor", true, "acme/demo",
                                                     "https://vcs.example.com"),
                                           processor("MirrorChangesProcessor", false, "acme/demo-old",
-                                                    "https://mirror.example.com")})}}}};
+                                                    "https://mirror.example.com")})},
+              {"$type", "VcsIntegrationSettings"}}},
+        {"$type", "ProjectPlugins"}};
 }
 
 // Work on every other issue: one item a day before the sample base instant,

@@ -57,6 +57,7 @@ struct TrackerBoard {
     std::string name;
     std::vector<std::string> projects;  // short names
     std::vector<TrackerSprint> sprints;
+    std::string currentSprint{};  // the id of the sprint the board names as current; empty: none (null)
 };
 
 // One custom field of an issue: its name, the field's own `$type` (such as
@@ -145,8 +146,8 @@ struct TrackerWorkItem {
     Millis date = 0;
     std::int64_t minutes = 0;
     std::string presentation;  // empty: the tracker sends none
-    std::string author;        // login; empty or unknown: sent without login and name
-    std::string text;
+    std::string author;        // login; empty: sent as null; unknown: sent without login and name
+    std::optional<std::string> text;  // none: sent as null (an item logged without a comment)
 };
 
 class TrackerData {
@@ -155,6 +156,13 @@ public:
     std::vector<TrackerUser> users;
     std::vector<TrackerProject> projects;
     std::vector<TrackerBoard> boards;
+
+    // As the tracker does, a collection asked for without $top answers at most
+    // this many entries; a fixture that needs every entry sets none.
+    std::optional<std::size_t> untopped_limit = 42;
+    // The tracker's sprints have no isCurrent member (the board names its
+    // current sprint); a fixture that wants the flag sent sets this.
+    bool sprints_carry_is_current = false;
 
     const std::vector<TrackerIssue>& issues() const { return issues_; }
     // Appends an issue (ids must be unique) and indexes it.

@@ -54,16 +54,22 @@ std::optional<Page> read_page(const Request& req) {
     return page;
 }
 
+// The tracker's answer to a collection request without $top: at most this many entries.
+constexpr std::size_t kUntoppedLimit = 42;
+
 // Applies the page to a list of JSON records and the projection to each.
+// Without $top, at most `untopped_limit` entries (none: all of them).
 template <class Items, class ToJson>
-Reply paged_list(const Request& req, const Items& items, ToJson to_json) {
+Reply paged_list(const Request& req, const Items& items, ToJson to_json,
+                 std::optional<std::size_t> untopped_limit = kUntoppedLimit) {
     const auto page = read_page(req);
     if (!page) return error_reply(400, "bad_request", "$top and $skip must be non-negative numbers");
     const std::string fields = req.query_param("fields").value_or("");
+    const std::optional<std::size_t> top = page->top ? page->top : untopped_limit;
     Json out = Json::array();
     std::size_t index = 0;
     for (const auto* item : items) {
-        if (page->top && out.size() >= *page->top) break;
+        if (top && out.size() >= *top) break;
         if (index++ < page->skip) continue;
         out.push_back(project_fields(to_json(*item), fields));
     }
@@ -84,7 +90,8 @@ void install_issue_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> st
                    std::vector<const TrackerIssue*> found;
                    for (const auto& issue : data.issues())
                        if (matches_query(data, issue, query)) found.push_back(&issue);
-                   return paged_list(req, found, [&](const TrackerIssue& i) { return data.issue_json(i); });
+                   return paged_list(req, found, [&](const TrackerIssue& i) { return data.issue_json(i); },
+                                     data.untopped_limit);
                }));
     tracker.on("GET", "/api/issues/{id}/sprints", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -95,7 +102,8 @@ void install_issue_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> st
                    std::vector<const TrackerSprint*> sprints;
                    for (const auto& sprint_id : issue->sprints)
                        if (const auto* s = data.sprint(sprint_id)) sprints.push_back(s);
-                   return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); });
+                   return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); },
+                                     data.untopped_limit);
                }));
 }
 
@@ -105,7 +113,8 @@ void install_board_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> st
                    const auto& data = store->data;
                    std::vector<const TrackerBoard*> boards;
                    for (const auto& b : data.boards) boards.push_back(&b);
-                   return paged_list(req, boards, [&](const TrackerBoard& b) { return data.board_json(b); });
+                   return paged_list(req, boards, [&](const TrackerBoard& b) { return data.board_json(b); },
+                                     data.untopped_limit);
                }));
 }
 
@@ -135,7 +144,8 @@ void install_user_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> sto
                            lower(u.fullName).find(needle) != std::string::npos ||
                            lower(u.email).find(needle) != std::string::npos)
                            users.push_back(&u);
-                   return paged_list(req, users, [&](const TrackerUser& u) { return data.user_json(u); });
+                   return paged_list(req, users, [&](const TrackerUser& u) { return data.user_json(u); },
+                                     data.untopped_limit);
                }));
     tracker.on("GET", "/api/users/{login}", guarded(options, [store](const Request& req) {
                    const std::string& login = req.params.at("login");
@@ -154,7 +164,8 @@ void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                    const auto& data = store->data;
                    std::vector<const TrackerProject*> projects;
                    for (const auto& p : data.projects) projects.push_back(&p);
-                   return paged_list(req, projects, [&](const TrackerProject& p) { return data.project_json(p); });
+                   return paged_list(req, projects, [&](const TrackerProject& p) { return data.project_json(p); },
+                                     data.untopped_limit);
                }));
 }
 
@@ -198,7 +209,8 @@ void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                    std::vector<const TrackerArticle*> found;
                    for (const auto& a : data.articles)
                        if (matches_article_query(data, a, query)) found.push_back(&a);
-                   return paged_list(req, found, [&](const TrackerArticle& a) { return data.article_json(a); });
+                   return paged_list(req, found, [&](const TrackerArticle& a) { return data.article_json(a); },
+                                     data.untopped_limit);
                }));
     tracker.on("GET", "/api/articles/{id}", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -313,7 +325,8 @@ void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<Tracke
                    const auto& data = store->data;
                    std::vector<const TrackerLinkType*> types;
                    for (const auto& t : data.link_types) types.push_back(&t);
-                   return paged_list(req, types, [&](const TrackerLinkType& t) { return data.link_type_json(t); });
+                   return paged_list(req, types, [&](const TrackerLinkType& t) { return data.link_type_json(t); },
+                                     data.untopped_limit);
                }));
     tracker.on("GET", "/api/issues/{id}/attachments", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -324,7 +337,8 @@ void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<Tracke
                    std::vector<const TrackerAttachment*> found;
                    for (const auto& a : data.attachments)
                        if (a.issue == issue->idReadable) found.push_back(&a);
-                   return paged_list(req, found, [&](const TrackerAttachment& a) { return data.attachment_json(a); });
+                   return paged_list(req, found, [&](const TrackerAttachment& a) { return data.attachment_json(a); },
+                                     data.untopped_limit);
                }));
     tracker.on("POST", "/api/issues/{id}/attachments", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -457,7 +471,8 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                    if (!issue) return not_found("Issue", id);
                    std::vector<const TrackerComment*> comments;
                    for (const auto& c : issue->comments) comments.push_back(&c);
-                   return paged_list(req, comments, [&](const TrackerComment& c) { return data.comment_json(c); });
+                   return paged_list(req, comments, [&](const TrackerComment& c) { return data.comment_json(c); },
+                                     data.untopped_limit);
                }));
     tracker.on("POST", "/api/issues/{id}/comments", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -501,7 +516,8 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                        if ((from && at < *from) || (to && at > *to)) continue;
                        found.push_back(&a);
                    }
-                   return paged_list(req, found, [](const Json& a) { return a; });
+                   return paged_list(req, found, [](const Json& a) { return a; },
+                                     store->data.untopped_limit);
                }));
     tracker.on("POST", "/api/commands", guarded(options, [store](const Request& req) {
                    const auto body = change_body(req);
@@ -617,7 +633,8 @@ void install_work_sprint_project_routes(FakeTracker& tracker, std::shared_ptr<Tr
                    std::vector<const TrackerWorkItem*> items;
                    if (auto it = data.work_items.find(issue->idReadable); it != data.work_items.end())
                        for (const auto& w : it->second) items.push_back(&w);
-                   return paged_list(req, items, [&](const TrackerWorkItem& w) { return data.work_item_json(w); });
+                   return paged_list(req, items, [&](const TrackerWorkItem& w) { return data.work_item_json(w); },
+                                     data.untopped_limit);
                }));
     // A new item is dated now and written by the token's user.
     tracker.on("POST", "/api/issues/{id}/timeTracking/workItems", guarded(options, [store](const Request& req) {
@@ -663,7 +680,8 @@ void install_work_sprint_project_routes(FakeTracker& tracker, std::shared_ptr<Tr
                    if (!board) return not_found("Agile", id);
                    std::vector<const TrackerSprint*> sprints;
                    for (const auto& s : board->sprints) sprints.push_back(&s);
-                   return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); });
+                   return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); },
+                                     data.untopped_limit);
                }));
     tracker.on("POST", "/api/agiles/{id}/sprints", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -704,7 +722,11 @@ void install_work_sprint_project_routes(FakeTracker& tracker, std::shared_ptr<Tr
                    const auto& data = store->data;
                    if (!project_by_id(data, id)) return not_found("Project", id);
                    const auto it = data.project_custom_fields.find(id);
-                   return projected(req, it == data.project_custom_fields.end() ? Json::array() : it->second);
+                   if (it == data.project_custom_fields.end() || !it->second.is_array())
+                       return projected(req, it == data.project_custom_fields.end() ? Json::array() : it->second);
+                   std::vector<const Json*> entries;
+                   for (const auto& entry : it->second) entries.push_back(&entry);
+                   return paged_list(req, entries, [](const Json& e) { return e; }, data.untopped_limit);
                }));
     tracker.on("GET", "/api/admin/projects/{id}", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");

@@ -23,7 +23,7 @@ constexpr const char* kList =
     "/api/articles?fields=id,idReadable,summary,updated,parentArticle(id,idReadable,summary),"
     "project(id,shortName,name)";
 constexpr const char* kProjects =
-    "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)";
+    "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 constexpr const char* kArticle = R"({"id":"226-1","idReadable":"KB-A-1","summary":"Guide","content":"Body",
     "updated":1700000000000,"created":1600000000000,"hasChildren":true,
     "parentArticle":{"id":"226-0","idReadable":"KB-A-0","summary":"Root"},
@@ -92,10 +92,10 @@ TEST_F(Articles, ListArticlesFormsQueryAndCount) {
         std::string rest;  // after the projection
     };
     const std::vector<Case> cases = {
-        {std::nullopt, std::nullopt, std::nullopt, ""},
+        {std::nullopt, std::nullopt, std::nullopt, "&$top=100&$skip=0"},
         {"KB", "setup guide", 10, "&query=project%3A%20%7BKB%7D%20setup%20guide&$top=10"},
-        {"KB", "   ", std::nullopt, "&query=project%3A%20%7BKB%7D"},
-        {std::nullopt, "  ", std::nullopt, "&query=%20%20"},
+        {"KB", "   ", std::nullopt, "&query=project%3A%20%7BKB%7D&$top=100&$skip=0"},
+        {std::nullopt, "  ", std::nullopt, "&query=%20%20&$top=100&$skip=0"},
         {std::nullopt, "", 0, "&$top=0"},
         {std::nullopt, "a+b", 4294967295u, "&query=a%2Bb&$top=4294967295"},
     };

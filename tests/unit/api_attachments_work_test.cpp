@@ -87,7 +87,7 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
     };
     const std::vector<Case> cases = {
         {"list attachments, id encoded", [](const vorn::tracker::Client& c) { EXPECT_EQ(vorn::tracker::api::list_attachments(c, "A B/1").at(0).url, "/api/files/8-1?sign=x"); },
-         "GET /api/issues/A%20B%2F1" + attachments},
+         "GET /api/issues/A%20B%2F1" + attachments + "&$top=100&$skip=0"},
         {"delete attachment", [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_attachment(c, "ABC-1", "8 1"); },
          "DELETE /api/issues/ABC-1/attachments/8%201"},
         {"download: the tracker's url after the base url, unchanged",
@@ -100,7 +100,7 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
          R"(POST /api/issues/ABC-1/timeTracking/workItems?fields=date,duration(minutes),author(login),text {"duration":{"presentation":"90m"},"text":" "})"},
         {"list work items",
          [](const vorn::tracker::Client& c) { EXPECT_EQ(vorn::tracker::api::list_work_items(c, "ABC-1").at(0).duration.presentation, "1h 30m"); },
-         "GET /api/issues/ABC-1/timeTracking/workItems?fields=id,date,duration(minutes,presentation),author(login,fullName),text"},
+         "GET /api/issues/ABC-1/timeTracking/workItems?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0"},
         {"delete work item", [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_work_item(c, "ABC-1", "9/1"); },
          "DELETE /api/issues/ABC-1/timeTracking/workItems/9%2F1"},
         {"link types",
@@ -110,7 +110,7 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
              EXPECT_EQ(types[0].sourceToTarget, "depends on");
              EXPECT_FALSE(types[0].localizedName.has_value());
          },
-         "GET /api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed"},
+         "GET /api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed&$top=100&$skip=0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,11 +219,11 @@ TEST_F(AttachmentsWork, CheckWorkListsIssuesWithoutWorkInTheWindowAndSkipsThoseI
     EXPECT_EQ(rows, (Strings{"A-2: at end", "A-4: none"}));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "vorn::vorn::api could not fetch work items for issue; skipping issue=A-3 error=HTTP 403 from " +
-                               t.url() + "/api/issues/A-3/timeTracking/workItems?fields=date: hidden");
+                               t.url() + "/api/issues/A-3/timeTracking/workItems?fields=date&$top=100&$skip=0: hidden");
     const auto requests = t.requests();
     ASSERT_EQ(requests.size(), 6u);
     EXPECT_EQ(requests[0].target, "/api/issues?fields=idReadable,summary,updated&query=for:me");
-    EXPECT_EQ(requests[5].target, "/api/issues/A%205/timeTracking/workItems?fields=date");
+    EXPECT_EQ(requests[5].target, "/api/issues/A%205/timeTracking/workItems?fields=date&$top=100&$skip=0");
 }
 
 TEST_F(AttachmentsWork, CheckWorkFailsOnlyWhenTheIssueListFails) {
@@ -231,4 +231,33 @@ TEST_F(AttachmentsWork, CheckWorkFailsOnlyWhenTheIssueListFails) {
     const vorn::tracker::ApiError e = api_error_of([&] { vorn::tracker::api::check_work(client, 0, 1); });
     ASSERT_NE(e.client_error(), nullptr);
     EXPECT_EQ(e.client_error()->status(), 401);
+}
+
+// A tracker served under a path answers urls that already hold that path.
+TEST(AttachmentDownload, UrlUnderTheBasePathIsJoinedToTheServerRoot) {
+    struct Case {
+        const char* base_path;
+        const char* url;
+        const char* requested;
+    };
+    const std::vector<Case> cases = {
+        {"/tracker", "/tracker/api/files/8-1?sign=x", "/tracker/api/files/8-1?sign=x"},
+        {"/tracker/", "/tracker/api/files/8-1", "/tracker/api/files/8-1"},
+        {"/a/b", "/a/b/api/files/8-1", "/a/b/api/files/8-1"},
+        // Anything else is appended to the base URL as before.
+        {"/tracker", "/api/files/8-1", "/tracker/api/files/8-1"},
+        {"/tracker", "/trackers/api/files/8-1", "/tracker/trackers/api/files/8-1"},
+        {"/tracker", "/tracker", "/tracker/tracker"},
+        {"", "/api/files/8-1", "/api/files/8-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.base_path) + " + " + c.url);
+        FakeTracker tracker;
+        const std::string requested = c.requested;
+        tracker.always("GET", requested.substr(0, requested.find('?')), Reply::json("bytes"));
+        const Client client(tracker.url() + c.base_path, "perm:token", vorn::testing::quick_client_options());
+        EXPECT_EQ(vorn::tracker::api::download_attachment(client, attachment_at(c.url)), "bytes");
+        EXPECT_EQ(vorn::testing::sent(tracker), Strings{"GET " + requested});
+        tracker.clear_faults();
+    }
 }

@@ -123,7 +123,7 @@ TEST_F(BoardsSprints, ResolveBoardTakesFirstExactName) {
             EXPECT_TRUE(std::holds_alternative<vorn::tracker::ApiError::BoardNotFound>(e.detail())) << e.debug();
             EXPECT_EQ(e.message(), fmt::format("board '{}' not found", c.name));
         }
-        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET /api/agiles?fields=id,name"}) << c.name;
+        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET /api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0"}) << c.name;
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(BoardsSprints, ListSprintsReadsTheNamedBoard) {
     const auto sprints = api::list_sprints(client, "Ops Board");
     ASSERT_EQ(sprints.size(), 2u);
     EXPECT_EQ(sprints[1].name, "S1");
-    EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET /api/agiles?fields=id,name", page_target("108-3", 0)}));
+    EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET /api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0", page_target("108-3", 0)}));
 
     tracker.clear_requests();
     const auto e = api_error_of([&] { api::list_sprints(client, "Nope"); });
@@ -278,7 +278,7 @@ TEST_F(BoardsSprints, UpdateSprintPostsGivenMembersToFirstNamedSprint) {
         EXPECT_EQ(updated.name, "S9");
         EXPECT_EQ(sent(tracker),
                   (std::vector<std::string>{
-                      "GET /api/agiles?fields=id,name", page_target("108-3", 0), page_target("108-3", 100),
+                      "GET /api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0", page_target("108-3", 0), page_target("108-3", 100),
                       "POST /api/agiles/108-3/sprints/" + c.target_id + "?fields=id,name,isCurrent,start,finish,archived"}));
         EXPECT_EQ(tracker.requests().back().body, c.body);
     }

@@ -20,7 +20,7 @@ using Strings = std::vector<std::string>;
 namespace {
 
 constexpr const char* kProjectList =
-    "GET /api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)";
+    "GET /api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 const std::string kStatePath = "/api/issues/ABC-12?fields=idReadable,customFields(name,value(name))";
 
 std::string state_body(const std::string& type) {
@@ -63,7 +63,7 @@ TEST(CustomFieldsPure, ProjectShortNameIsTheTextBeforeTheLastDash) {
 }
 
 TEST_F(CustomFields, TypeRetryRule) {
-    const std::string discovery = "GET /api/admin/projects/0-1/customFields?fields=$type,field(name)";
+    const std::string discovery = "GET /api/admin/projects/0-1/customFields?fields=$type,field(name)&$top=100&$skip=0";
     struct Case {
         const char* name;
         std::string issue_id;
@@ -106,7 +106,7 @@ TEST_F(CustomFields, TypeRetryRule) {
         {"project not visible: first error, not the lookup's", "ZZ-1", {Reply::text(400, "first")}, "",
          {kProjectList}, "HTTP 400 from"},
         {"two dashes: the project is the text before the second", "A-B-3", {Reply::text(400, "first")}, "",
-         {kProjectList, "GET /api/admin/projects/0-2/customFields?fields=$type,field(name)"}, "HTTP 400 from"},
+         {kProjectList, "GET /api/admin/projects/0-2/customFields?fields=$type,field(name)&$top=100&$skip=0"}, "HTTP 400 from"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -140,8 +140,8 @@ TEST_F(IssuesRead, SearchSendsItsPathThenOneSprintRequestPerIssue) {
         const auto issues = c.run(client);
         EXPECT_EQ(sent(tracker), (std::vector<std::string>{
                                  "GET " + c.search,
-                                 "GET /api/issues/ABC-12/sprints?fields=id,name",
-                                 "GET /api/issues/X%20Y%2F1/sprints?fields=id,name",
+                                 "GET /api/issues/ABC-12/sprints?fields=id,name&$top=100&$skip=0",
+                                 "GET /api/issues/X%20Y%2F1/sprints?fields=id,name&$top=100&$skip=0",
                              }));
         ASSERT_EQ(issues.size(), 2u) << c.search;
         EXPECT_EQ(vorn::tracker::json::encode(issues[0]),
@@ -178,12 +178,12 @@ TEST_F(IssuesRead, FailedSprintRequestWarnsAndKeepsTheIssue) {
     }
     EXPECT_EQ(log.events[0].fields, (std::map<std::string, std::string>{
                                         {"issue", "A-1"},
-                                        {"error", status_text(url("/api/issues/A-1/sprints?fields=id,name"), 404,
+                                        {"error", status_text(url("/api/issues/A-1/sprints?fields=id,name&$top=100&$skip=0"), 404,
                                                               "no sprints here")},
                                     }));
     EXPECT_EQ(log.events[1].fields.at("issue"), "A-2");
     EXPECT_EQ(log.events[1].fields.at("error").rfind(
-                  "decode response from " + url("/api/issues/A-2/sprints?fields=id,name") + ": ", 0),
+                  "decode response from " + url("/api/issues/A-2/sprints?fields=id,name&$top=100&$skip=0") + ": ", 0),
               0u);
     // An id that cannot be a path segment is not sent, and costs only its sprints.
     EXPECT_EQ(log.events[2].fields.at("issue"), "..");
@@ -323,7 +323,7 @@ TEST(IssuesReadAllPages, ATrackerThatIgnoresSkipStopsTheWalkAtTheRepeatedPage) {
 // ---- one issue: sprints, custom fields ------------------------------------
 
 TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
-    const std::string sprints_target = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived";
+    const std::string sprints_target = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0";
     const std::string fields_target =
         "/api/issues/ABC-12?fields=customFields(name,value($type,name,presentation,fullName,login,minutes,text))";
     struct Case {
@@ -384,13 +384,13 @@ TEST_F(IssuesRead, SingleReadErrors) {
 const std::string kInspectIssue =
     "/api/issues/ABC-12?fields=idReadable,summary,description,customFields(name,value(login,fullName,presentation,"
     "name,minutes))";
-const std::string kInspectComments = "/api/issues/ABC-12/comments?fields=id,created,updated,text,author(login,fullName)";
+const std::string kInspectComments = "/api/issues/ABC-12/comments?fields=id,created,updated,text,author(login,fullName)&$top=100&$skip=0";
 const std::string kInspectWork =
-    "/api/issues/ABC-12/timeTracking/workItems?fields=date,duration(minutes,presentation),author(login,fullName),text";
-const std::string kInspectSprints = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived";
+    "/api/issues/ABC-12/timeTracking/workItems?fields=date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
+const std::string kInspectSprints = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0";
 const std::string kInspectLinks =
     "/api/issues/ABC-12/links?fields=linkType(name,localizedName,sourceToTarget,targetToSource,directed),"
-    "issues(idReadable,summary,resolved)";
+    "issues(idReadable,summary,resolved)&$top=100&$skip=0";
 const std::string kLink =
     R"({"linkType":{"name":"Relates","sourceToTarget":"relates to","directed":false},"issues":[{"idReadable":"B-1","summary":"b"}]})";
 

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kIssueFields = "?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name))";
 constexpr const char* kProjectList =
-    "GET /api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)";
+    "GET /api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 
 // A tracker with one project "ABC" (id 0-1) that accepts every write; comments
 // and commands answer with something that is not a record.

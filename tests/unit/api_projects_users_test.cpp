@@ -22,9 +22,9 @@ namespace api = vorn::tracker::api;
 namespace {
 
 const std::string kProjects =
-    "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)";
+    "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 const std::string kStates =
-    "/api/admin/projects/0-1/customFields?fields=field(name),bundle(values(name,description,isResolved))";
+    "/api/admin/projects/0-1/customFields?fields=field(name),bundle(values(name,description,isResolved))&$top=100&$skip=0";
 const std::string kVcs =
     "/api/admin/projects/0-1?fields=plugins(vcsIntegrationSettings(processors($type,enabled,path,server(url))))";
 const std::string kUserFields = "?fields=id,login,fullName,email,banned";

@@ -216,8 +216,10 @@ INSTANTIATE_TEST_SUITE_P(Records, RecordRoundTrip, testing::Values(
          R"({"linkType":{"name":"Relates","localizedName":"Bezug","directed":false},"issues":[{"idReadable":"A-2","summary":"","description":"","resolved":5,"customFields":[]}]})"},
     Case{"link entry type null", from_value<IssueLink>, R"({"linkType":null})",
          "error: invalid type: null, expected struct IssueLinkType"},
-    Case{"work item text null fails the list", from_text<std::vector<WorkItemFull>>,
-         R"([{"id":"1","text":"a"},{"id":"2","text":null}])", "error: invalid type: null, expected a string"},
+    Case{"work item text and author null read as empty", from_text<std::vector<WorkItemFull>>,
+         R"([{"id":"1","text":"a"},{"id":"2","text":null,"author":null}])",
+         R"([{"id":"1","date":0,"duration":{"minutes":0,"presentation":""},"author":{"login":"","fullName":""},"text":"a"},)"
+         R"({"id":"2","date":0,"duration":{"minutes":0,"presentation":""},"author":{"login":"","fullName":""},"text":""}])"},
     Case{"work item with duration", from_text<std::vector<WorkItemFull>>,
          R"([{"id":"1","duration":{"minutes":90,"presentation":"1h 30m","$type":"DurationValue"}}])",
          R"([{"id":"1","date":0,"duration":{"minutes":90,"presentation":"1h 30m"},"author":{"login":"","fullName":""},"text":""}])"},

@@ -143,7 +143,7 @@ Command issue_tree() {
                  {issue_id,
                   opt("categories", "category",
                       "YouTrack activity category id, repeatable. Common values: `CustomFieldCategory`, "
-                      "`IssueProjectCategory`, `CommentsCategory`, `TagsCategory`, `LinksCategory`, "
+                      "`ProjectCategory`, `CommentsCategory`, `TagsCategory`, `LinksCategory`, "
                       "`SprintCategory`. Default: a curated set covering creation, field/summary/description/project "
                       "changes, comments, links, tags, sprints, attachments, and work items. The YouTrack API "
                       "rejects an empty `categories=` filter, so this default is required rather than optional")

@@ -143,7 +143,7 @@ void render_inspect(const models::IssueInspect& view, std::ostream& out) {
 const std::vector<std::string>& default_history_categories() {
     static const std::vector<std::string> categories = {
         "IssueCreatedCategory", "CustomFieldCategory", "SummaryCategory", "DescriptionCategory",
-        "IssueProjectCategory", "CommentsCategory",    "LinksCategory",   "TagsCategory",
+        "ProjectCategory", "CommentsCategory",    "LinksCategory",   "TagsCategory",
         "SprintCategory",       "AttachmentsCategory", "WorkItemCategory",
     };
     return categories;

@@ -22,7 +22,9 @@ void render_sprint_list(std::ostream& out, std::string_view board, const std::ve
 void list(const cli::SprintListArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
     const tracker::Client client = ctx.client(cfg);
     const std::string board = pick_board(cfg, args.board);
-    const auto sprints = with_context("list sprints", [&] { return tracker::api::list_sprints(client, board); });
+    // The sprint the board names as current comes flagged.
+    const auto sprints =
+        with_context("list sprints", [&] { return tracker::api::list_board_sprints(client, board); }).sprints;
     if (args.json) with_context("serialize sprints as JSON", [&] { print_json(ctx.out, sprints); });
     else render_sprint_list(ctx.out, board, sprints);
 }

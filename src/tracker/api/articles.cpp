@@ -7,6 +7,7 @@
 #include "tracker/api/custom_fields.hpp"
 #include "tracker/api/projects_users.hpp"
 #include "tracker/api/json_requests.hpp"
+#include "tracker/api/paging.hpp"
 #include "tracker/api_path.hpp"
 
 namespace vorn::tracker::api {
@@ -67,8 +68,12 @@ std::vector<models::Article> list_articles(const Client& client, const std::opti
     const std::string text = build_article_query(project, query);
     std::string path = fmt::format("/api/articles?fields={}", kArticleListFields);
     if (!text.empty()) path += "&query=" + percent_encode(text);
-    if (top) path += "&$top=" + std::to_string(*top);
-    return call([&] { return get_json<std::vector<models::Article>>(client, path); });
+    if (top) {
+        path += "&$top=" + std::to_string(*top);
+        return call([&] { return get_json<std::vector<models::Article>>(client, path); });
+    }
+    // Without a count of the user's, every matching article.
+    return read_whole<models::Article>(client, path, "article");
 }
 
 models::Article create_article(const Client& client, std::string_view project_short_name, std::string_view summary,

@@ -8,6 +8,7 @@
 #include "util/text.hpp"
 #include "tracker/api/custom_fields.hpp"
 #include "tracker/api/json_requests.hpp"
+#include "tracker/api/paging.hpp"
 #include "tracker/api_path.hpp"
 
 namespace vorn::tracker::api {
@@ -25,11 +26,23 @@ std::string attachments_path(std::string_view issue_id) {
     return fmt::format("/api/issues/{}/attachments?fields={}", segment(issue_id), kAttachmentProjection);
 }
 
+// The path of a base URL ("/tracker" for https://host/tracker), without
+// trailing "/"; empty when it has none.
+std::string_view base_path(std::string_view base_url) {
+    const auto scheme_end = base_url.find("://");
+    if (scheme_end == std::string_view::npos) return {};
+    const auto path_start = base_url.find_first_of("/?#", scheme_end + 3);
+    if (path_start == std::string_view::npos || base_url[path_start] != '/') return {};
+    std::string_view path = base_url.substr(path_start);
+    path = path.substr(0, path.find_first_of("?#"));
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    return path;
+}
+
 }  // namespace
 
 std::vector<models::Attachment> list_attachments(const Client& client, std::string_view issue_id) {
-    const std::string path = attachments_path(issue_id);
-    return call([&] { return get_json<std::vector<models::Attachment>>(client, path); });
+    return read_whole<models::Attachment>(client, attachments_path(issue_id), "attachment");
 }
 
 std::vector<models::Attachment> upload_attachment(const Client& client, std::string_view issue_id,
@@ -63,7 +76,14 @@ std::uint64_t download_attachment(const Client& client, const models::Attachment
                                             "the tracker: '{}'",
                                             attachment.name, attachment.id, attachment.url));
     }
-    return call([&] { return client.get_bytes_to(attachment.url, sink); });
+    // The tracker's url is relative to the server root and already holds the
+    // path the tracker is served under: that path must not be doubled.
+    std::string_view path = attachment.url;
+    const std::string_view served_under = base_path(client.base_url());
+    if (!served_under.empty() && path.size() > served_under.size() && path.starts_with(served_under) &&
+        path[served_under.size()] == '/')
+        path.remove_prefix(served_under.size());
+    return call([&] { return client.get_bytes_to(path, sink); });
 }
 
 void delete_attachment(const Client& client, std::string_view issue_id, std::string_view attachment_id) {
@@ -88,10 +108,12 @@ void add_work_item(const Client& client, std::string_view issue_id, std::uint32_
 }
 
 std::vector<models::WorkItemFull> list_work_items(const Client& client, std::string_view issue_id) {
-    const std::string path = fmt::format(
-        "/api/issues/{}/timeTracking/workItems?fields=id,date,duration(minutes,presentation),author(login,fullName),text",
-        segment(issue_id));
-    return call([&] { return get_json<std::vector<models::WorkItemFull>>(client, path); });
+    return read_whole<models::WorkItemFull>(
+        client,
+        fmt::format("/api/issues/{}/timeTracking/workItems?fields=id,date,duration(minutes,presentation),author(login,"
+                    "fullName),text",
+                    segment(issue_id)),
+        "work item");
 }
 
 void delete_work_item(const Client& client, std::string_view issue_id, std::string_view work_item_id) {
@@ -108,8 +130,9 @@ std::vector<std::string> check_work(const Client& client, models::Millis start, 
     for (const models::AssignedIssue& issue : issues) {
         std::vector<models::WorkItemDateOnly> items;
         try {
-            items = get_json<std::vector<models::WorkItemDateOnly>>(client, 
-                fmt::format("/api/issues/{}/timeTracking/workItems?fields=date", segment(issue.idReadable)));
+            items = read_whole<models::WorkItemDateOnly>(
+                client, fmt::format("/api/issues/{}/timeTracking/workItems?fields=date", segment(issue.idReadable)),
+                "work item");
         } catch (const Error& e) {
             log::warn(kLogTarget, "could not fetch work items for issue; skipping",
                       {{"issue", issue.idReadable}, {"error", e.message()}});
@@ -128,10 +151,8 @@ std::vector<std::string> check_work(const Client& client, models::Millis start, 
 }
 
 std::vector<models::IssueLinkType> list_link_types(const Client& client) {
-    return call([&] {
-        return get_json<std::vector<models::IssueLinkType>>(client, 
-            "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed");
-    });
+    return read_whole<models::IssueLinkType>(
+        client, "/api/issueLinkTypes?fields=name,localizedName,sourceToTarget,targetToSource,directed", "link type");
 }
 
 }  // namespace vorn::tracker::api

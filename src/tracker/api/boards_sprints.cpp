@@ -1,7 +1,5 @@
 #include "tracker/api/boards_sprints.hpp"
-#include "tracker/api/paging.hpp"
 
-#include <limits>
 #include <utility>
 
 #include <fmt/core.h>
@@ -9,13 +7,13 @@
 #include "util/text.hpp"
 #include "tracker/api/custom_fields.hpp"
 #include "tracker/api/json_requests.hpp"
+#include "tracker/api/paging.hpp"
 #include "tracker/api_path.hpp"
 
 namespace vorn::tracker::api {
 
 namespace {
 
-constexpr std::uint32_t kSprintPageSize = 100;
 // The answers of create and update carry `archived`; the pages do not ask for it.
 constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived";
 
@@ -26,44 +24,36 @@ models::Sprint post_sprint(const Client& client, const std::string& path, const 
 }  // namespace
 
 std::vector<models::AgileBoard> list_boards(const Client& client) {
-    return call([&] { return get_json<std::vector<models::AgileBoard>>(client, "/api/agiles?fields=id,name"); });
+    return read_whole<models::AgileBoard>(client, "/api/agiles?fields=id,name", "board");
 }
 
 models::AgileBoard resolve_board(const Client& client, std::string_view board_name) {
-    auto boards = list_boards(client);
+    auto boards = read_whole<models::AgileBoard>(client, "/api/agiles?fields=id,name,currentSprint(id)", "board");
     for (auto& board : boards) {
         if (board.name == board_name) return std::move(board);
     }
     throw ApiError(ApiError::BoardNotFound{std::string(board_name)});
 }
 
-std::uint32_t next_sprint_skip(std::uint32_t skip) {
-    if (skip > std::numeric_limits<std::uint32_t>::max() - kSprintPageSize) {
-        throw ApiError::invalid(fmt::format("sprint pages go past the largest skip ({})", skip));
-    }
-    return skip + kSprintPageSize;
-}
+std::uint32_t next_sprint_skip(std::uint32_t skip) { return next_page_skip(skip, "sprint"); }
 
 std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_view board_id) {
-    const std::string base = fmt::format("/api/agiles/{}/sprints?fields=id,name,isCurrent,start,finish&$top={}&$skip=",
-                                         segment(board_id), kSprintPageSize);
-    std::vector<models::Sprint> all;
-    std::uint32_t skip = 0;
-    RepeatedPageCheck repeated;
-    for (;;) {
-        const std::string path = base + std::to_string(skip);
-        auto page = call([&] { return get_json<std::vector<models::Sprint>>(client, path); });
-        const bool full = page.size() >= kSprintPageSize;
-        if (full && !page.empty()) repeated.full_page(page.front().id, skip);
-        all.insert(all.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
-        if (!full) return all;
-        skip = next_sprint_skip(skip);
-    }
+    return read_whole<models::Sprint>(
+        client, fmt::format("/api/agiles/{}/sprints?fields=id,name,isCurrent,start,finish", segment(board_id)),
+        "sprint");
+}
+
+BoardSprints list_board_sprints(const Client& client, std::string_view board_name) {
+    const auto board = resolve_board(client, board_name);
+    BoardSprints result{fetch_all_sprints(client, board.id), board.currentSprint.value_or(models::SprintRef{}).id};
+    // The board's own word is the tracker's flag for its current sprint.
+    for (auto& sprint : result.sprints)
+        if (!result.current_id.empty() && sprint.id == result.current_id) sprint.isCurrent = true;
+    return result;
 }
 
 std::vector<models::Sprint> list_sprints(const Client& client, std::string_view board_name) {
-    const auto board = resolve_board(client, board_name);
-    return fetch_all_sprints(client, board.id);
+    return list_board_sprints(client, board_name).sprints;
 }
 
 models::Sprint create_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,

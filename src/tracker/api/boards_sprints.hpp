@@ -18,11 +18,13 @@
 
 namespace vorn::tracker::api {
 
-// Every agile board of the tracker, in the tracker's order (id and name).
+// Every agile board of the tracker, in the tracker's order (id and name), read
+// in pages of 100.
 std::vector<models::AgileBoard> list_boards(const Client& client);
 
-// The first board whose name equals `board_name`; ApiError::BoardNotFound when
-// none does.
+// The first board whose name equals `board_name`, with the sprint it names as
+// current; ApiError::BoardNotFound when none does. Every board is looked at,
+// in pages of 100.
 models::AgileBoard resolve_board(const Client& client, std::string_view board_name);
 
 // Every sprint of the board, pages of 100 in the order delivered. The pages do
@@ -31,6 +33,14 @@ std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_
 
 // The sprints of the board named `board_name`.
 std::vector<models::Sprint> list_sprints(const Client& client, std::string_view board_name);
+
+// A board's sprints and the id of the sprint the board names as current
+// (empty: it names none). That sprint, when listed, is flagged isCurrent.
+struct BoardSprints {
+    std::vector<models::Sprint> sprints;
+    std::string current_id;
+};
+BoardSprints list_board_sprints(const Client& client, std::string_view board_name);
 
 // Creates a sprint on the named board. The name travels as given; a blank one
 // is refused ("sprint name is required") before any request.

@@ -2,6 +2,7 @@
 
 #include "tracker/api/projects_users.hpp"
 #include "tracker/api/json_requests.hpp"
+#include "tracker/api/paging.hpp"
 #include "tracker/json_codec.hpp"
 
 #include <utility>
@@ -79,8 +80,9 @@ std::optional<std::string> discover_issue_field_type(const Client& client, std::
     std::vector<Json> fields;
     try {
         const models::Project project = get_project(client, *short_name);
-        fields = get_json<std::vector<Json>>(client, 
-            fmt::format("/api/admin/projects/{}/customFields?fields=$type,field(name)", segment(project.id)));
+        fields = read_whole<Json>(
+            client, fmt::format("/api/admin/projects/{}/customFields?fields=$type,field(name)", segment(project.id)),
+            "custom field");
     } catch (const Error&) {
         // The lookup only improves a refused update; its own failure is not reported.
         return std::nullopt;

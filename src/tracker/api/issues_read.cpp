@@ -37,7 +37,7 @@ constexpr std::uint32_t kActivityPageSize = 100;
 
 std::vector<models::Sprint> issue_sprints(const Client& client, std::string_view issue_id, std::string_view fields) {
     const std::string path = fmt::format("/api/issues/{}/sprints?fields={}", segment(issue_id), fields);
-    return call([&] { return get_json<std::vector<models::Sprint>>(client, path); });
+    return read_whole<models::Sprint>(client, path, "sprint");
 }
 
 // Reads the search answer, then each issue's sprints. A sprint request that
@@ -131,23 +131,17 @@ models::IssueInspect inspect_issue(const Client& client, std::string_view issue_
     auto& warnings = result.warnings;
 
     side_step(warnings, "comments", [&] {
-        result.comments = call([&] {
-            return get_json<std::vector<models::IssueComment>>(client, 
-                fmt::format("/api/issues/{}/comments?fields={}", id, kCommentFields));
-        });
+        result.comments = read_whole<models::IssueComment>(
+            client, fmt::format("/api/issues/{}/comments?fields={}", id, kCommentFields), "comment");
     });
     side_step(warnings, "work items", [&] {
-        result.workItems = call([&] {
-            return get_json<std::vector<models::WorkItem>>(client, 
-                fmt::format("/api/issues/{}/timeTracking/workItems?fields={}", id, kWorkItemFields));
-        });
+        result.workItems = read_whole<models::WorkItem>(
+            client, fmt::format("/api/issues/{}/timeTracking/workItems?fields={}", id, kWorkItemFields), "work item");
     });
     side_step(warnings, "sprints", [&] { result.sprints = list_issue_sprints(client, issue_id); });
     side_step(warnings, "links", [&] {
-        const auto entries = call([&] {
-            return get_json<std::vector<nlohmann::ordered_json>>(client, 
-                fmt::format("/api/issues/{}/links?fields={}", id, kLinkFields));
-        });
+        const auto entries = read_whole<nlohmann::ordered_json>(
+            client, fmt::format("/api/issues/{}/links?fields={}", id, kLinkFields), "link");
         // One unreadable link is skipped; the others are still shown.
         for (std::size_t i = 0; i < entries.size(); ++i) {
             try {

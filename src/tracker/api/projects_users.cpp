@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tracker/api/json_requests.hpp"
+#include "tracker/api/paging.hpp"
 #include "tracker/api_error.hpp"
 #include "tracker/api_path.hpp"
 #include "tracker/json_codec.hpp"
@@ -44,8 +45,7 @@ const Json* state_values(const Json& entry) {
 }  // namespace
 
 std::vector<models::Project> list_projects(const Client& client) {
-    const std::string path = fmt::format("/api/admin/projects?fields={}", kProjectFields);
-    return call([&] { return get_json<std::vector<models::Project>>(client, path); });
+    return read_whole<models::Project>(client, fmt::format("/api/admin/projects?fields={}", kProjectFields), "project");
 }
 
 models::Project get_project(const Client& client, std::string_view short_name) {
@@ -63,7 +63,7 @@ std::vector<models::BundleValue> list_project_states(const Client& client, std::
     const auto project = get_project(client, short_name);
     const std::string path =
         fmt::format("/api/admin/projects/{}/customFields?fields={}", segment(project.id), kStateFields);
-    const auto entries = call([&] { return get_json<std::vector<Json>>(client, path); });
+    const auto entries = read_whole<Json>(client, path, "custom field");
     for (const auto& entry : entries) {
         const Json* values = state_values(entry);
         if (!values) continue;
