@@ -67,7 +67,15 @@ Context Context::for_process(const cli::Cli& cli) {
 
 tracker::Client Context::client(const ::vorn::config::Config& cfg) const {
     require_url_and_token(cfg);
-    return tracker::Client(cfg.url, cfg.token.expose());
+    tracker::ClientOptions options;
+    options.hold_writes = dry_run;
+    return tracker::Client(cfg.url, cfg.token.expose(), options);
+}
+
+void Context::report_held_write(std::string_view what, const tracker::HeldWrite& held) const {
+    out << "DRY-RUN: would " << what << ".\n" << held.method() << ' ' << held.path();
+    if (!held.body().empty()) out << ' ' << held.body();
+    out << '\n';
 }
 
 }  // namespace vorn::commands

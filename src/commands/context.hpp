@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "config/config.hpp"
 #include "tracker/client.hpp"
@@ -47,8 +48,29 @@ struct Context {
     // instance; its load error is thrown unchanged.
     ::vorn::config::Active active() const;
 
-    // The client rule, then the tracker client for the configured url and token.
+    // The client rule, then the tracker client for the configured url and
+    // token. Under --dry-run the client holds every write back (HeldWrite):
+    // whatever a command forgets to test, a dry run changes nothing.
     tracker::Client client(const ::vorn::config::Config& cfg) const;
+
+    // A step whose last request changes the tracker, made with this frame's
+    // client. Normally the step's result. Under --dry-run the step makes its
+    // reads and checks (their failures fail the dry run) and its write is
+    // held back; the report is then "DRY-RUN: would {what}." and, on a line
+    // of its own, the request that would have been sent (method, path, body),
+    // printed whatever -q says, and the step yields nothing.
+    template <class Step>
+    auto write_step(std::string_view what, Step&& step) const -> std::optional<decltype(step())> {
+        try {
+            return step();
+        } catch (const tracker::HeldWrite& held) {
+            report_held_write(what, held);
+            return std::nullopt;
+        }
+    }
+
+private:
+    void report_held_write(std::string_view what, const tracker::HeldWrite& held) const;
 };
 
 }  // namespace vorn::commands

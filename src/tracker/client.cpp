@@ -568,17 +568,33 @@ std::string Client::send_once(const std::string& url, Method method, std::string
                                           o.body_read ? text::utf8_lossy(o.body) : std::string()});
 }
 
+HeldWrite::HeldWrite(std::string method, std::string path, std::string body)
+    : method_(std::move(method)),
+      path_(std::move(path)),
+      body_(std::move(body)),
+      what_(fmt::format("dry run: {} {} was not sent", method_, path_)) {}
+
+void Client::hold_if_asked(std::string_view method, std::string_view path, std::string_view body) const {
+    if (options_.hold_writes) throw HeldWrite(std::string(method), std::string(path), std::string(body));
+}
+
 std::string Client::post_json_bytes(std::string_view path, std::string_view json_body) const {
+    hold_if_asked("POST", path, json_body);
     return send_once(address(path), Method::Post, json_body, "application/json");
 }
 
 void Client::post_ignore_text(std::string_view path, std::string_view json_body) const {
+    hold_if_asked("POST", path, json_body);
     send_once(address(path), Method::Post, json_body, "application/json");
 }
 
-void Client::delete_ignore(std::string_view path) const { send_once(address(path), Method::Delete, {}, {}); }
+void Client::delete_ignore(std::string_view path) const {
+    hold_if_asked("DELETE", path, {});
+    send_once(address(path), Method::Delete, {}, {});
+}
 
 std::string Client::post_multipart_bytes(std::string_view path, const MultipartForm& form) const {
+    hold_if_asked("POST", path, {});
     const std::string url = address(path);
     // A line break would end the part header early and let the file name
     // write headers of its own.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,6 +92,26 @@ struct ClientOptions {
     // time-out and a speed floor in place of `timeout`, and a generous
     // deadline for the whole.
     http::TransferLimits transfer{15, 1024, 30, 3600};
+    // A client for a dry run: reads go out, every write (POST, DELETE) is
+    // held back by throwing HeldWrite instead of being sent.
+    bool hold_writes = false;
+};
+
+// A write that a client holding writes back was asked to send, and did not.
+// Only a dry run's own step catches it to report what would have been sent;
+// anywhere else it ends the command as an error, so a command that forgets
+// its dry-run test fails instead of changing the tracker.
+class HeldWrite : public std::exception {
+public:
+    HeldWrite(std::string method, std::string path, std::string body);
+    const std::string& method() const noexcept { return method_; }
+    const std::string& path() const noexcept { return path_; }  // after the base URL
+    const std::string& body() const noexcept { return body_; }  // empty for DELETE and file uploads
+    // "dry run: {method} {path} was not sent"
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    std::string method_, path_, body_, what_;
 };
 
 class Client {
@@ -137,6 +158,9 @@ private:
     enum class Method { Get, Post, Delete };
     struct Handle;
     struct Upload;
+
+    // Throws HeldWrite when this client holds writes back.
+    void hold_if_asked(std::string_view method, std::string_view path, std::string_view body) const;
 
     // One write, one attempt; the 2xx body or a thrown ClientError.
     std::string send_once(const std::string& url, Method method, std::string_view body,

@@ -18,12 +18,31 @@ namespace {
 volatile sig_atomic_t g_tty_fd = -1;
 struct termios g_saved_mode;
 struct sigaction g_old_int, g_old_term;
+// Whether the prompt's handler was installed for the signal.
+volatile sig_atomic_t g_hooked_int = 0, g_hooked_term = 0;
+
+void put_back_signals() {
+    if (g_hooked_int) ::sigaction(SIGINT, &g_old_int, nullptr);
+    if (g_hooked_term) ::sigaction(SIGTERM, &g_old_term, nullptr);
+    g_hooked_int = 0;
+    g_hooked_term = 0;
+}
 
 void restore_and_reraise(int sig) {
     if (g_tty_fd >= 0) ::tcsetattr(g_tty_fd, TCSANOW, &g_saved_mode);
-    ::sigaction(SIGINT, &g_old_int, nullptr);
-    ::sigaction(SIGTERM, &g_old_term, nullptr);
+    put_back_signals();
     ::raise(sig);
+}
+
+// Installs `action` for `sig` unless the signal is ignored. A program started
+// with it ignored (under nohup, as a background job of a script) was asked
+// not to stop for it: it stays ignored and echo stays off through it, where
+// a handler would switch echo on and read the rest of the token visibly.
+void hook(int sig, struct sigaction& old, volatile sig_atomic_t& hooked, const struct sigaction& action) {
+    if (::sigaction(sig, nullptr, &old) != 0) return;
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
+    hooked = 1;
+    ::sigaction(sig, &action, nullptr);
 }
 
 // Echo off for its lifetime, with the signal handlers that undo it.
@@ -40,8 +59,8 @@ public:
         struct sigaction action {};
         action.sa_handler = restore_and_reraise;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &g_old_int);
-        ::sigaction(SIGTERM, &action, &g_old_term);
+        hook(SIGINT, g_old_int, g_hooked_int, action);
+        hook(SIGTERM, g_old_term, g_hooked_term, action);
 
         if (::tcsetattr(fd, TCSAFLUSH, &quiet) != 0) {
             const int err = errno;
@@ -58,8 +77,7 @@ public:
 
 private:
     void release_signals() {
-        ::sigaction(SIGINT, &g_old_int, nullptr);
-        ::sigaction(SIGTERM, &g_old_term, nullptr);
+        put_back_signals();
         g_tty_fd = -1;
     }
     int fd_;

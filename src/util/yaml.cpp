@@ -257,9 +257,30 @@ bool needs_quotes(std::string_view text) {
     return s.find_first_of("0123456789") != std::string::npos && std::regex_match(s, numbers);
 }
 
+// libyaml's writer takes every character above U+FFFF for unprintable: it
+// forces double quotes on the whole text and writes the character as an
+// escape ("\U0001F680"). Such characters go to the writer as a stand-in from
+// the private-use area, which it treats like any letter (so the text gets the
+// style it would have with the character itself), and are put back in the
+// finished text. The stand-in itself is handed over the same way, so a text
+// that holds one cannot be confused with a replacement: the n-th stand-in of
+// the output is the n-th character set aside, as the writer keeps characters
+// in order and never escapes this one.
+constexpr std::string_view kStandIn = "\xEE\x80\x80";  // U+E000
+
+// The length of the valid UTF-8 character at the start of `text` when it is
+// one to be set aside, else 0.
+std::size_t set_aside_length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    if (lead >= 0xF0) return 4;
+    return text.starts_with(kStandIn) ? kStandIn.size() : 0;
+}
+
 struct MappingWriter::State {
     EmitterHandle emitter = make_emitter();
     std::string out;
+    std::string set_aside;  // the characters replaced by the stand-in, in order
+    std::size_t set_aside_count = 0;
     bool finished = false;
 
     State() {
@@ -269,7 +290,10 @@ struct MappingWriter::State {
     }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
-    ~State() { vorn::wipe(out); }
+    ~State() {
+        vorn::wipe(out);
+        vorn::wipe(set_aside);
+    }
 
     static int sink(void* self, unsigned char* buffer, size_t size) {
         static_cast<State*>(self)->out.append(reinterpret_cast<const char*>(buffer), size);
@@ -290,11 +314,50 @@ struct MappingWriter::State {
         // 0xF6) and then writes an escape its reader refuses: what is written
         // could not be read back.
         if (!text::is_valid_utf8(value)) throw Error("text is not valid UTF-8");
+        std::string stood_in;  // the text as the writer gets it, when any character is set aside
+        const WipeOnExit wipe_stood_in(stood_in);
+        for (std::size_t i = 0; i < value.size();) {
+            const std::size_t n = set_aside_length(value.substr(i));
+            if (n == 0) {
+                if (!stood_in.empty()) stood_in += value[i];
+                ++i;
+                continue;
+            }
+            if (stood_in.empty()) stood_in.assign(value.substr(0, i));
+            set_aside.append(value.substr(i, n));
+            ++set_aside_count;
+            stood_in += kStandIn;
+            i += n;
+        }
+        if (!stood_in.empty()) value = stood_in;
         yaml_event_t e;
         check(yaml_scalar_event_initialize(&e, nullptr, nullptr,
                                            reinterpret_cast<yaml_char_t*>(const_cast<char*>(value.data())),
                                            static_cast<int>(value.size()), 1, 1, style),
               &e);
+    }
+
+    // The finished text with every stand-in replaced by the character it
+    // stands for.
+    std::string put_back_set_aside() {
+        if (set_aside_count == 0) return std::move(out);
+        std::size_t stand_ins = 0;
+        for (auto at = out.find(kStandIn); at != std::string::npos; at = out.find(kStandIn, at + kStandIn.size()))
+            ++stand_ins;
+        if (stand_ins != set_aside_count) throw Error("YAML writer failed: the text came out changed");
+        std::string result;
+        result.reserve(out.size() + set_aside.size());
+        std::string_view rest = out;
+        std::string_view originals = set_aside;
+        for (auto at = rest.find(kStandIn); at != std::string_view::npos; at = rest.find(kStandIn)) {
+            const std::size_t n = set_aside_length(originals);
+            result.append(rest.substr(0, at));
+            result.append(originals.substr(0, n));
+            originals.remove_prefix(n);
+            rest.remove_prefix(at + kStandIn.size());
+        }
+        result.append(rest);
+        return result;
     }
 
     void text(std::string_view value) {
@@ -349,7 +412,7 @@ std::string MappingWriter::finish() {
     // "..."; in a single document that marker changes nothing, and the file
     // forms here have none.
     if (state_->out.ends_with("\n...\n")) state_->out.resize(state_->out.size() - 4);
-    return std::move(state_->out);
+    return state_->put_back_set_aside();
 }
 
 }  // namespace vorn::yaml

@@ -1,6 +1,6 @@
 // The `sprint` family through the built binary: the board choice, sprint
 // pages of 100, the current sprint, create and update with their date
-// options and refusals, and that neither global flag changes them.
+// options and refusals, their dry runs, and that -q changes none of them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -149,7 +149,7 @@ TEST(SprintCurrent, FlagThenCalendarThenNumbering) {
               "  \"finish\": null,\n  \"archived\": false\n}\n");
 }
 
-TEST(SprintCreate, SendsTheBodyAsGivenEvenUnderDryRun) {
+TEST(SprintCreate, SendsTheBodyAsGiven) {
     TrackerHome t(boards(), "board_name: Main\n");
     const std::string post = "POST /api/agiles/108-1/sprints?fields=" + kSprintFields + " ";
     struct Case {
@@ -158,7 +158,7 @@ TEST(SprintCreate, SendsTheBodyAsGivenEvenUnderDryRun) {
         std::string out;
     };
     const std::vector<Case> cases = {
-        {{"-q", "--dry-run", "sprint", "create", "--name", " Sprint 3 ", "--start", "2026-12-01"},
+        {{"-q", "sprint", "create", "--name", " Sprint 3 ", "--start", "2026-12-01"},
          fmt::format("{{\"name\":\" Sprint 3 \",\"start\":{}}}", k1201),
          "Created sprint ' Sprint 3 ' on board 'Main'.\n"},
         {{"sprint", "create", "--name", "Sprint 4", "--finish", "2026-12-01"},
@@ -226,7 +226,7 @@ TEST(SprintUpdate, FindsTheSprintByItsExactNameAndSendsOnlyWhatIsGiven) {
     const std::vector<Case> cases = {
         {{"Sprint 1", "--start", "2026-12-01"}, fmt::format("{{\"start\":{}}}", k1201),
          "Updated sprint 'Sprint 1' on board 'Main'.\n"},
-        {{"--dry-run", "-q", "Sprint 1", "--name", "Renamed"}, "{\"name\":\"Renamed\"}",
+        {{"-q", "Sprint 1", "--name", "Renamed"}, "{\"name\":\"Renamed\"}",
          "Updated sprint 'Renamed' on board 'Main'.\n"},
     };
     for (const auto& c : cases) {
@@ -253,4 +253,53 @@ TEST(SprintUpdate, FindsTheSprintByItsExactNameAndSendsOnlyWhatIsGiven) {
     r = t.run({"sprint", "update", "sprint 2", "--name", "x"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: update sprint\n\nCaused by:\n    sprint 'sprint 2' not found on board 'Main'\n");
+}
+
+TEST(SprintCreateAndUpdate, DryRunMakesTheReadsAndReportsTheWriteItWouldSend) {
+    TrackerHome t(boards(), "board_name: Main\n");
+    const std::vector<std::string> board_read{"GET " + kBoards};
+    const std::vector<std::string> sprint_reads{"GET " + kBoards, "GET " + page("108-1", 0)};
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> reads;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"--dry-run", "sprint", "create", "--name", " Sprint 3 ", "--start", "2026-12-01"}, board_read,
+         fmt::format("DRY-RUN: would create sprint ' Sprint 3 ' on board 'Main'.\n"
+                     "POST /api/agiles/108-1/sprints?fields={} {{\"name\":\" Sprint 3 \",\"start\":{}}}\n",
+                     kSprintFields, k1201)},
+        // Neither -q nor --json hides the report: there is no record to print.
+        {{"sprint", "create", "--dry-run", "-q", "--json", "--name", "S", "--board", "Two"}, board_read,
+         fmt::format("DRY-RUN: would create sprint 'S' on board 'Two'.\n"
+                     "POST /api/agiles/108-2/sprints?fields={} {{\"name\":\"S\"}}\n",
+                     kSprintFields)},
+        {{"--dry-run", "sprint", "update", "Sprint 2", "--name", "Renamed", "--finish", "2026-12-01"}, sprint_reads,
+         fmt::format("DRY-RUN: would update sprint 'Sprint 2' on board 'Main'.\n"
+                     "POST /api/agiles/108-1/sprints/109-2?fields={} {{\"name\":\"Renamed\",\"finish\":{}}}\n",
+                     kSprintFields, k1201)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        t.tracker.clear_requests();
+        const RunResult r = t.run(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(sent_with_bodies(t.tracker), c.reads);
+    }
+    {
+        std::lock_guard lock(t.store->mutex);
+        EXPECT_EQ(t.store->data.boards[0].sprints.size(), 2u);
+        EXPECT_EQ(t.store->data.boards[0].sprints[1].name, "Sprint 2");
+    }
+
+    // The reads fail a dry run as they fail the real one.
+    RunResult r = t.run({"--dry-run", "sprint", "update", "Sprint 9", "--name", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: update sprint\n\nCaused by:\n    sprint 'Sprint 9' not found on board 'Main'\n");
+    r = t.run({"--dry-run", "sprint", "create", "--name", "x", "--board", "Nowhere"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: create sprint\n\nCaused by:\n    board 'Nowhere' not found\n");
+    EXPECT_EQ(r.out, "");
 }

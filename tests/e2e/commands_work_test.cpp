@@ -87,6 +87,8 @@ TEST(WorkAdd, RefusalsInOrderBeforeAnyRequest) {
     const std::vector<Case> cases = {
         {{"X-10", "0", ""}, "Error: description is required\n"},  // the description is tested first
         {{"X-10", "5", ""}, "Error: description is required\n"},
+        {{"X-10", "5", "", ""}, "Error: description is required\n"},  // empty words only: no text
+        {{"X-10", "0", "", "", ""}, "Error: description is required\n"},
         {{"X-10", "0", "work"}, "Error: minutes must be a positive integer\n"},
         {{"--dry-run", "X-10", "0", "work"}, "Error: minutes must be a positive integer\n"},
     };
@@ -282,16 +284,35 @@ TEST(WorkCheck, BadDatesAreRefusedBeforeAnyRequest) {
     EXPECT_EQ(t.tracker.request_count(), 0u);
 }
 
-TEST(WorkCheck, AnIssueWhoseItemsCannotBeReadIsSkippedWithAWarning) {
+TEST(WorkCheck, AnIssueWhoseItemsCannotBeReadIsSkippedWithAWarningAndFailsTheCheck) {
     TrackerHome t(window_data(k0302));
     t.tracker.always("GET", "/api/issues/X-9/timeTracking/workItems", Reply::text(403, "hidden"));
-    const RunResult r = t.run({"work", "check", "--date", "2026-03-02"});
-    ASSERT_EQ(r.status, 0) << r.err;
+    RunResult r = t.run({"work", "check", "--date", "2026-03-02"});
+    // The rows found are printed, then the check fails: X-9 was never looked at.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: could not check 1 issue for 2026-03-02: its work items could not be read\n");
     const std::string first = r.out.substr(0, r.out.find('\n'));
     EXPECT_TRUE(std::regex_search(first, std::regex(" WARN .*could not fetch work items for issue; skipping.*X-9")))
         << first;
     EXPECT_NE(first.find("HTTP 403 from " + t.tracker.url() + check_items("X-9") + ": hidden"), std::string::npos);
     EXPECT_EQ(r.out.substr(first.size() + 1), "- X-8: Eighth\n- X-7: Seventh\n");
+
+    // Every readable issue has work: no claim that all of them have.
+    TrackerData logged = window_data(k0302);
+    for (const char* id : {"X-10", "X-9", "A-1", "X-8", "X-7"}) logged.work_items[id] = {{"8-1", k0302, 5, "", "jane", ""}};
+    TrackerHome all_read(logged);
+    for (const char* id : {"X-9", "X-7"})
+        all_read.tracker.always("GET", std::string("/api/issues/") + id + "/timeTracking/workItems",
+                                Reply::text(404, "gone"));
+    r = all_read.run({"work", "check", "--date", "2026-03-02"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: could not check 2 issues for 2026-03-02: their work items could not be read\n");
+    EXPECT_EQ(r.out.find("All issues"), std::string::npos) << r.out;
+    // --json still prints its document.
+    r = all_read.run({"work", "check", "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.ends_with("\n[\n  \"X-10: Tenth\",\n  \"A-1: First\",\n  \"X-8: Eighth\"\n]\n")) << r.out;
+    EXPECT_EQ(r.err, "Error: could not check 2 issues for today: their work items could not be read\n");
 
     // Only the search itself fails the command.
     t.tracker.always("GET", "/api/issues", Reply::text(403, "no search"));

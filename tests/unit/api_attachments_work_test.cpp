@@ -213,10 +213,11 @@ TEST_F(AttachmentsWork, CheckWorkListsIssuesWithoutWorkInTheWindowAndSkipsThoseI
             warnings.push_back(line);
         },
         nullptr);
-    const Strings rows = vorn::tracker::api::check_work(c, start, end);
+    const auto check = vorn::tracker::api::check_work(c, start, end);
     vorn::log::reset();
 
-    EXPECT_EQ(rows, (Strings{"A-2: at end", "A-4: none"}));
+    EXPECT_EQ(check.missing, (Strings{"A-2: at end", "A-4: none"}));
+    EXPECT_EQ(check.unchecked, 1u);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "vorn::vorn::api could not fetch work items for issue; skipping issue=A-3 error=HTTP 403 from " +
                                t.url() + "/api/issues/A-3/timeTracking/workItems?fields=date&$top=100&$skip=0: hidden");

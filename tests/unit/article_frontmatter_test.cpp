@@ -150,6 +150,7 @@ TEST(ArticleFrontmatterWrite, FixedKeyOrderAndTheQuotingThatReadsBack) {
         {"null", " 'null'\n"},
         {"2024-01-31", " '2024-01-31'\n"},
         {"naïve café — 東京", " naïve café — 東京\n"},
+        {"Release 🚀 notes", " Release 🚀 notes\n"},
         {"two\nlines", " |-\n  two\n  lines\n"},
         {"ends with a break\n", " |\n  ends with a break\n"},
         {"- looks like a list", " '- looks like a list'\n"},

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -342,6 +343,35 @@ TEST(Client, WritesAreSentOnceWhateverTheFailure) {
             EXPECT_EQ(e.is_transport(), !f.status.has_value());
             EXPECT_EQ(tracker.request_count(), 2u);
         }
+    }
+}
+
+TEST(Client, ADryRunClientReadsButHoldsEveryWriteBack) {
+    FakeTracker tracker;
+    tracker.always("GET", "/api/w", Reply::json("{}"));
+    ClientOptions options = quick_client_options();
+    options.hold_writes = true;
+    Client client(tracker.url(), kToken, options);
+    const std::map<std::string, std::string> bodies = {{"post_json", R"({"summary":"x"})"},
+                                                       {"post_ignore", R"({"a":1})"}};
+    for (const auto& op : operations()) {
+        SCOPED_TRACE(op.name);
+        tracker.clear_requests();
+        if (std::string(op.method) == "GET") {
+            op.run(client, "/api/w?fields=id");
+            EXPECT_EQ(tracker.request_count(), 1u);
+            continue;
+        }
+        try {
+            op.run(client, "/api/w?fields=id");
+            ADD_FAILURE() << "sent";
+        } catch (const vorn::tracker::HeldWrite& held) {
+            EXPECT_EQ(held.method(), op.method);
+            EXPECT_EQ(held.path(), "/api/w?fields=id");
+            EXPECT_EQ(held.body(), bodies.contains(op.name) ? bodies.at(op.name) : "");
+            EXPECT_EQ(std::string(held.what()), std::string("dry run: ") + op.method + " /api/w?fields=id was not sent");
+        }
+        EXPECT_EQ(tracker.request_count(), 0u);
     }
 }
 

@@ -9,7 +9,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "util/error.hpp"
 #include "util/prompt.hpp"
@@ -19,10 +23,12 @@ using namespace vorn;
 namespace {
 
 // A child process whose controlling terminal is a fresh pseudo-terminal; it
-// asks for the token through /dev/tty and reports the line on a pipe.
+// asks for the token through /dev/tty and reports the line on a pipe. SIGINT
+// and SIGTERM have their default action, apart from those in `ignored`,
+// whatever the test runner was started with.
 class PromptChild {
 public:
-    PromptChild() {
+    explicit PromptChild(const std::vector<int>& ignored = {}) {
         if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
         int fds[2];
         if (::pipe(fds) != 0) throw std::runtime_error("pipe");
@@ -32,6 +38,8 @@ public:
             ::close(fds[0]);
             ::setsid();
             ::ioctl(slave_, TIOCSCTTY, 0);
+            for (int sig : {SIGINT, SIGTERM}) ::signal(sig, SIG_DFL);
+            for (int sig : ignored) ::signal(sig, SIG_IGN);
             std::string report;
             int code = 0;
             try {
@@ -87,6 +95,16 @@ public:
         return {status, report};
     }
     pid_t pid() const { return pid_; }
+    // Whether the child ignores, or has a handler for, `sig` now (its
+    // "SigIgn" or "SigCgt" mask in /proc).
+    bool in_mask(const char* mask, int sig) const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        const std::string key = std::string(mask) + ":";
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with(key)) return (std::stoull(line.substr(key.size()), nullptr, 16) >> (sig - 1)) & 1;
+        ADD_FAILURE() << "no " << mask << " for " << pid_;
+        return false;
+    }
     void drain() {
         pollfd p{master_, POLLIN, 0};
         char buf[256];
@@ -140,6 +158,48 @@ TEST(HiddenPrompt, EchoComesBackWhenASignalEndsTheProgram) {
         EXPECT_EQ(WTERMSIG(status), c.signal) << c.name;
         EXPECT_TRUE(child.echo_on()) << c.name;
     }
+}
+
+TEST(HiddenPrompt, ASignalIgnoredAsThePromptOpensStaysIgnoredAndEchoStaysOff) {
+    struct Case {
+        const char* name;
+        std::vector<int> ignored;
+        int signal;
+    };
+    const Case cases[] = {
+        {"SIGINT", {SIGINT}, SIGINT},
+        {"SIGTERM", {SIGTERM}, SIGTERM},
+        {"both, SIGINT", {SIGINT, SIGTERM}, SIGINT},
+    };
+    for (const auto& c : cases) {
+        PromptChild child(c.ignored);
+        ASSERT_TRUE(child.wait_for("API token: ")) << c.name;
+        // The handlers are in place before the question is shown.
+        for (int sig : {SIGINT, SIGTERM}) {
+            const bool ignored = std::find(c.ignored.begin(), c.ignored.end(), sig) != c.ignored.end();
+            EXPECT_EQ(child.in_mask("SigIgn", sig), ignored) << c.name << " " << sig;
+            EXPECT_EQ(child.in_mask("SigCgt", sig), !ignored) << c.name << " " << sig;
+        }
+        ::kill(child.pid(), c.signal);
+        EXPECT_FALSE(child.echo_on()) << c.name;
+        child.type("s3cret\n");
+        const auto [status, report] = child.finish();
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << " " << report;
+        EXPECT_EQ(report, "s3cret") << c.name;
+        child.drain();
+        EXPECT_EQ(child.screen().find("s3cret"), std::string::npos) << c.name << ": " << child.screen();
+    }
+
+    // Only the ignored one: SIGTERM with its default action still puts echo
+    // back and ends the program while SIGINT is ignored.
+    PromptChild child({SIGINT});
+    ASSERT_TRUE(child.wait_for("API token: "));
+    ::kill(child.pid(), SIGTERM);
+    const auto [status, report] = child.finish();
+    ASSERT_TRUE(WIFSIGNALED(status)) << report;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(child.echo_on());
 }
 
 TEST(HiddenPrompt, NoTerminalIsAnError) {

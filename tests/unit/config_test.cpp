@@ -175,6 +175,11 @@ TEST(ConfigSave, FileFormOwnerOnlyAndSaveToSource) {
     c.save(dir / "other.yml");
     EXPECT_EQ(read_text(dir / "other.yml"),
               "url: https://acme.example.com\ntoken: '123'\ndefault_sprint: 'yes'\nboard_name: 'Team: Core'\n");
+    c.board_name = "Team 🚀";
+    c.save(dir / "other.yml");
+    EXPECT_EQ(read_text(dir / "other.yml"),
+              "url: https://acme.example.com\ntoken: '123'\ndefault_sprint: 'yes'\nboard_name: Team 🚀\n");
+    EXPECT_EQ(Config::load(dir / "other.yml").board_name, "Team 🚀");
     ::umask(old_umask);
 
     // A folder in the way of the file: "write {}" with the system's reason.

@@ -103,6 +103,14 @@ TEST(YamlWrite, QuotesOnlyWhereThePlainFormWouldReadDifferently) {
         {"1.2.3", "1.2.3"},
         {"Sprint 12", "Sprint 12"},
         {"wörk", "wörk"},
+        // Characters above U+FFFF as they are, in the style the text would
+        // have without them; the writer's own stand-in character likewise.
+        {"Release 🚀 notes", "Release 🚀 notes"},
+        {"𝄞", "𝄞"},
+        {"\U0010FFFD\uE000🚀\uE000", "\U0010FFFD\uE000🚀\uE000"},
+        {"🚀: launch", "'🚀: launch'"},
+        {"bell\x07🚀", "\"bell\\a🚀\""},
+        {"🚀\n\uE000 two", "|-\n  🚀\n  \uE000 two"},
         {"", "''"},
         {"123", "'123'"},
         {"0012", "'0012'"},
@@ -129,7 +137,7 @@ TEST(YamlWrite, TrickyTextsReadBackUnchanged) {
         "", " lead", "trail ", "- item", "-", "?", ":", "a: b", "a #b", "#c", "[x", "{x", "&a", "*a", "!t", "|",
         ">", "'", "\"", "%", "@", "`", "x, y", "it's", "tab\there", "bell\x07", "cr\rhere", "line\n", "two\nlines",
         "keep\n\n", "\n lead", "~", "null", "NO", "1_000", "+1", "-.5", ".", "é\u00a0nbsp", std::string(300, 'x'),
-        "yes please", "= sign",
+        "yes please", "= sign", "😀", " 😀", "- 😀", "'😀'", "\"😀\"", "😀\n", "\t😀\r", "\uE000", "\uE000😀\n\uE000",
     };
     for (const auto& v : values) {
         yaml::MappingWriter writer;
@@ -140,6 +148,7 @@ TEST(YamlWrite, TrickyTextsReadBackUnchanged) {
         ASSERT_TRUE(mapping) << text;
         EXPECT_EQ(mapping->text("a"), v) << text;
         EXPECT_EQ(mapping->text("b"), "after") << text;
+        EXPECT_EQ(text.find("\\U"), std::string::npos) << "no escapes of characters above U+FFFF: " << text;
         if (v.find('\n') == std::string::npos) {
             EXPECT_EQ(text.find('\n'), text.find("b: after") - 1) << "stays on one line: " << text;
         }
@@ -155,10 +164,10 @@ TEST(YamlWrite, TrickyTextsReadBackUnchanged) {
 TEST(YamlWrite, SequencesIntegersAndInvalidUtf8) {
     yaml::MappingWriter writer;
     writer.text("parent", "");
-    writer.texts("tags", {"howto", "release"});
+    writer.texts("tags", {"howto", "release", "🚀"});
     writer.texts("none", {});
     writer.integer("updated", -1700000000000);
-    EXPECT_EQ(writer.finish(), "parent: ''\ntags:\n- howto\n- release\nnone: []\nupdated: -1700000000000\n");
+    EXPECT_EQ(writer.finish(), "parent: ''\ntags:\n- howto\n- release\n- 🚀\nnone: []\nupdated: -1700000000000\n");
 
     // Not UTF-8, including lead bytes past U+10FFFF that the library's own
     // check lets through and then writes as an escape no reader accepts.

@@ -37,9 +37,11 @@ void create(const cli::SprintCreateArgs& args, const ::vorn::config::Config& cfg
     const std::string board = pick_board(cfg, args.board);
     const auto start = date_option(args.start, "--start");
     const auto finish = date_option(args.finish, "--finish");
-    const auto sprint = with_context(
-        "create sprint", [&] { return tracker::api::create_sprint(client, board, args.name, start, finish); });
-    emit_sprint_result(ctx.out, sprint, board, args.json, "Created");
+    const auto sprint = with_context("create sprint", [&] {
+        return ctx.write_step(fmt::format("create sprint '{}' on board '{}'", args.name, board),
+                              [&] { return tracker::api::create_sprint(client, board, args.name, start, finish); });
+    });
+    if (sprint) emit_sprint_result(ctx.out, *sprint, board, args.json, "Created");
 }
 
 }  // namespace vorn::commands::sprint

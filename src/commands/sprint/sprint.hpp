@@ -7,8 +7,9 @@
 // each in its own file. Each subcommand applies the client rule, then picks
 // the board (commands::pick_board).
 //
-// These commands read neither global flag: --dry-run does not hold back the
-// request of create or update, and -q silences none of their lines.
+// Under --dry-run, create and update make their reads (the board, the
+// sprints) and send nothing: they report the write they would make
+// (Context::write_step). -q silences none of their lines.
 #include <optional>
 #include <ostream>
 #include <string>

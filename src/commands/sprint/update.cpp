@@ -1,3 +1,5 @@
+#include <fmt/core.h>
+
 #include "commands/shared/board_choice.hpp"
 #include "commands/sprint/sprint.hpp"
 #include "tracker/api/boards_sprints.hpp"
@@ -11,9 +13,11 @@ void update(const cli::SprintUpdateArgs& args, const ::vorn::config::Config& cfg
     const auto start = date_option(args.start, "--start");
     const auto finish = date_option(args.finish, "--finish");
     const auto sprint = with_context("update sprint", [&] {
-        return tracker::api::update_sprint(client, board, args.sprint, args.name, start, finish);
+        return ctx.write_step(fmt::format("update sprint '{}' on board '{}'", args.sprint, board), [&] {
+            return tracker::api::update_sprint(client, board, args.sprint, args.name, start, finish);
+        });
     });
-    emit_sprint_result(ctx.out, sprint, board, args.json, "Updated");
+    if (sprint) emit_sprint_result(ctx.out, *sprint, board, args.json, "Updated");
 }
 
 }  // namespace vorn::commands::sprint

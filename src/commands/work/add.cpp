@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "commands/shared/envelope.hpp"
@@ -12,13 +14,16 @@ namespace vorn::commands::work {
 void add(const cli::WorkAddArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
     const tracker::Client client = ctx.client(cfg);
 
+    // Blanks are a description; no words, or empty words only, are not (the
+    // joining blanks of '' '' are no text the user gave).
+    if (std::all_of(args.description.begin(), args.description.end(),
+                    [](const std::string& word) { return word.empty(); }))
+        throw Error("description is required");
     std::string description;
     for (std::size_t i = 0; i < args.description.size(); ++i) {
         if (i) description += ' ';
         description += args.description[i];
     }
-    // Blanks are a description; only nothing at all is refused.
-    if (description.empty()) throw Error("description is required");
     if (args.minutes == 0) throw Error("minutes must be a positive integer");
 
     if (!ctx.dry_run) {

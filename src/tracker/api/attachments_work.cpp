@@ -122,11 +122,11 @@ void delete_work_item(const Client& client, std::string_view issue_id, std::stri
     call([&] { client.delete_ignore(path); });
 }
 
-std::vector<std::string> check_work(const Client& client, models::Millis start, models::Millis end) {
+WorkCheck check_work(const Client& client, models::Millis start, models::Millis end) {
     const auto issues = call([&] {
         return get_json<std::vector<models::AssignedIssue>>(client, "/api/issues?fields=idReadable,summary,updated&query=for:me");
     });
-    std::vector<std::string> missing;
+    WorkCheck result;
     for (const models::AssignedIssue& issue : issues) {
         std::vector<models::WorkItemDateOnly> items;
         try {
@@ -136,6 +136,7 @@ std::vector<std::string> check_work(const Client& client, models::Millis start, 
         } catch (const Error& e) {
             log::warn(kLogTarget, "could not fetch work items for issue; skipping",
                       {{"issue", issue.idReadable}, {"error", e.message()}});
+            ++result.unchecked;
             continue;
         }
         bool logged = false;
@@ -145,9 +146,9 @@ std::vector<std::string> check_work(const Client& client, models::Millis start, 
                 break;
             }
         }
-        if (!logged) missing.push_back(fmt::format("{}: {}", issue.idReadable, issue.summary));
+        if (!logged) result.missing.push_back(fmt::format("{}: {}", issue.idReadable, issue.summary));
     }
-    return missing;
+    return result;
 }
 
 std::vector<models::IssueLinkType> list_link_types(const Client& client) {

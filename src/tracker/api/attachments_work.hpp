@@ -41,10 +41,16 @@ std::vector<models::WorkItemFull> list_work_items(const Client& client, std::str
 
 void delete_work_item(const Client& client, std::string_view issue_id, std::string_view work_item_id);
 
+struct WorkCheck {
+    std::vector<std::string> missing;  // the rows of the issues without work, in the tracker's order
+    std::size_t unchecked = 0;         // issues skipped because their work items could not be read
+};
+
 // "{idReadable}: {summary}" for each issue of the token's user that has no
 // work item dated in [start, end). An issue whose work items cannot be fetched
-// is skipped with a warning; only the issue list's failure fails the check.
-std::vector<std::string> check_work(const Client& client, models::Millis start, models::Millis end);
+// is skipped with a warning and counted; only the issue list's failure fails
+// the check.
+WorkCheck check_work(const Client& client, models::Millis start, models::Millis end);
 
 std::vector<models::IssueLinkType> list_link_types(const Client& client);
 
