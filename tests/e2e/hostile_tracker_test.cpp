@@ -38,6 +38,7 @@ std::string first_raw_control(const std::string& text) {
 TrackerData hostile_data() {
     TrackerData d;
     d.me = "jane";
+    d.sprints_carry_is_current = true;  // the sprint listings mark the current one
     d.users = {{"1-1", "jane", "Jane\nDoe", "jane@example.com", false}};
     d.boards = {{"108-1", "Main", {}, {{"109-1", "Sprint\x1b[8m hidden\nforged", "", std::nullopt, std::nullopt, true,
                                         false}}}};

@@ -257,7 +257,7 @@ TEST(AttachmentDownload, UrlUnderTheBasePathIsJoinedToTheServerRoot) {
         const std::string requested = c.requested;
         tracker.always("GET", requested.substr(0, requested.find('?')), Reply::json("bytes"));
         const Client client(tracker.url() + c.base_path, "perm:token", vorn::testing::quick_client_options());
-        EXPECT_EQ(vorn::tracker::api::download_attachment(client, attachment_at(c.url)), "bytes");
+        EXPECT_EQ(download_whole(client, attachment_at(c.url)), "bytes");
         EXPECT_EQ(vorn::testing::sent(tracker), Strings{"GET " + requested});
         tracker.clear_faults();
     }

@@ -206,7 +206,7 @@ TEST(CliCompletions, HelpTextsStayInertAndVerbatim) {
 }
 
 TEST(CliCompletions, PowerShellMatchesGoldenSample) {
-    const fs::path golden = fs::path(__FILE__).parent_path().parent_path() / "golden" / "completions_hostile.ps1";
+    const fs::path golden = fs::path(VORN_TEST_GOLDEN_DIR) / "completions_hostile.ps1";
     const std::string actual = hostile_script(Shell::Powershell);
     if (std::getenv("VORN_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << actual;
     EXPECT_EQ(actual, read_text(golden));
