@@ -119,11 +119,16 @@ TEST(HostileTracker, AnEndlessAnswerFailsAtTheLimit) {
     TrackerHome t(three_issues());
     t.tracker.always("GET", "/api/issues", Reply::endless("[" + std::string(64 * 1024 - 1, ' ')));
     const RunResult r = t.run({"list"});
+    t.tracker.clear_faults();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("transport error to " + t.tracker.url() + "/api/issues?"), std::string::npos) << r.err;
+    // The program's own 10 s time-out can end the answer first on a machine
+    // too busy (or too instrumented) to move 64 MiB in that time; the limit
+    // itself is then shown by the client's test, which has no such race.
+    if (r.err.find("Operation timed out") != std::string::npos)
+        GTEST_SKIP() << "64 MiB did not arrive within the program's time-out: " << r.err;
     EXPECT_TRUE(r.err.ends_with(": the answer is larger than the limit of 64 MiB\n")) << r.err;
     EXPECT_EQ(t.tracker.request_count(), 1u);
-    t.tracker.clear_faults();
 }
 
 // A tracker that ignores $skip would otherwise be asked for pages without end.
