@@ -13,6 +13,7 @@
 using vorn::tracker::ApiError;
 using vorn::tracker::Client;
 using vorn::testing::api_error_of;
+using vorn::testing::kProjectsPath;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::sent;
@@ -21,8 +22,6 @@ namespace api = vorn::tracker::api;
 
 namespace {
 
-const std::string kProjectsPath =
-    "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 const std::string kStates =
     "/api/admin/projects/0-1/customFields?fields=field(name),bundle(values(name,description,isResolved))&$top=100&$skip=0";
 const std::string kVcs =
