@@ -13,8 +13,6 @@ using namespace vorn::testing;
 
 namespace {
 
-const std::string kSearchFields =
-    "fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name)),assignee(fullName,login)";
 const std::string kDefaultQuery = "query=%23Unresolved%20for%3Ame";
 
 std::string page(const std::string& query, const std::string& paging) {

@@ -12,13 +12,6 @@
 using namespace vorn::testing;
 namespace fs = std::filesystem;
 
-namespace {
-
-const std::string kSearchFields =
-    "fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name)),assignee(fullName,login)";
-
-}  // namespace
-
 TEST(SearchCommand, WordsBecomeOneSearchTextAndIssuesPrintOnePerLine) {
     struct Case {
         std::vector<std::string> args;

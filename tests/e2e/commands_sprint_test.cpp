@@ -17,17 +17,12 @@ namespace {
 
 const std::string kBoards = "/api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0";
 const std::string kSprintFields = "id,name,isCurrent,start,finish,archived";
-std::string page(const std::string& board, int skip) {
+std::string board_page(const std::string& board, int skip) {
     return fmt::format("/api/agiles/{}/sprints?fields=id,name,isCurrent,start,finish&$top=100&$skip={}", board, skip);
 }
-constexpr Millis kDay = 24LL * 3600 * 1000;
 // 2026-12-01 00:00 UTC
 constexpr Millis k1201 = 1796083200000;
 
-Millis now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 TrackerSprint sprint(std::string id, std::string name, bool current = false, std::optional<Millis> start = {},
                      std::optional<Millis> finish = {}) {
@@ -54,7 +49,7 @@ TEST(SprintList, BoardChoiceListingAndJson) {
     RunResult r = t.run({"-q", "--dry-run", "sprint", "list", "--board", "   "});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Sprints in board 'Main':\n  Sprint 1\n* Sprint 2 [current]\n");
-    EXPECT_EQ(t.targets(), (std::vector<std::string>{kBoards, page("108-1", 0)}));
+    EXPECT_EQ(t.targets(), (std::vector<std::string>{kBoards, board_page("108-1", 0)}));
 
     r = t.run({"sprint", "list", "--board", "Two"});
     EXPECT_EQ(r.out, "Sprints in board 'Two':\n* A [current]\n  B\n* C [current]\n");
@@ -100,7 +95,7 @@ TEST(SprintList, ReadsEveryPageOfOneHundred) {
         const RunResult r = t.run({"sprint", "list", "--board", "Main"});
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::string> expected{kBoards};
-        for (int skip = 0; skip <= count; skip += 100) expected.push_back(page("108-1", skip));
+        for (int skip = 0; skip <= count; skip += 100) expected.push_back(board_page("108-1", skip));
         EXPECT_EQ(t.targets(), expected);
         EXPECT_EQ(t.tracker.connection_count(), 1u);
         std::string listing = "Sprints in board 'Main':\n";
@@ -134,7 +129,7 @@ TEST(SprintCurrent, FlagThenCalendarThenNumbering) {
         const RunResult r = t.run({"sprint", "current"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "Current sprint for board 'Main': " + c.chosen + "\n");
-        EXPECT_EQ(t.targets(), (std::vector<std::string>{kBoards, page("108-1", 0)}));
+        EXPECT_EQ(t.targets(), (std::vector<std::string>{kBoards, board_page("108-1", 0)}));
     }
 
     TrackerHome t(boards());
@@ -216,7 +211,7 @@ TEST(SprintCreateAndUpdate, RefusalsBeforeAnyRequest) {
 
 TEST(SprintUpdate, FindsTheSprintByItsExactNameAndSendsOnlyWhatIsGiven) {
     TrackerHome t(boards(), "board_name: Main\n");
-    const std::vector<std::string> reads{"GET " + kBoards, "GET " + page("108-1", 0)};
+    const std::vector<std::string> reads{"GET " + kBoards, "GET " + board_page("108-1", 0)};
     const std::string post = "POST /api/agiles/108-1/sprints/109-1?fields=" + kSprintFields + " ";
     struct Case {
         std::vector<std::string> args;
@@ -258,7 +253,7 @@ TEST(SprintUpdate, FindsTheSprintByItsExactNameAndSendsOnlyWhatIsGiven) {
 TEST(SprintCreateAndUpdate, DryRunMakesTheReadsAndReportsTheWriteItWouldSend) {
     TrackerHome t(boards(), "board_name: Main\n");
     const std::vector<std::string> board_read{"GET " + kBoards};
-    const std::vector<std::string> sprint_reads{"GET " + kBoards, "GET " + page("108-1", 0)};
+    const std::vector<std::string> sprint_reads{"GET " + kBoards, "GET " + board_page("108-1", 0)};
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> reads;

@@ -1,6 +1,7 @@
 #pragma once
 // What the command tests share: a fake tracker serving in-memory data with a
 // token check, and a home whose default instance points at it.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,18 @@
 #include "support/tracker_routes.hpp"
 
 namespace vorn::testing {
+
+constexpr Millis kDay = 24LL * 3600 * 1000;
+
+// The wall clock now, in the tracker's milliseconds since the epoch.
+inline Millis now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The fields the issue search asks for.
+inline const std::string kSearchFields =
+    "fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name)),assignee(fullName,login)";
 
 inline const std::string kToken = "e2e-token";
 

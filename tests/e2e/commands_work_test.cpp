@@ -22,7 +22,6 @@ const std::string kItemsPath = "/api/issues/X-10/timeTracking/workItems";
 const std::string kListTarget =
     kItemsPath + "?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
 constexpr Millis kHour = 3600LL * 1000;
-constexpr Millis kDay = 24 * kHour;
 // 2026-03-02 00:00 UTC
 constexpr Millis k0302 = 1772409600000;
 
@@ -324,10 +323,6 @@ TEST(WorkCheck, AnIssueWhoseItemsCannotBeReadIsSkippedWithAWarningAndFailsTheChe
 
 namespace {
 
-Millis now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 Millis floor_day(Millis t) { return (t >= 0 ? t / kDay : (t - kDay + 1) / kDay) * kDay; }
 

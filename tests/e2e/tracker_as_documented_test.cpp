@@ -17,7 +17,6 @@ namespace {
 
 // 2026-03-02 00:00 UTC
 constexpr Millis k0302 = 1772409600000;
-constexpr Millis kDay = 24LL * 3600 * 1000;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

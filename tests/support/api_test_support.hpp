@@ -2,6 +2,7 @@
 // What the tests of the tracker client share: a fake tracker with a client of
 // it, and the request error a step throws.
 #include <chrono>
+#include <string>
 #include <utility>
 
 #include "support/errors.hpp"
@@ -10,6 +11,11 @@
 #include "tracker/client.hpp"
 
 namespace vorn::testing {
+
+// The client's read of every project (one page), and that request as a
+// recorded line.
+inline const std::string kProjectsPath = "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
+inline const std::string kGetProjects = "GET " + kProjectsPath;
 
 // Short pauses between the attempts of a read, so that a test of a retried
 // request waits milliseconds instead of a second. The time-out only ends a

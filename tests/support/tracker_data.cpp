@@ -17,7 +17,7 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-bool iequals(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+bool iequals_ascii(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
 
 bool icontains(std::string_view haystack, std::string_view needle) {
     return lower(haystack).find(lower(needle)) != std::string::npos;
@@ -77,20 +77,20 @@ std::vector<std::string> tokenize(std::string_view query) {
 bool assignee_is(const TrackerData& data, const TrackerIssue& issue, std::string_view login) {
     const auto* field = issue.field("Assignee");
     const bool unassigned = !field || field->value.is_null();
-    if (iequals(login, "unassigned")) return unassigned;
+    if (iequals_ascii(login, "unassigned")) return unassigned;
     if (unassigned) return false;
-    const std::string want = iequals(login, "me") ? data.me : std::string(login);
+    const std::string want = iequals_ascii(login, "me") ? data.me : std::string(login);
     for (const auto& name : value_names(field->value))
-        if (iequals(name, want)) return true;
+        if (iequals_ascii(name, want)) return true;
     return false;
 }
 
 bool in_board_sprint(const TrackerData& data, const TrackerIssue& issue, std::string_view board_name,
                      std::string_view sprint_name) {
     for (const auto& board : data.boards) {
-        if (!iequals(board.name, board_name)) continue;
+        if (!iequals_ascii(board.name, board_name)) continue;
         for (const auto& sprint : board.sprints)
-            if (iequals(sprint.name, sprint_name) &&
+            if (iequals_ascii(sprint.name, sprint_name) &&
                 std::find(issue.sprints.begin(), issue.sprints.end(), sprint.id) != issue.sprints.end())
                 return true;
     }
@@ -98,12 +98,12 @@ bool in_board_sprint(const TrackerData& data, const TrackerIssue& issue, std::st
 }
 
 bool field_is(const TrackerData& data, const TrackerIssue& issue, std::string_view name, std::string_view value) {
-    if (iequals(name, "for") || iequals(name, "assignee")) return assignee_is(data, issue, value);
-    if (iequals(name, "project")) return iequals(project_of(issue), value);
+    if (iequals_ascii(name, "for") || iequals_ascii(name, "assignee")) return assignee_is(data, issue, value);
+    if (iequals_ascii(name, "project")) return iequals_ascii(project_of(issue), value);
     for (const auto& field : issue.fields) {
-        if (!iequals(field.name, name)) continue;
+        if (!iequals_ascii(field.name, name)) continue;
         for (const auto& shown : value_names(field.value))
-            if (iequals(shown, value)) return true;
+            if (iequals_ascii(shown, value)) return true;
     }
     return false;
 }
@@ -114,7 +114,7 @@ struct Projection {
     std::vector<std::pair<std::string, Projection>> members;  // empty: keep everything
 };
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_spaces(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
@@ -125,7 +125,7 @@ Projection parse_projection(std::string_view text, std::size_t& pos) {
     Projection out;
     std::size_t start = pos;
     auto flush_name = [&](std::size_t end) -> Projection* {
-        const auto name = trim(text.substr(start, end - start));
+        const auto name = trim_spaces(text.substr(start, end - start));
         if (name.empty()) return nullptr;
         out.members.emplace_back(std::string(name), Projection{});
         return &out.members.back().second;
@@ -330,11 +330,11 @@ bool matches_query(const TrackerData& data, const TrackerIssue& issue, std::stri
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& t = tokens[i];
         auto next = [&]() -> std::string { return i + 1 < tokens.size() ? tokens[++i] : std::string(); };
-        if (iequals(t, "#Unresolved")) {
+        if (iequals_ascii(t, "#Unresolved")) {
             if (issue.resolved) return false;
-        } else if (iequals(t, "#Resolved")) {
+        } else if (iequals_ascii(t, "#Resolved")) {
             if (!issue.resolved) return false;
-        } else if (iequals(t, "Board") && i + 1 < tokens.size()) {
+        } else if (iequals_ascii(t, "Board") && i + 1 < tokens.size()) {
             // "Board NAME: {SPRINT}": the board's name runs up to the colon.
             std::string board;
             while (i + 1 < tokens.size()) {
@@ -809,11 +809,11 @@ bool matches_article_query(const TrackerData&, const TrackerArticle& article, st
     const auto tokens = tokenize(query);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& t = tokens[i];
-        if (iequals(t, "project:")) {
+        if (iequals_ascii(t, "project:")) {
             const std::string value = i + 1 < tokens.size() ? tokens[++i] : std::string();
-            if (!iequals(article.project, value)) return false;
+            if (!iequals_ascii(article.project, value)) return false;
         } else if (lower(t).starts_with("project:")) {
-            if (!iequals(article.project, t.substr(8))) return false;
+            if (!iequals_ascii(article.project, t.substr(8))) return false;
         } else if (!icontains(article.idReadable, t) && !icontains(article.summary, t) &&
                    !icontains(article.content, t)) {
             return false;
@@ -968,7 +968,7 @@ void word_type(TrackerData& data, TrackerIssue& issue, std::string_view value) {
 }
 void word_assignee(TrackerData& data, TrackerIssue& issue, std::string_view value) {
     const std::string login(unbrace(value));
-    Json v = iequals(login, "unassigned") ? Json(nullptr) : Json{{"login", login}};
+    Json v = iequals_ascii(login, "unassigned") ? Json(nullptr) : Json{{"login", login}};
     set_named_field(data, issue, "Assignee", std::move(v));
 }
 void word_tag(TrackerData& data, TrackerIssue& issue, std::string_view value) {
@@ -1127,7 +1127,7 @@ const std::map<std::string, CommandWord, std::less<>>& command_words() {
 }
 
 std::string_view unbrace(std::string_view value) {
-    value = trim(value);
+    value = trim_spaces(value);
     if (value.size() >= 2 && value.front() == '{' && value.back() == '}') return value.substr(1, value.size() - 2);
     return value;
 }

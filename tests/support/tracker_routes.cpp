@@ -189,14 +189,14 @@ std::optional<Json> json_body(const Request& req) {
     return std::nullopt;
 }
 
-std::string string_member(const Json& object, const char* key) {
+std::string text_member(const Json& object, const char* key) {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::string id_member(const Json& object, const char* key) {
     const auto it = object.find(key);
-    return it != object.end() && it->is_object() ? string_member(*it, "id") : std::string();
+    return it != object.end() && it->is_object() ? text_member(*it, "id") : std::string();
 }
 
 }  // namespace
@@ -232,8 +232,8 @@ void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                        if (p.id == project_id) project = &p;
                    if (!project) return error_reply(400, "bad_request", "a known project is required");
                    TrackerArticle article;
-                   article.summary = string_member(*body, "summary");
-                   article.content = string_member(*body, "content");
+                   article.summary = text_member(*body, "summary");
+                   article.content = text_member(*body, "content");
                    if (const std::string parent = id_member(*body, "parentArticle"); !parent.empty()) {
                        const auto* p = data.article(parent);
                        if (!p) return not_found("Article", parent);
@@ -260,8 +260,8 @@ void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                    auto* article = data.article(id);
                    if (!article) return not_found("Article", id);
                    const Millis now = next_article_instant(data);
-                   if (body->contains("summary")) article->summary = string_member(*body, "summary");
-                   if (body->contains("content")) article->content = string_member(*body, "content");
+                   if (body->contains("summary")) article->summary = text_member(*body, "summary");
+                   if (body->contains("content")) article->content = text_member(*body, "content");
                    article->updated = now;
                    return Reply::json(
                        project_fields(data.article_json(*article), req.query_param("fields").value_or("")).dump());

@@ -8,6 +8,7 @@
 #include "tracker/api/articles.hpp"
 
 using vorn::testing::api_error_of;
+using vorn::testing::kProjectsPath;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::sent;
@@ -22,8 +23,6 @@ constexpr const char* kFull =
 constexpr const char* kList =
     "/api/articles?fields=id,idReadable,summary,updated,parentArticle(id,idReadable,summary),"
     "project(id,shortName,name)";
-constexpr const char* kProjects =
-    "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 constexpr const char* kArticle = R"({"id":"226-1","idReadable":"KB-A-1","summary":"Guide","content":"Body",
     "updated":1700000000000,"created":1600000000000,"hasChildren":true,
     "parentArticle":{"id":"226-0","idReadable":"KB-A-0","summary":"Root"},
@@ -131,7 +130,7 @@ TEST_F(Articles, CreateArticleResolvesProjectThenPostsBody) {
         tracker.clear_requests();
         const auto created = api::create_article(client, "KB", c.summary, c.content, c.parent);
         EXPECT_EQ(created.idReadable, "KB-A-1");
-        EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + std::string(kProjects),
+        EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kProjectsPath,
                                                            "POST /api/articles?" + std::string(kFull)}));
         EXPECT_EQ(tracker.requests().back().body, c.body);
     }

@@ -12,6 +12,7 @@
 using vorn::tracker::ApiError;
 using vorn::tracker::Client;
 using vorn::testing::api_error_of;
+using vorn::testing::kGetProjects;
 using vorn::testing::Reply;
 using vorn::testing::sent_with_bodies;
 using vorn::testing::TrackerTest;
@@ -19,8 +20,6 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-constexpr const char* kProjectList =
-    "GET /api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 const std::string kStatePath = "/api/issues/ABC-12?fields=idReadable,customFields(name,value(name))";
 
 std::string state_body(const std::string& type) {
@@ -83,30 +82,30 @@ TEST_F(CustomFields, TypeRetryRule) {
         {"400 and no dash: no lookup", "ABC", {Reply::text(400, "first")}, "", {}, "HTTP 400 from"},
         {"400 and a leading dash only: no lookup", "-12", {Reply::text(400, "first")}, "", {}, "HTTP 400 from"},
         {"400, declared type maps to the type sent: no second POST", "ABC-12", {Reply::text(400, "first")},
-         R"([{"$type":"StateProjectCustomField","field":{"name":"State"}}])", {kProjectList, discovery},
+         R"([{"$type":"StateProjectCustomField","field":{"name":"State"}}])", {kGetProjects, discovery},
          "HTTP 400 from"},
         {"400, another declared type: one more POST with it succeeds", "ABC-12", {Reply::text(400, "first")},
          R"([{"$type":"EnumProjectCustomField","field":{"name":"Priority"}},)"
          R"({"$type":"OwnedStateProjectCustomField","field":{"name":"State"}}])",
-         {kProjectList, discovery, post("ABC-12", "OwnedStateIssueCustomField")}, ""},
+         {kGetProjects, discovery, post("ABC-12", "OwnedStateIssueCustomField")}, ""},
         {"second POST refused too: its error, never a third", "ABC-12",
          {Reply::text(400, "first"), Reply::text(400, "second")},
          R"([{"$type":"OwnedStateProjectCustomField","field":{"name":"State"}}])",
-         {kProjectList, discovery, post("ABC-12", "OwnedStateIssueCustomField")}, "HTTP 400 from"},
+         {kGetProjects, discovery, post("ABC-12", "OwnedStateIssueCustomField")}, "HTTP 400 from"},
         {"first match decides even when its type is unusable", "ABC-12", {Reply::text(400, "first")},
          R"([{"$type":"StateBundle","field":{"name":"State"}},{"$type":"XProjectCustomField","field":{"name":"State"}}])",
-         {kProjectList, discovery}, "HTTP 400 from"},
+         {kGetProjects, discovery}, "HTTP 400 from"},
         {"names differing in case do not match", "ABC-12", {Reply::text(400, "first")},
-         R"([{"$type":"XProjectCustomField","field":{"name":"state"}}])", {kProjectList, discovery}, "HTTP 400 from"},
+         R"([{"$type":"XProjectCustomField","field":{"name":"state"}}])", {kGetProjects, discovery}, "HTTP 400 from"},
         {"odd entries are passed over", "ABC-12", {Reply::text(400, "first")},
          R"([7,{"field":null},{"field":{"name":"State"},"$type":"ProjectCustomField"}])",
-         {kProjectList, discovery, post("ABC-12", "IssueCustomField")}, ""},
+         {kGetProjects, discovery, post("ABC-12", "IssueCustomField")}, ""},
         {"field list that is no array: first error", "ABC-12", {Reply::text(400, "first")}, R"({"a":1})",
-         {kProjectList, discovery}, "HTTP 400 from"},
+         {kGetProjects, discovery}, "HTTP 400 from"},
         {"project not visible: first error, not the lookup's", "ZZ-1", {Reply::text(400, "first")}, "",
-         {kProjectList}, "HTTP 400 from"},
+         {kGetProjects}, "HTTP 400 from"},
         {"two dashes: the project is the text before the second", "A-B-3", {Reply::text(400, "first")}, "",
-         {kProjectList, "GET /api/admin/projects/0-2/customFields?fields=$type,field(name)&$top=100&$skip=0"}, "HTTP 400 from"},
+         {kGetProjects, "GET /api/admin/projects/0-2/customFields?fields=$type,field(name)&$top=100&$skip=0"}, "HTTP 400 from"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

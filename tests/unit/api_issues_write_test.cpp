@@ -13,6 +13,7 @@ using vorn::tracker::ApiError;
 using vorn::tracker::Client;
 using vorn::tracker::api::CreateIssueRequest;
 using vorn::testing::api_error_of;
+using vorn::testing::kGetProjects;
 using vorn::testing::Reply;
 using vorn::testing::sent_with_bodies;
 using vorn::testing::TrackerTest;
@@ -21,8 +22,6 @@ using Strings = std::vector<std::string>;
 namespace {
 
 constexpr const char* kIssueFields = "?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name))";
-constexpr const char* kProjectList =
-    "GET /api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 
 // A tracker with one project "ABC" (id 0-1) that accepts every write; comments
 // and commands answer with something that is not a record.
@@ -61,17 +60,17 @@ TEST_F(IssuesWrite, EachOperationSendsItsExactRequest) {
     const std::vector<Case> cases = {
         {"create: summary kept as typed, trimmed type and login, Type before Assignee",
          [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", " Fix it ", "", " Bug ", "\tjane ")); },
-         {kProjectList,
+         {kGetProjects,
           "POST /api/issues" + issue_fields +
               R"( {"project":{"id":"0-1"},"summary":" Fix it ","customFields":[)"
               R"({"name":"Type","$type":"SingleEnumIssueCustomField","value":{"name":"Bug"}},)"
               R"({"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"jane"}}]})"}},
         {"create: a blank description is sent, a blank type is not",
          [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", "S", " ", "  ")); },
-         {kProjectList, "POST /api/issues" + issue_fields + R"( {"project":{"id":"0-1"},"summary":"S","description":" "})"}},
+         {kGetProjects, "POST /api/issues" + issue_fields + R"( {"project":{"id":"0-1"},"summary":"S","description":" "})"}},
         {"create: assignee alone",
          [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", "S", "D", std::nullopt, "bob")); },
-         {kProjectList, "POST /api/issues" + issue_fields +
+         {kGetProjects, "POST /api/issues" + issue_fields +
                             R"( {"project":{"id":"0-1"},"summary":"S","description":"D","customFields":[)"
                             R"({"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"bob"}}]})"}},
         {"update: an empty summary alone",

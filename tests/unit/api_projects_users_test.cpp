@@ -13,6 +13,7 @@
 using vorn::tracker::ApiError;
 using vorn::tracker::Client;
 using vorn::testing::api_error_of;
+using vorn::testing::kProjectsPath;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::sent;
@@ -21,8 +22,6 @@ namespace api = vorn::tracker::api;
 
 namespace {
 
-const std::string kProjects =
-    "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 const std::string kStates =
     "/api/admin/projects/0-1/customFields?fields=field(name),bundle(values(name,description,isResolved))&$top=100&$skip=0";
 const std::string kVcs =
@@ -30,13 +29,13 @@ const std::string kVcs =
 const std::string kUserFields = "?fields=id,login,fullName,email,banned";
 
 // Project ABC (0-1) listed first, abc (0-2), and a second ABC (0-3).
-const std::string kProjectList =
+const std::string kProjectListBody =
     R"([{"id":"0-1","shortName":"ABC","name":"Alpha","leader":{"login":"jo","fullName":"Jo"}},)"
     R"({"id":"0-2","shortName":"abc","name":"lower"},{"id":"0-3","shortName":"ABC","name":"Second"}])";
 
 struct ProjectsUsers : TrackerTest {
     void serve_projects() {
-        tracker.on("GET", "/api/admin/projects", [](const Request&) { return Reply::json(kProjectList); });
+        tracker.on("GET", "/api/admin/projects", [](const Request&) { return Reply::json(kProjectListBody); });
     }
 };
 
@@ -55,7 +54,7 @@ TEST_F(ProjectsUsers, ReadsSendTheirPathAndReadTheAnswer) {
     };
     const std::vector<Case> cases = {
         {"/api/admin/projects", R"([{"id":"0-1","shortName":"ABC","name":null,"leader":)" + user + "}]",
-         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_projects(c)); }, kProjects,
+         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_projects(c)); }, kProjectsPath,
          R"([{"id":"0-1","shortName":"ABC","name":"","description":"","archived":false,"leader":)" + user_out + "}]"},
         {"/api/users/me", user, [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::get_user_me(c)); },
          "/api/users/me" + kUserFields, user_out},
@@ -125,11 +124,11 @@ TEST_F(ProjectsUsers, ProjectLookupComparesShortNamesExactly) {
             // The project-detail reads stop there too.
             EXPECT_EQ(api_error_of([&] { api::list_project_states(client, c.short_name); }).debug(), want);
             EXPECT_EQ(api_error_of([&] { api::list_vcs_processors(client, c.short_name); }).debug(), want);
-            EXPECT_EQ(sent(tracker), std::vector<std::string>(4, "GET " + kProjects));
+            EXPECT_EQ(sent(tracker), std::vector<std::string>(4, "GET " + kProjectsPath));
         } else {
             EXPECT_EQ(api::get_project(client, c.short_name).id, c.want_id);
             EXPECT_EQ(api::resolve_project_id(client, c.short_name), c.want_id);
-            EXPECT_EQ(sent(tracker), std::vector<std::string>(2, "GET " + kProjects));
+            EXPECT_EQ(sent(tracker), std::vector<std::string>(2, "GET " + kProjectsPath));
         }
     }
 }
@@ -176,7 +175,7 @@ TEST_F(ProjectsUsers, StatesComeFromTheFirstStateFieldWithValues) {
             // A value that does not read is the operation's own failure, not a request's.
             EXPECT_EQ(e.client_error() != nullptr, c.want.rfind("decode response", 0) == 0);
         }
-        EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kProjects, "GET " + kStates}));
+        EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kProjectsPath, "GET " + kStates}));
     }
 }
 
@@ -205,7 +204,7 @@ TEST_F(ProjectsUsers, VcsProcessorsToleratesAnyShape) {
         tracker.clear_requests();
         tracker.script("GET", "/api/admin/projects/0-1", {Reply::json(c.answer)});
         EXPECT_EQ(vorn::tracker::json::encode(api::list_vcs_processors(client, "ABC")), c.want) << c.answer;
-        EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kProjects, "GET " + kVcs}));
+        EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kProjectsPath, "GET " + kVcs}));
     }
     // Only a body that is no JSON at all fails.
     tracker.script("GET", "/api/admin/projects/0-1", {Reply::json("{plugins")});

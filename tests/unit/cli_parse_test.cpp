@@ -9,7 +9,7 @@
 #include "cli/cli.hpp"
 
 using namespace vorn::cli;
-using Env = std::map<std::string, std::string>;
+using EnvVars = std::map<std::string, std::string>;
 using Args = std::vector<std::string>;
 
 namespace {
@@ -24,7 +24,7 @@ const Alt& as(const V& v) {
 const ListArgs& list_of(const Cli& c) { return as<Commands::List>(c.commands).args; }
 const IssueCommands& issue_of(const Cli& c) { return as<Commands::Issue>(c.commands).command; }
 
-std::string joined(const std::vector<std::string>& v) {
+std::string joined_by_bar(const std::vector<std::string>& v) {
     std::string s;
     for (const auto& x : v) s += (s.empty() ? "" : "|") + x;
     return s;
@@ -33,7 +33,7 @@ std::string joined(const std::vector<std::string>& v) {
 struct RecordCase {
     std::string name;
     Args args;
-    Env env;
+    EnvVars env;
     std::function<void(const Cli&)> check;
 };
 
@@ -157,7 +157,7 @@ TEST(CliParse, ArgumentListsYieldRecords) {
          {},
          [](const Cli& c) {
              const auto& h = as<IssueCommands::History>(issue_of(c)).args;
-             EXPECT_EQ(joined(h.categories), "A|B");
+             EXPECT_EQ(joined_by_bar(h.categories), "A|B");
              EXPECT_EQ(h.limit, 0u);
          }},
         {"link defaults its type", {"issue", "link", "ABC-1", "ABC-2"}, {},
@@ -174,20 +174,20 @@ TEST(CliParse, ArgumentListsYieldRecords) {
         {"options after positional words", {"issue", "comment", "ABC-1", "fix", "the", "build", "--json"}, {},
          [](const Cli& c) {
              const auto& a = as<IssueCommands::Comment>(issue_of(c)).args;
-             EXPECT_EQ(joined(a.text), "fix|the|build");
+             EXPECT_EQ(joined_by_bar(a.text), "fix|the|build");
              EXPECT_TRUE(a.json);
              EXPECT_FALSE(a.comment_file);
          }},
         {"-- ends options", {"issue", "comment", "ABC-1", "--", "--json", "-q"}, {},
          [](const Cli& c) {
              const auto& a = as<IssueCommands::Comment>(issue_of(c)).args;
-             EXPECT_EQ(joined(a.text), "--json|-q");
+             EXPECT_EQ(joined_by_bar(a.text), "--json|-q");
              EXPECT_FALSE(a.json || c.quiet);
          }},
         {"comment without words", {"issue", "comment", "ABC-1"}, {},
          [](const Cli& c) { EXPECT_TRUE(as<IssueCommands::Comment>(issue_of(c)).args.text.empty()); }},
         {"set-state words", {"issue", "set-state", "ABC-1", "In", "Progress"}, {},
-         [](const Cli& c) { EXPECT_EQ(joined(as<IssueCommands::SetState>(issue_of(c)).args.state), "In|Progress"); }},
+         [](const Cli& c) { EXPECT_EQ(joined_by_bar(as<IssueCommands::SetState>(issue_of(c)).args.state), "In|Progress"); }},
         {"set-estimation leading zeros", {"issue", "set-estimation", "ABC-1", "0090"}, {},
          [](const Cli& c) { EXPECT_EQ(as<IssueCommands::SetEstimation>(issue_of(c)).args.minutes, 90u); }},
         {"set-estimation upper bound", {"issue", "set-estimation", "ABC-1", "4294967295"}, {},
@@ -195,13 +195,13 @@ TEST(CliParse, ArgumentListsYieldRecords) {
         {"apply ids and -c", {"issue", "apply", "A-1", "A-2", "-c", "state Done", "A-3"}, {},
          [](const Cli& c) {
              const auto& a = as<IssueCommands::Apply>(issue_of(c)).args;
-             EXPECT_EQ(joined(a.issue_ids), "A-1|A-2|A-3");
+             EXPECT_EQ(joined_by_bar(a.issue_ids), "A-1|A-2|A-3");
              EXPECT_EQ(a.command, "state Done");
          }},
         {"sprint set ids", {"issue", "sprint", "set", "A-1", "A-2", "--sprint", "S"}, {},
          [](const Cli& c) {
              const auto& a = as<IssueSprintCommands::Set>(as<IssueCommands::Sprint>(issue_of(c)).command).args;
-             EXPECT_EQ(joined(a.issue_ids), "A-1|A-2");
+             EXPECT_EQ(joined_by_bar(a.issue_ids), "A-1|A-2");
              EXPECT_EQ(a.sprint, "S");
              EXPECT_FALSE(a.board);
          }},
@@ -229,12 +229,12 @@ TEST(CliParse, ArgumentListsYieldRecords) {
          [](const Cli& c) {
              const auto& a = as<WorkCommands::Add>(as<Commands::Work>(c.commands).command).args;
              EXPECT_EQ(a.minutes, 30u);
-             EXPECT_EQ(joined(a.description), "fix|the|build");
+             EXPECT_EQ(joined_by_bar(a.description), "fix|the|build");
          }},
         {"search words and top", {"search", "login", "page", "--top", "5"}, {},
          [](const Cli& c) {
              const auto& a = as<Commands::Search>(c.commands).args;
-             EXPECT_EQ(joined(a.query), "login|page");
+             EXPECT_EQ(joined_by_bar(a.query), "login|page");
              EXPECT_EQ(a.top, 5u);
          }},
         {"user list default top", {"user", "list"}, {},
@@ -336,7 +336,7 @@ TEST(CliParse, UsageErrorsExitWithStatusTwoOnStderr) {
         {{"list", std::string("--sprint=\xff")}, "invalid UTF-8"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(joined(c.args));
+        SCOPED_TRACE(joined_by_bar(c.args));
         auto r = Cli::parse_from(c.args);
         auto* exit = std::get_if<ParseExit>(&r);
         ASSERT_NE(exit, nullptr);
@@ -371,7 +371,7 @@ TEST(CliParse, HelpVersionAndBareGroups) {
         {{"-V"}, 0, false, "vorn " + version_text() + "\n", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(joined(c.args));
+        SCOPED_TRACE(joined_by_bar(c.args));
         auto r = Cli::parse_from(c.args);
         auto* exit = std::get_if<ParseExit>(&r);
         ASSERT_NE(exit, nullptr);

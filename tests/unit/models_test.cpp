@@ -50,7 +50,7 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
-class RecordRoundTrip : public testing::TestWithParam<Case> {};
+class RecordRoundTrip : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RecordRoundTrip, ReadsAndWritesByTheMemberWords) {
     const Case& c = GetParam();
@@ -75,7 +75,7 @@ using vorn::tracker::models::WorkItemFull;
 const char* const kBareIssue = R"({"idReadable":"A-1","summary":"","description":"","customFields":[]})";
 
 // The reading words, each shown absent, null, of the right kind and of another kind.
-INSTANTIATE_TEST_SUITE_P(Words, RecordRoundTrip, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Words, RecordRoundTrip, ::testing::Values(
     // required
     Case{"required absent", from_text<Issue>, R"({})", "error: missing field `idReadable`"},
     Case{"required matched by exact name only", from_text<Issue>, R"({"idreadable":"A-1"})",
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Words, RecordRoundTrip, testing::Values(
     Case{"raw flag", from_text<CustomField>, R"({"name":"F","value":false})", R"({"name":"F","value":false})"}));
 
 // Numbers and flags accept only their own JSON kind.
-INSTANTIATE_TEST_SUITE_P(Strictness, RecordRoundTrip, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Strictness, RecordRoundTrip, ::testing::Values(
     Case{"i64 extremes", from_text<Sprint>,
          R"({"id":"1","name":"S","start":-9223372036854775808,"finish":9223372036854775807})",
          R"({"id":"1","name":"S","isCurrent":false,"start":-9223372036854775808,"finish":9223372036854775807,"archived":false})"},
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Strictness, RecordRoundTrip, testing::Values(
          R"(error: invalid type: string "true", expected a boolean)"}));
 
 // Member matching: duplicates, undeclared members, the record's own kind.
-INSTANTIATE_TEST_SUITE_P(Members, RecordRoundTrip, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Members, RecordRoundTrip, ::testing::Values(
     Case{"duplicate declared member", from_text<Issue>, R"({"idReadable":"A","idReadable":"A"})",
          "error: duplicate field `idReadable`"},
     Case{"duplicate after a null", from_text<Issue>, R"({"idReadable":"A","summary":null,"summary":"x"})",
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Members, RecordRoundTrip, testing::Values(
          "error: invalid type: integer `5`, expected a string"}));
 
 // The array form: members' values in declaration order.
-INSTANTIATE_TEST_SUITE_P(ArrayForm, RecordRoundTrip, testing::Values(
+INSTANTIATE_TEST_SUITE_P(ArrayForm, RecordRoundTrip, ::testing::Values(
     Case{"issue with its id only", from_text<Issue>, R"(["A-1"])", kBareIssue},
     Case{"issue empty", from_text<Issue>, "[]", "error: invalid length 0, expected struct Issue with 6 elements"},
     Case{"issue surplus", from_text<Issue>, R"(["A",null,null,null,[],[],1])",
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(ArrayForm, RecordRoundTrip, testing::Values(
          "error: invalid length 0, expected struct Activity with 7 elements"}));
 
 // What each record makes of the answers the tracker gives.
-INSTANTIATE_TEST_SUITE_P(Records, RecordRoundTrip, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Records, RecordRoundTrip, ::testing::Values(
     Case{"issue written in member order", from_text<Issue>,
          R"({"sprints":[{"id":"s","name":"S"}],"resolved":1700000000000,"customFields":[{"name":"T","value":null}],"idReadable":"A-1"})",
          R"({"idReadable":"A-1","summary":"","description":"","resolved":1700000000000,"customFields":[{"name":"T","value":null}],"sprints":[{"id":"s","name":"S","isCurrent":false,"start":null,"finish":null,"archived":false}]})"},

@@ -34,8 +34,8 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSequence) {
         {"\xF0\x8F\xBF\xBF", r + r + r + r},
     };
     for (const auto& [in, want] : cases) {
-        EXPECT_EQ(text::utf8_lossy(in), want) << testing::PrintToString(in);
-        EXPECT_EQ(text::is_valid_utf8(in), in == want) << testing::PrintToString(in);
+        EXPECT_EQ(text::utf8_lossy(in), want) << ::testing::PrintToString(in);
+        EXPECT_EQ(text::is_valid_utf8(in), in == want) << ::testing::PrintToString(in);
     }
 }
 
@@ -55,7 +55,7 @@ TEST(Utf8Chars, IllFormedBytesAreOneByteEach) {
         std::vector<char32_t> got;
         for (std::size_t pos = 0; pos < c.text.size(); pos += text::char_at(c.text, pos).length)
             got.push_back(text::char_at(c.text, pos).value);
-        EXPECT_EQ(got, c.values) << testing::PrintToString(c.text);
+        EXPECT_EQ(got, c.values) << ::testing::PrintToString(c.text);
     }
 }
 
@@ -74,7 +74,7 @@ TEST(Trim, EachSetRemovesOnlyItsOwnBytes) {
         // A no-break space is white space to a person, not to a header line.
         {"\xC2\xA0x\xC2\xA0", text::ascii_space, "\xC2\xA0x\xC2\xA0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(text::trim(c.in, c.set), c.want) << testing::PrintToString(c.in);
+    for (const auto& c : cases) EXPECT_EQ(text::trim(c.in, c.set), c.want) << ::testing::PrintToString(c.in);
     EXPECT_EQ(text::trim_space("\xC2\xA0\xE3\x80\x80 x \xE2\x80\xA8"), "x");
     EXPECT_EQ(text::trim_space("x\xE2\x82"), "x\xE2\x82");
 }
