@@ -15,7 +15,6 @@
 #include "util/fs.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
-#include "util/text.hpp"
 
 namespace vorn::commands::issue {
 
