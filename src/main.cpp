@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         fatal_stop("Unable to install global subscriber", e.what());
     }
-    vorn::runtime::install(cli.quiet, cli.dry_run);
+    vorn::runtime::set_flags(cli.quiet, cli.dry_run);
 
     int status = 0;
     try {

@@ -8,7 +8,7 @@ std::atomic<bool> g_quiet{false};
 std::atomic<bool> g_dry_run{false};
 }  // namespace
 
-void install(bool quiet, bool dry_run) {
+void set_flags(bool quiet, bool dry_run) {
     g_quiet.store(quiet, std::memory_order_release);
     g_dry_run.store(dry_run, std::memory_order_release);
 }

@@ -3,7 +3,7 @@
 // afterwards.
 namespace vorn::runtime {
 
-void install(bool quiet, bool dry_run);
+void set_flags(bool quiet, bool dry_run);
 bool is_quiet();
 bool is_dry_run();
 

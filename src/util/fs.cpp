@@ -17,10 +17,13 @@
 
 #include "util/interrupt.hpp"
 #include "util/secret.hpp"
+#include "util/text.hpp"
 
 namespace vorn::fs {
 
 namespace stdfs = std::filesystem;
+
+std::string displayed(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
 
 Error os_error(int errnum) {
     return Error(fmt::format("{} (os error {})", std::strerror(errnum), errnum));

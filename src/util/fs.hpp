@@ -13,6 +13,10 @@
 
 namespace vorn::fs {
 
+// The path as text for a message: bytes that are not UTF-8 become U+FFFD, so
+// a message naming the path is always valid text.
+std::string displayed(const std::filesystem::path& path);
+
 // An operating-system error as a message error: "No such file or directory (os error 2)".
 Error os_error(int errnum);
 

@@ -10,6 +10,7 @@
 #include <fmt/core.h>
 
 #include "commands_support.hpp"
+#include "support/refusals.hpp"
 
 using namespace vorn::testing;
 
@@ -229,25 +230,13 @@ TEST(IssueHistory, JsonIsTheRecordListAndBadArgumentsSendNothing) {
               "    \"field\": null,\n    \"added\": null,\n    \"removed\": null\n  }\n]\n");
     t.tracker.clear_requests();
 
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Refusal> cases = {
         {{"--limit", "0"}, "Error: --limit must be at least 1\n"},
         {{"--since", "2024-1-1"}, "Error: --since\n\nCaused by:\n    expected YYYY-MM-DD, got `2024-1-1`\n"},
         {{"--since", "2024-01-01", "--until", "yesterday"},
          "Error: --until\n\nCaused by:\n    expected YYYY-MM-DD, got `yesterday`\n"},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args{"issue", "history", "X-9"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const RunResult r = t.run(args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, "");
-    }
-    EXPECT_EQ(t.tracker.request_count(), 0u);
+    expect_refused_before_any_request(t.home, t.tracker, {"issue", "history", "X-9"}, cases);
 }
 
 TEST(IssueGetField, PrintsTheDisplayTextOrTheDocumentAndIgnoresQuiet) {

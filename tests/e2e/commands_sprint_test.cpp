@@ -10,6 +10,7 @@
 #include <fmt/core.h>
 
 #include "commands_support.hpp"
+#include "support/refusals.hpp"
 
 using namespace vorn::testing;
 
@@ -178,11 +179,7 @@ TEST(SprintCreate, SendsTheBodyAsGiven) {
 
 TEST(SprintCreateAndUpdate, RefusalsBeforeAnyRequest) {
     TrackerHome t(boards(), "board_name: Nowhere\n");
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Refusal> cases = {
         {{"create", "--name", "  "}, "Error: create sprint\n\nCaused by:\n    sprint name is required\n"},
         // The dates come first, even before the blank name.
         {{"create", "--name", " ", "--start", "2026-12-1"},
@@ -194,15 +191,7 @@ TEST(SprintCreateAndUpdate, RefusalsBeforeAnyRequest) {
         {{"update", "No such sprint", "--start", "2026-02-30"},
          "Error: --start\n\nCaused by:\n    expected YYYY-MM-DD, got `2026-02-30`\n"},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args{"sprint"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const RunResult r = t.run(args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, "");
-    }
-    EXPECT_EQ(t.tracker.request_count(), 0u);
+    expect_refused_before_any_request(t.home, t.tracker, {"sprint"}, cases);
 
     // A board that does not exist fails the create itself.
     const RunResult r = t.run({"sprint", "create", "--name", "S"});

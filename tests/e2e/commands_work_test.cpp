@@ -12,6 +12,7 @@
 #include <fmt/core.h>
 
 #include "commands_support.hpp"
+#include "support/refusals.hpp"
 
 using namespace vorn::testing;
 
@@ -79,11 +80,7 @@ TEST(WorkAdd, LogsOnceAndReportsByTextEnvelopeOrDryRun) {
 
 TEST(WorkAdd, RefusalsInOrderBeforeAnyRequest) {
     TrackerHome t(three_issues());
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Refusal> cases = {
         {{"X-10", "0", ""}, "Error: description is required\n"},  // the description is tested first
         {{"X-10", "5", ""}, "Error: description is required\n"},
         {{"X-10", "5", "", ""}, "Error: description is required\n"},  // empty words only: no text
@@ -91,15 +88,7 @@ TEST(WorkAdd, RefusalsInOrderBeforeAnyRequest) {
         {{"X-10", "0", "work"}, "Error: minutes must be a positive integer\n"},
         {{"--dry-run", "X-10", "0", "work"}, "Error: minutes must be a positive integer\n"},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args{"work", "add"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const RunResult r = t.run(args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, "");
-    }
-    EXPECT_EQ(t.tracker.request_count(), 0u);
+    expect_refused_before_any_request(t.home, t.tracker, {"work", "add"}, cases);
 
     // The client rule comes before them all, also under dry-run.
     t.home.write_instance("work", t.tracker.url(), "");

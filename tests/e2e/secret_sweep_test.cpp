@@ -2,7 +2,7 @@
 // configuration runs with a marker token at the most verbose log level,
 // once succeeding and once failing, and the token shows up on neither stream
 // nor in any file except the instance file that holds it. The commands come
-// from the declared command tree, so a new command without a row here fails.
+// from the declared command tree (support/command_rows.hpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.hpp"
 #include "commands_support.hpp"
+#include "support/command_rows.hpp"
 
 using namespace vorn::testing;
 namespace fs = std::filesystem;
@@ -24,92 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kMarker = "tok-MARKER-8c1f2e";
-
-// Each leaf of the tree, as its words ("issue attachment get").
-void leaves(const vorn::cli::Command& c, const std::string& prefix, std::vector<std::string>& out) {
-    for (const auto& sub : c.subcommands) {
-        if (sub.name == "help") continue;
-        const std::string name = prefix.empty() ? sub.name : prefix + " " + sub.name;
-        if (sub.subcommands.empty()) out.push_back(name);
-        else leaves(sub, name, out);
-    }
-}
-
-struct Row {
-    std::vector<std::string> args;
-    // Runs first, at the default level, to give the command something to work on.
-    std::vector<std::vector<std::string>> setup = {};
-    bool typed_token = false;  // the token is typed at the login prompt
-};
-
-// Minimal valid arguments of each command against the sample data.
-const std::map<std::string, Row>& rows() {
-    static const std::map<std::string, Row> r = {
-        {"auth login", {{"auth", "login", "--base-url", "{url}", "--instance", "new"}, {}, true}},
-        {"auth list", {{"auth", "list"}}},
-        {"auth use", {{"auth", "use", "work"}}},
-        {"auth logout", {{"auth", "logout", "--force"}}},
-        {"auth verify", {{"auth", "verify"}}},
-        {"board list", {{"board", "list"}}},
-        {"sprint list", {{"sprint", "list", "--board", "Demo Board"}}},
-        {"sprint current", {{"sprint", "current", "--board", "Demo Board"}}},
-        {"sprint create", {{"sprint", "create", "--board", "Demo Board", "--name", "S"}}},
-        {"sprint update", {{"sprint", "update", "Sprint 13", "--board", "Demo Board", "--name", "T"}}},
-        {"issue create", {{"issue", "create", "--project", "DEMO", "--summary", "s"}}},
-        {"issue update", {{"issue", "update", "DEMO-2", "--summary", "s"}}},
-        {"issue delete", {{"issue", "delete", "DEMO-2", "-y"}}},
-        {"issue comment", {{"issue", "comment", "DEMO-2", "hello"}}},
-        {"issue inspect", {{"issue", "inspect", "DEMO-2"}}},
-        {"issue history", {{"issue", "history", "DEMO-2"}}},
-        {"issue sprint show", {{"issue", "sprint", "show", "DEMO-2"}}},
-        {"issue sprint set", {{"issue", "sprint", "set", "DEMO-2", "--board", "Demo Board", "--sprint", "Sprint 13"}}},
-        {"issue tag add", {{"issue", "tag", "add", "DEMO-2", "t"}}},
-        {"issue tag remove", {{"issue", "tag", "remove", "DEMO-2", "t"}, {{"issue", "tag", "add", "DEMO-2", "t"}}}},
-        {"issue link", {{"issue", "link", "DEMO-2", "DEMO-7"}}},
-        {"issue unlink", {{"issue", "unlink", "DEMO-2", "DEMO-7"}, {{"issue", "link", "DEMO-2", "DEMO-7"}}}},
-        {"issue attachment list", {{"issue", "attachment", "list", "DEMO-2"}}},
-        {"issue attachment add", {{"issue", "attachment", "add", "DEMO-2", "a.txt"}}},
-        {"issue attachment get",
-         {{"issue", "attachment", "get", "DEMO-2", "a.txt", "--output", "got.txt"},
-          {{"issue", "attachment", "add", "DEMO-2", "a.txt"}}}},
-        {"issue attachment remove", {{"issue", "attachment", "remove", "DEMO-2", "117-1"},
-                                     {{"issue", "attachment", "add", "DEMO-2", "a.txt"}}}},
-        {"issue apply", {{"issue", "apply", "--command", "tag t", "DEMO-2"}}},
-        {"issue get-field", {{"issue", "get-field", "DEMO-2", "State"}}},
-        {"issue set-field", {{"issue", "set-field", "DEMO-2", "Priority", "Normal"}}},
-        {"issue fields", {{"issue", "fields", "DEMO-2"}}},
-        {"issue set-state", {{"issue", "set-state", "DEMO-2", "Fixed"}}},
-        {"issue set-estimation", {{"issue", "set-estimation", "DEMO-2", "30"}}},
-        {"issue daily-sync", {{"issue", "daily-sync", "DEMO-2", "--minutes", "30", "--comment", "c"}}},
-        {"config set", {{"config", "set", "board", "Demo Board"}}},
-        {"config view", {{"config", "view"}}},
-        {"config show", {{"config", "show"}}},
-        {"work add", {{"work", "add", "DEMO-2", "30", "done"}}},
-        {"work check", {{"work", "check"}}},
-        {"work list", {{"work", "list", "DEMO-2"}}},
-        {"work delete", {{"work", "delete", "DEMO-2", "8-3", "-y"}}},
-        {"user me", {{"user", "me"}}},
-        {"user list", {{"user", "list"}}},
-        {"user show", {{"user", "show", "jane.doe"}}},
-        {"project list", {{"project", "list"}}},
-        {"project show", {{"project", "show", "DEMO"}}},
-        {"project states", {{"project", "states", "DEMO"}}},
-        {"project vcs", {{"project", "vcs", "DEMO"}}},
-        {"article list", {{"article", "list"}}},
-        {"article inspect", {{"article", "inspect", "DEMO-A-1"}}},
-        {"article pull", {{"article", "pull", "DEMO-A-1"}}},
-        {"article push", {{"article", "push", "DEMO-A-1.md"}, {{"article", "pull", "DEMO-A-1"}}}},
-        {"article create", {{"article", "create", "a.md", "--project", "DEMO"}}},
-        {"article delete", {{"article", "delete", "DEMO-A-1", "--yes"}}},
-        {"list", {{"list"}}},
-        {"search", {{"search", "x"}}},
-        {"open", {{"open", "DEMO-2"}}},
-    };
-    return r;
-}
-
-// Commands that neither talk to the tracker nor read the configuration.
-const std::set<std::string> kOutside = {"completions", "version show", "version check", "version update"};
 
 // Commands that need no answer from the tracker, so a broken one does not fail them.
 const std::set<std::string> kOffline = {"auth list", "auth use", "auth logout", "config set", "config view",
@@ -145,15 +59,9 @@ std::vector<std::string> leaks(const TempHome& home, const RunResult& r, bool sh
     return found;
 }
 
-std::vector<std::string> expand(std::vector<std::string> args, const std::string& url) {
-    for (auto& a : args)
-        if (a == "{url}") a = url;
-    return args;
-}
-
 // One command: twice succeeding (-vvv, VORN_LOG=trace), once failing in
 // `failure` with both. Returns the findings, one line each.
-std::vector<std::string> sweep(const std::string& leaf, const Row& row, Failure failure) {
+std::vector<std::string> sweep(const std::string& leaf, const CommandRow& row, Failure failure) {
     std::vector<std::string> findings;
     const bool shows_config = leaf == "config view";
     // A write whose answer body it does not read succeeds on a garbled body.
@@ -165,15 +73,9 @@ std::vector<std::string> sweep(const std::string& leaf, const Row& row, Failure 
             findings.push_back(leaf + " [" + mode + "] token in " + where);
     };
     const auto run = [&](const TempHome& home, const std::string& url, const std::vector<std::string>& flags,
-                         RunOptions options) {
-        home.write_file("work/a.txt", "attached\n");
-        home.write_file("work/a.md", "# New\n\nbody\n");
-        options.cwd = home.home() / "work";
-        if (row.typed_token) options.typed = kMarker + "\r";
-        for (const auto& s : row.setup) home.run(s, RunOptions{.cwd = home.home() / "work"});
-        std::vector<std::string> args = flags;
-        for (const auto& a : expand(row.args, url)) args.push_back(a);
-        return home.run(args, options);
+                         const RunOptions& options) {
+        prepare_command_row(home, row);
+        return run_command_row(home, row, url, kMarker, flags, options);
     };
 
     for (const bool by_env : {false, true}) {
@@ -220,14 +122,7 @@ std::vector<std::string> sweep(const std::string& leaf, const Row& row, Failure 
 }  // namespace
 
 TEST(SecretSweep, NoCommandShowsOrStoresTheTokenAtTheMostVerboseLevel) {
-    std::vector<std::string> all;
-    leaves(vorn::cli::Cli::command(), "", all);
-    std::vector<std::string> swept;
-    for (const auto& leaf : all) {
-        if (kOutside.count(leaf)) continue;
-        EXPECT_TRUE(rows().count(leaf)) << "no sweep row for '" << leaf << "'";
-        if (rows().count(leaf)) swept.push_back(leaf);
-    }
+    const std::vector<std::string> swept = leaves_with_rows();
     // One failure kind per command, taken in turn, keeps the sweep quick
     // while every kind meets reads, writes and the configuration commands.
     // Several workers: most of a failing read's time is the pause before each
@@ -237,7 +132,7 @@ TEST(SecretSweep, NoCommandShowsOrStoresTheTokenAtTheMostVerboseLevel) {
     std::vector<std::string> findings;
     const auto worker = [&] {
         for (std::size_t i; (i = next++) < swept.size();) {
-            auto found = sweep(swept[i], rows().at(swept[i]), static_cast<Failure>(i % 3));
+            auto found = sweep(swept[i], command_rows().at(swept[i]), static_cast<Failure>(i % 3));
             std::lock_guard<std::mutex> hold(lock);
             findings.insert(findings.end(), found.begin(), found.end());
         }

@@ -304,3 +304,13 @@ TEST(ProbeWritable, LeavesNothingBehindAndNamesTheFailure) {
     EXPECT_EQ(fs::probe_writable(dir / "file"), ENOTDIR);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"file"});
 }
+
+// A path in a message is valid text whatever bytes its name holds.
+TEST(DisplayedPath, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"notes/ä.txt", "notes/ä.txt"},
+        {"notes/\xFF.txt", "notes/\xEF\xBF\xBD.txt"},
+        {"caf\xC3/x", "caf\xEF\xBF\xBD/x"},
+    };
+    for (const auto& [bytes, shown] : cases) EXPECT_EQ(fs::displayed(std::filesystem::path(bytes)), shown) << bytes;
+}

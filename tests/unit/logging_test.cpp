@@ -142,11 +142,11 @@ TEST(LogLine, EmptyVariableShowsNothing) {
 }
 
 TEST(RuntimeFlags, InstallSetsBoth) {
-    vorn::runtime::install(true, false);
+    vorn::runtime::set_flags(true, false);
     EXPECT_TRUE(vorn::runtime::is_quiet());
     EXPECT_FALSE(vorn::runtime::is_dry_run());
-    vorn::runtime::install(false, true);
+    vorn::runtime::set_flags(false, true);
     EXPECT_FALSE(vorn::runtime::is_quiet());
     EXPECT_TRUE(vorn::runtime::is_dry_run());
-    vorn::runtime::install(false, false);
+    vorn::runtime::set_flags(false, false);
 }

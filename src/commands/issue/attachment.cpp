@@ -15,13 +15,10 @@
 #include "util/fs.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
-#include "util/text.hpp"
 
 namespace vorn::commands::issue {
 
 namespace {
-
-std::string displayed(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
 
 bool names_regular_file(const std::filesystem::path& path) {
     struct stat st {};
@@ -66,7 +63,7 @@ void attachment_list(const cli::IssueAttachmentListArgs& args, const ::vorn::con
 
 void attachment_add(const cli::IssueAttachmentAddArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
     const tracker::Client client = ctx.client(cfg);
-    const std::string path = displayed(args.file);
+    const std::string path = fs::displayed(args.file);
     if (!names_regular_file(args.file)) throw make_error("{} is not a regular file", path);
     if (ctx.dry_run) {
         status_line(ctx, fmt::format("DRY-RUN: would attach {} to {}.", path, args.issue_id));
@@ -97,7 +94,7 @@ void attachment_get(const cli::IssueAttachmentGetArgs& args, const ::vorn::confi
                          args.name, args.issue_id);
     }
     const std::filesystem::path target = args.output ? *args.output : std::filesystem::path(args.name);
-    const std::string write_context = fmt::format("write {}", displayed(target));
+    const std::string write_context = fmt::format("write {}", fs::displayed(target));
     // The bytes go into a temporary file beside the target as they arrive,
     // which replaces the target once all of them are there. The --output path
     // is the user's own: a link there keeps pointing where it did and the file
@@ -115,7 +112,7 @@ void attachment_get(const cli::IssueAttachmentGetArgs& args, const ::vorn::confi
         throw e.context(write_context);
     }
     with_context(write_context, [&] { file->commit(); });
-    ctx.out << fmt::format("Saved {} ({} bytes) to {}.\n", found->name, size, displayed(target));
+    ctx.out << fmt::format("Saved {} ({} bytes) to {}.\n", found->name, size, fs::displayed(target));
 }
 
 void attachment_remove(const cli::IssueAttachmentRemoveArgs& args, const ::vorn::config::Config& cfg,

@@ -18,10 +18,6 @@ namespace {
 constexpr std::string_view kLogTarget = "vorn::vorn::api";
 constexpr std::string_view kAttachmentProjection = "id,name,url,size,mimeType,created,author(login,fullName)";
 
-// The path as the system shows it: bytes that are not UTF-8 become U+FFFD,
-// so an error naming the path is always valid text.
-std::string displayed(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
-
 std::string attachments_path(std::string_view issue_id) {
     return fmt::format("/api/issues/{}/attachments?fields={}", segment(issue_id), kAttachmentProjection);
 }
@@ -56,12 +52,12 @@ std::vector<models::Attachment> upload_attachment(const Client& client, std::str
         form.size = fs::open_regular_file(file, opened);
         form.fd = opened.get();
     } catch (const Error& e) {
-        throw ApiError::invalid(fmt::format("read {}: {}", displayed(file), e.one_line()));
+        throw ApiError::invalid(fmt::format("read {}: {}", fs::displayed(file), e.one_line()));
     }
     form.file_name = file.filename().string();
     if (form.file_name.empty() || form.file_name == "." || form.file_name == ".." ||
         text::utf8_lossy(form.file_name) != form.file_name) {
-        throw ApiError::invalid(fmt::format("invalid filename: {}", displayed(file)));
+        throw ApiError::invalid(fmt::format("invalid filename: {}", fs::displayed(file)));
     }
     return call([&] { return post_multipart_json<std::vector<models::Attachment>>(client, path, form); });
 }
