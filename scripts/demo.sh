@@ -8,8 +8,10 @@ bash scripts/install-deps.sh demo
 # to a log that is shown only when something fails.
 mkdir -p build
 log=build/demo-build.log
-printf 'building vorn and the fake tracker (log: %s) ... ' "$log"
-if ! { cmake --preset default && cmake --build --preset default --target vorn fake-tracker; } >"$log" 2>&1; then
+source scripts/lib/build_jobs.sh
+cap_build_jobs 1500 2>"$log"
+printf 'building vorn and the fake tracker, a few minutes the first time (log: %s) ... ' "$log"
+if ! { cmake --preset default && cmake --build --preset default --target vorn fake-tracker; } >>"$log" 2>&1; then
   echo "failed"
   tail -n 40 "$log" >&2
   echo "the whole build log is in $log" >&2

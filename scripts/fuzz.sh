@@ -13,6 +13,8 @@ seconds="${1:-300}"
 case "$seconds" in ''|*[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2 ;; esac
 
 bash scripts/install-deps.sh fuzz
+source scripts/lib/build_jobs.sh
+cap_build_jobs 2000
 cmake --preset fuzz
 cmake --build --preset fuzz
 

@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh tests fuzz
+source scripts/lib/build_jobs.sh
+cap_build_jobs 2000
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -j "$(nproc)"

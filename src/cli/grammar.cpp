@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <string_view>
 
 #include "util/text.hpp"
 
@@ -95,6 +96,65 @@ std::variant<Value, std::string> convert(const Arg& arg, const std::string& text
         }
     }
     return std::string("unsupported value");
+}
+
+// Edits (insert, delete, replace, swap of neighbours) between two words.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// Words that users bring from elsewhere and that no spelling slip explains:
+// the commands that do that job. Keyed by the command words before the word.
+struct KnownMistake {
+    std::string_view under;
+    std::string_view word;
+    std::vector<std::string_view> instead;
+};
+const std::vector<KnownMistake>& known_mistakes() {
+    static const std::vector<KnownMistake> table = {
+        {"vorn issue", "view", {"vorn issue inspect"}},
+        {"vorn issue", "list", {"vorn list", "vorn search"}},
+    };
+    return table;
+}
+
+// "\n\n  tip: did you mean 'vorn list'?" for a word that is not a command at
+// `path`: the sibling commands nearest to it in spelling, or the known
+// mistakes' commands; "" when none is near.
+std::string suggestion(const std::vector<const Command*>& path, std::string_view word) {
+    std::string under;
+    for (const Command* c : path) under += (under.empty() ? "" : " ") + c->name;
+    std::vector<std::string> found;
+    for (const auto& m : known_mistakes())
+        if (m.under == under && m.word == word)
+            for (const auto& instead : m.instead) found.emplace_back(instead);
+    if (found.empty()) {
+        // A slip of one edit in a short word, two in a longer one.
+        std::size_t best = word.size() <= 4 ? 1 : 2;
+        for (const auto& sub : path.back()->subcommands) {
+            const std::size_t d = edit_distance(word, sub.name);
+            if (d > best) continue;
+            if (d < best) found.clear();
+            best = d;
+            found.push_back(under + " " + sub.name);
+        }
+    }
+    if (found.empty()) return {};
+    std::string tip = "\n\n  tip: did you mean ";
+    for (std::size_t i = 0; i < found.size(); ++i)
+        tip += (i == 0 ? "'" : i + 1 == found.size() ? "' or '" : "', '") + found[i];
+    return tip + "'?";
 }
 
 struct Level {
@@ -271,7 +331,7 @@ private:
         if (!cmd.subcommands.empty() && !options_done) {
             if (tok == "help") return help_subcommand();
             const Command* sub = cmd.find_subcommand(tok);
-            if (!sub) return error("unrecognized subcommand '" + printable(tok) + "'");
+            if (!sub) return error("unrecognized subcommand '" + printable(tok) + "'" + suggestion(path(), tok));
             lv.m->subcommand = tok;
             lv.m->sub = std::make_unique<Matches>();
             levels_.push_back(Level{sub, lv.m->sub.get(), {}, {}, 0, false});
@@ -300,7 +360,8 @@ private:
         auto p = path();
         for (std::size_t i = pos_ + 1; i < args_.size(); ++i) {
             const Command* sub = p.back()->find_subcommand(args_[i]);
-            if (!sub) return usage_error(p, "unrecognized subcommand '" + printable(args_[i]) + "'");
+            if (!sub)
+                return usage_error(p, "unrecognized subcommand '" + printable(args_[i]) + "'" + suggestion(p, args_[i]));
             p.push_back(sub);
         }
         return ParseExit{0, false, render_help(p)};

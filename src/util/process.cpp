@@ -50,6 +50,28 @@ std::string ProcessResult::status_text() const {
     return "unknown status";
 }
 
+namespace {
+
+std::vector<char*> argument_vector(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+void spawn_detached(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv = argument_vector(program, args);
+    pid_t pid = 0;
+    // posix_spawnp reports a program it could not execute (missing, not
+    // executable) as its own result, so the caller can try another one.
+    const int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) throw sys_error(rc);
+}
+
 ProcessResult run_capture(const std::string& program, const std::vector<std::string>& args,
                           const RunOptions& options) {
     fs::UniqueFd out_r, out_w, err_r, err_w;
@@ -61,11 +83,7 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
     posix_spawn_file_actions_adddup2(&actions.a, out_w.get(), 1);
     posix_spawn_file_actions_adddup2(&actions.a, err_w.get(), 2);
 
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argument_vector(program, args);
 
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, program.c_str(), &actions.a, nullptr, argv.data(), environ);

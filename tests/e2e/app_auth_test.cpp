@@ -187,6 +187,48 @@ TEST(AppLogin, FailuresWriteNothing) {
     EXPECT_FALSE(fs::exists(home.store() / "config.yml"));
 }
 
+// Plain http:// to another machine: a warning before the token is typed,
+// and the login goes on. The remote name reaches the fake tracker as a proxy
+// would get it, so it never has to resolve; the loopback names go straight.
+TEST(AppLogin, PlainHttpToAnotherHostWarnsAndGoesOn) {
+    const std::string remote = "http://tracker.example.test";
+    struct Case {
+        std::string host;   // the base URL's host; the fake tracker's port follows a loopback one
+        bool via_proxy;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"tracker.example.test", true,
+         "Warning: the token will travel unencrypted to tracker.example.test (plain http://); use an https:// "
+         "address unless the network between is trusted\n"},
+        {"localhost", false, ""},
+        {"127.0.0.1", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        Tracker tracker("tok");
+        const std::string port = tracker.fake.url().substr(tracker.fake.url().rfind(':'));
+        const std::string base = c.via_proxy ? "http://" + c.host : "http://" + c.host + port;
+        // A proxy is sent the whole address as the request's target.
+        if (c.via_proxy)
+            tracker.fake.on("GET", base + "/api/users/me", [](const Request&) {
+                return Reply::json(R"({"login":"jane"})");
+            });
+        TempHome home;
+        RunOptions options = typing("tok\n");
+        if (c.via_proxy) options.env["http_proxy"] = tracker.fake.url();
+        const RunResult r = home.run({"auth", "login", "--base-url", base, "--instance", "w"}, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(r.out.starts_with("Authenticated as jane")) << r.out;
+        const auto requests = tracker.fake.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].target, (c.via_proxy ? base : "") + "/api/users/me?fields=login,fullName");
+        EXPECT_EQ(requests[0].header("Authorization"), "Bearer tok");
+        EXPECT_EQ(read_text(home.instance_file("w")), "url: " + base + "\ntoken: tok\n");
+    }
+}
+
 TEST(AppLogin, UnexpectedStatusAndNoTerminal) {
     FakeTracker fake;
     fake.on("GET", "/api/users/me", [](const Request&) { return Reply::text(500, "broken"); });

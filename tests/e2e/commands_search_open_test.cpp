@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands_support.hpp"
@@ -104,31 +106,77 @@ TEST(OpenCommand, BrowserGetsTheAddressAsOneArgumentWithoutAShell) {
     TempHome home;
     home.write_instance("work", "https://tracker.example.com/", "tok");
     home.set_default("work");
-    // A stand-in opener that records its arguments, one per line.
+    // Stand-in openers that record their arguments, one per line, in a file
+    // named after themselves. They name their tools by path: the runs'
+    // PATH holds only the stand-ins.
     const fs::path bin = home.home() / "bin";
-    const fs::path record = home.home() / "opened.txt";
-    const fs::path opener = home.write_file("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; "
-                                                            "done > '" + record.string() + ".tmp'\nmv '" +
-                                                                record.string() + ".tmp' '" + record.string() +
-                                                                "'\n");
-    fs::permissions(opener, fs::perms::owner_all);
-    const std::string id = "X-1;touch $HOME/pwned `id`";
-    const RunResult r = home.run({"open", "--browser", id},
-                                 with_env({{"PATH", bin.string() + ":/usr/bin:/bin"}}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string address = "https://tracker.example.com/issue/" + id;
-    EXPECT_EQ(r.out, address + "\n");
-    // The opener is not waited for: wait for what it records.
-    ASSERT_TRUE(vorn::testing::wait_until([&] { return fs::exists(record); }));
-    EXPECT_EQ(read_text(record), address + "\n");
-    EXPECT_FALSE(fs::exists(home.home() / "pwned"));
+    const auto opener = [&](const std::string& name) {
+        const fs::path record = home.home() / ("opened-by-" + name);
+        const fs::path script = home.write_file(
+            "bin/" + name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.string() +
+                               ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" + record.string() + "'\n");
+        fs::permissions(script, fs::perms::owner_all);
+        return record;
+    };
+    opener("xdg-open");
+    opener("sensible-browser");
+    opener("my-browser");
+    const fs::path only_fallback = home.home() / "only-fallback";
+    fs::create_directories(only_fallback);
+    fs::copy_file(bin / "sensible-browser", only_fallback / "sensible-browser");
 
-    // No opener to start: the error names the address, nothing is printed.
+    // Quotes, blanks and command substitutions in the address stay inert.
+    const std::string id = "X-1;touch $HOME/pwned `id` $(touch $HOME/pwned2) \"q\" 'r'";
+    const std::string address = "https://tracker.example.com/issue/" + id;
+    struct Case {
+        std::optional<std::string> browser;
+        std::string path;
+        std::string used;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, bin.string(), "xdg-open"},
+        {std::nullopt, only_fallback.string(), "sensible-browser"},
+        // BROWSER comes first: a name found on PATH, or a list whose first
+        // entry cannot start.
+        {"my-browser", bin.string(), "my-browser"},
+        {"/no/such/browser::" + (bin / "my-browser").string(), bin.string(), "my-browser"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.browser.value_or("(no BROWSER)") + " " + c.used);
+        const fs::path record = home.home() / ("opened-by-" + c.used);
+        fs::remove(record);
+        const RunResult r = home.run({"open", "--browser", id}, with_env({{"PATH", c.path}, {"BROWSER", c.browser}}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, address + "\n");
+        // The opener is not waited for: wait for what it records.
+        ASSERT_TRUE(vorn::testing::wait_until([&] { return fs::exists(record); }));
+        EXPECT_EQ(read_text(record), address + "\n");
+    }
+    EXPECT_FALSE(fs::exists(home.home() / "pwned"));
+    EXPECT_FALSE(fs::exists(home.home() / "pwned2"));
+
+    // Nothing to start: the error names the address, what was tried and the
+    // way out; nothing is printed.
     const fs::path empty = home.home() / "empty";
     fs::create_directories(empty);
-    const RunResult missing = home.run({"open", "--browser", "X-2"}, with_env({{"PATH", empty.string()}}));
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Error: spawn start https://tracker.example.com/issue/X-2\n\nCaused by:\n"
-                           "    No such file or directory\n");
-    EXPECT_EQ(missing.out, "");
+    const std::string way_out = "; install xdg-utils, or set BROWSER to the program of your browser\n";
+    const std::string not_a_program = home.write_file("not-a-program", "text\n").string();
+    const std::vector<std::pair<std::optional<std::string>, std::string>> missing_cases = {
+        {std::nullopt, "tried xdg-open, sensible-browser (No such file or directory)"},
+        // A value with blanks is one program name, never a command line.
+        {"my-browser --new-window",
+         "tried my-browser --new-window, xdg-open, sensible-browser (No such file or directory)"},
+        {not_a_program, "tried " + not_a_program +
+                            " (Permission denied), xdg-open (No such file or directory), sensible-browser (No such "
+                            "file or directory)"},
+    };
+    for (const auto& [browser, tried] : missing_cases) {
+        SCOPED_TRACE(tried);
+        const RunResult missing =
+            home.run({"open", "--browser", "X-2"}, with_env({{"PATH", empty.string()}, {"BROWSER", browser}}));
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, "Error: spawn start https://tracker.example.com/issue/X-2\n\nCaused by:\n"
+                               "    no browser could be started: " + tried + way_out);
+        EXPECT_EQ(missing.out, "");
+    }
 }

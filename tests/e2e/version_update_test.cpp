@@ -293,7 +293,7 @@ TEST(VersionUpdateBinary, WithoutABuiltInLocationCheckAndUpdateNameWhatIsMissing
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"version", "check"}, missing + "\n"},
+        {{"version", "check"}, missing + "; pass --url <location> to 'vorn version update' instead\n"},
         {{"version", "update"}, missing + "; pass --url <location>\n"},
         // Blanks are no location: the built-in one is wanted, and there is none.
         {{"version", "update", "--url", "  "}, missing + "; pass --url <location>\n"},

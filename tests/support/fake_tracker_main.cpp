@@ -26,9 +26,28 @@
 
 namespace {
 
+constexpr const char* kUsageLine = "usage: fake-tracker [--port N] [--issues N] [--token T] [--whole-lists]\n";
+
 int usage(const char* why) {
-    std::fprintf(stderr, "fake-tracker: %s\nusage: fake-tracker [--port N] [--issues N] [--token T] [--whole-lists]\n", why);
+    std::fprintf(stderr, "fake-tracker: %s\n%s", why, kUsageLine);
     return 2;
+}
+
+int help() {
+    std::printf(
+        "fake-tracker: an in-memory issue tracker for trying vorn out (test data only)\n\n%s\n"
+        "Listens on 127.0.0.1, prints the port as the first line and serves until stopped\n"
+        "(Ctrl-C).\n\n"
+        "  --port N       the port to listen on (0, the default: a free one)\n"
+        "  --issues N     serve N generated open issues instead of the small sample set\n"
+        "  --token T      answer 401 to requests without \"Authorization: Bearer T\"\n"
+        "  --whole-lists  answer a collection request without $top with every entry,\n"
+        "                 not with the first 42\n"
+        "  -h, --help     print this help\n\n"
+        "Point vorn at it:  vorn auth login --base-url http://127.0.0.1:PORT\n"
+        "(with --token T, type T at the token prompt; without it any token is taken)\n",
+        kUsageLine);
+    return 0;
 }
 
 bool read_number(const char* text, long max, long& value) {
@@ -48,7 +67,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         long value = 0;
-        if (arg == "--port" && i + 1 < argc) {
+        if (arg == "--help" || arg == "-h") {
+            return help();
+        } else if (arg == "--port" && i + 1 < argc) {
             if (!read_number(argv[++i], 65535, value)) return usage("--port needs a number from 0 to 65535");
             port = static_cast<int>(value);
         } else if (arg == "--issues" && i + 1 < argc) {

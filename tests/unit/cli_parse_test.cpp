@@ -347,6 +347,41 @@ TEST(CliParse, UsageErrorsExitWithStatusTwoOnStderr) {
     }
 }
 
+// An unknown command word names the nearest command: a slip of spelling
+// among its siblings, or the command that does what a word from elsewhere
+// asks; nothing when no command is near.
+TEST(CliParse, UnknownCommandWordSuggestsTheNearestCommand) {
+    struct Case {
+        Args args;
+        std::string first_lines;  // up to the usage line
+    };
+    const std::vector<Case> cases = {
+        {{"lsit"}, "vorn: unrecognized subcommand 'lsit'\n\n  tip: did you mean 'vorn list'?\n\n"},
+        {{"isue", "inspect", "A-1"}, "vorn: unrecognized subcommand 'isue'\n\n  tip: did you mean 'vorn issue'?\n\n"},
+        {{"issue", "list"},
+         "vorn: unrecognized subcommand 'list'\n\n  tip: did you mean 'vorn list' or 'vorn search'?\n\n"},
+        {{"issue", "view", "A-1"},
+         "vorn: unrecognized subcommand 'view'\n\n  tip: did you mean 'vorn issue inspect'?\n\n"},
+        {{"issue", "attachmnet", "list", "A-1"},
+         "vorn: unrecognized subcommand 'attachmnet'\n\n  tip: did you mean 'vorn issue attachment'?\n\n"},
+        {{"issue", "sprint", "st"}, "vorn: unrecognized subcommand 'st'\n\n  tip: did you mean 'vorn issue sprint set'?\n\n"},
+        {{"help", "sprnt"}, "vorn: unrecognized subcommand 'sprnt'\n\n  tip: did you mean 'vorn sprint'?\n\n"},
+        // Too far from every command: no guess.
+        {{"issue", "bogus"}, "vorn: unrecognized subcommand 'bogus'\n\n"},
+        {{"view"}, "vorn: unrecognized subcommand 'view'\n\n"},
+        {{"xy"}, "vorn: unrecognized subcommand 'xy'\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined_by_bar(c.args));
+        auto r = Cli::parse_from(c.args);
+        auto* exit = std::get_if<ParseExit>(&r);
+        ASSERT_NE(exit, nullptr);
+        EXPECT_EQ(exit->status, 2);
+        EXPECT_TRUE(exit->to_stderr);
+        EXPECT_EQ(exit->text.substr(0, exit->text.find("Usage: ")), c.first_lines);
+    }
+}
+
 TEST(CliParse, HelpVersionAndBareGroups) {
     struct Case {
         Args args;

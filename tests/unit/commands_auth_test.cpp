@@ -73,6 +73,33 @@ TEST(Login, CheckResponses) {
     }
 }
 
+// The token stays on this machine only on a loopback host; anything else
+// over http:// is reported with the host it would reach.
+TEST(Login, ClearTextHostOfPlainHttpToAnotherMachine) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"http://127.0.0.1:8080", std::nullopt},
+        {"http://127.255.3.4", std::nullopt},
+        {"HTTP://LocalHost:80/yt", std::nullopt},
+        {"http://localhost.", std::nullopt},
+        {"http://[::1]:8080", std::nullopt},
+        {"http://[::ffff:127.0.0.1]", std::nullopt},
+        {"http://user@127.0.0.1", std::nullopt},
+        {"https://tracker.example.com", std::nullopt},
+        {"https://10.0.0.1", std::nullopt},
+        {"http://tracker.example.com/youtrack", "tracker.example.com"},
+        {"http://128.0.0.1", "128.0.0.1"},
+        {"http://[::2]", "[::2]"},
+        {"http://localhost.example.com", "localhost.example.com"},
+        // Looks local to a careless prefix check; is not.
+        {"http://127.0.0.1.example.com", "127.0.0.1.example.com"},
+        {"http://localhost@evil.example.com", "evil.example.com"},
+        {"http://", "http://"},
+    };
+    for (const auto& [url, host] : cases) {
+        EXPECT_EQ(auth::login::clear_text_host(url), host) << url;
+    }
+}
+
 TEST(InstanceCommands, ListUseLogout) {
     using Run = std::function<void(std::ostream&, const vorn::Env&)>;
     const auto table = [](std::ostream& out, const std::vector<std::string>& header,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "commands/config/config_commands.hpp"
 #include "config/config.hpp"
 #include "support/errors.hpp"
@@ -50,6 +52,8 @@ TEST(ConfigFile, LoadFailuresNameTheFile) {
     write_text(dir / "dup.yml", "url: a\nurl: b\n");
     write_text(dir / "latin1.yml", "url: caf\xe9\n");
     std::filesystem::create_directories(dir / "folder.yml");
+    ASSERT_EQ(::mkfifo((dir / "pipe.yml").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", dir / "null.yml");
     struct Case {
         std::string file;
         std::string chain;
@@ -63,6 +67,10 @@ TEST(ConfigFile, LoadFailuresNameTheFile) {
         {p("latin1.yml"),
          "config file not found at " + p("latin1.yml") + ", " + kNotFound + ": stream did not contain valid UTF-8"},
         {p("dup.yml"), "parse " + p("dup.yml") + ": duplicate key `url` at line 2 column 1"},
+        // There, but no file: logging in would not help, so that is not said.
+        {"/dev/null", "/dev/null is not a regular file"},
+        {p("null.yml"), p("null.yml") + " is not a regular file"},
+        {p("pipe.yml"), p("pipe.yml") + " is not a regular file"},
     };
     for (const auto& c : cases) EXPECT_EQ(error_line([&] { Config::load(c.file); }), c.chain);
 

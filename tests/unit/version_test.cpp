@@ -189,7 +189,8 @@ TEST(VersionCheck, FailsWithoutLocationOrAnswer) {
         return error_of([&] { version::check::run(url, out); }, vorn::Error("<no error>"));
     };
     const vorn::Error unset = check_error("  ");
-    EXPECT_NE(unset.one_line().find("VORNCTL_UPDATE_URL"), std::string::npos) << unset.one_line();
+    EXPECT_EQ(unset.one_line(), "no update location: this program was built with an empty VORNCTL_UPDATE_URL; pass "
+                                "--url <location> to 'vorn version update' instead");
     // Port 1 on the loopback refuses connections.
     const vorn::Error refused = check_error("http://127.0.0.1:1");
     EXPECT_EQ(refused.message(), "HEAD http://127.0.0.1:1/latest/" + kAsset);

@@ -63,6 +63,14 @@ Target prepare_target(const std::optional<std::filesystem::path>& config_path,
                       const std::optional<std::string>& instance, const std::string& base_url,
                       const vorn::Env& env);
 
+// True for the names of this machine: "localhost" and the loopback addresses
+// 127.0.0.0/8 and ::1 (IPv6 forms in brackets, as a URL writes them).
+bool is_loopback_host(std::string_view host);
+// The host that a token sent to `base_url` would reach unencrypted: the
+// host of a plain http:// address that is not a loopback one (the whole
+// address when it cannot be read); nothing for https:// and loopback.
+std::optional<std::string> clear_text_host(std::string_view base_url);
+
 // The hidden "API token: " prompt on the terminal.
 Secret prompt_token();
 
@@ -76,9 +84,10 @@ std::string status_with_reason(long status);
 
 // The login: token asked (prompt_token), checked (check_token), saved, then
 // the default pointer written when none exists; prints its lines whatever the
-// quiet and dry-run flags say.
+// quiet and dry-run flags say. Before the token is asked, a warning goes to
+// `err` when the token would travel unencrypted (clear_text_host).
 void run(std::string_view base_url, const std::optional<std::filesystem::path>& config_path,
-         const std::optional<std::string>& instance, std::ostream& out, const vorn::Env& env);
+         const std::optional<std::string>& instance, std::ostream& out, std::ostream& err, const vorn::Env& env);
 
 }  // namespace login
 

@@ -1,3 +1,6 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <fmt/core.h>
 
 #include "commands/auth/auth.hpp"
@@ -5,6 +8,7 @@
 #include "tracker/client.hpp"
 #include "tracker/json_reader.hpp"
 #include "tracker/record.hpp"
+#include "util/curl_util.hpp"
 #include "util/text.hpp"
 #include "util/error.hpp"
 #include "util/prompt.hpp"
@@ -112,10 +116,38 @@ Target prepare_target(const std::optional<std::filesystem::path>& config_path,
     return Target{std::move(config), cfg::ConfigSource::instance(std::move(*name)), becomes_default};
 }
 
+bool is_loopback_host(std::string_view host) {
+    if (text::iequals_ascii(host, "localhost") || text::iequals_ascii(host, "localhost.")) return true;
+    const std::string bare(host.starts_with('[') && host.ends_with(']') ? host.substr(1, host.size() - 2) : host);
+    in_addr v4{};
+    if (::inet_pton(AF_INET, bare.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, bare.c_str(), &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    // An IPv4 loopback address written in IPv6 form (::ffff:127.0.0.1).
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
+std::optional<std::string> clear_text_host(std::string_view base_url) {
+    if (!text::starts_with_ascii_ci(base_url, "http://")) return std::nullopt;
+    const curl_util::UrlHandle url(curl_url());
+    const std::string text(base_url);
+    char* raw = nullptr;
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK || !raw) {
+        // Not understood here: the check request will say what is wrong with
+        // it; until then, nothing says the token stays on this machine.
+        return std::string(base_url);
+    }
+    const curl_util::Text host(raw);
+    if (is_loopback_host(host.get())) return std::nullopt;
+    return std::string(host.get());
+}
+
 Secret prompt_token() { return prompt::read_hidden_line("API token: "); }
 
 void run(std::string_view base_url_arg, const std::optional<std::filesystem::path>& config_path,
-         const std::optional<std::string>& instance, std::ostream& out, const vorn::Env& env) {
+         const std::optional<std::string>& instance, std::ostream& out, std::ostream& err, const vorn::Env& env) {
     const std::string base_url = normalize_base_url(base_url_arg);
     // The token goes only where the client would send it later: a guessed
     // scheme could carry it in clear text to wherever the name resolves.
@@ -124,6 +156,11 @@ void run(std::string_view base_url_arg, const std::optional<std::filesystem::pat
     // A name that breaks the rule, or none to be had from the address, is
     // refused before the user types a token that could not be saved.
     instance_name(config_path, instance, base_url, env);
+    // Said before the token is typed, so that the user can still stop.
+    if (const auto host = clear_text_host(base_url))
+        err << "Warning: the token will travel unencrypted to " << terminal::one_line(*host)
+            << " (plain http://); use an https:// address unless the network between is trusted\n"
+            << std::flush;
 
     Secret token;
     {

@@ -1,3 +1,5 @@
+#include <iostream>
+
 #include "commands/auth/auth.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
@@ -20,7 +22,7 @@ struct Route {
     const Context& ctx;
 
     void operator()(const cli::AuthCommands::Login& c) const {
-        login::run(c.args.base_url, ctx.config_path, ctx.instance, ctx.out, ctx.env);
+        login::run(c.args.base_url, ctx.config_path, ctx.instance, ctx.out, std::cerr, ctx.env);
     }
     void operator()(const cli::AuthCommands::List& c) const { list::run(c.args.json, ctx.out, &render_table, ctx.env); }
     void operator()(const cli::AuthCommands::Use& c) const {

@@ -77,7 +77,9 @@ Freshness fetch_remote_freshness(const std::string& download_url, std::string_vi
 namespace check {
 
 void run(std::string_view update_url, std::ostream& out) {
-    require_update_location(update_url);
+    // The check takes no location of its own; the update does, and says
+    // whether the build there is newer before it replaces anything.
+    require_update_location(update_url, "; pass --url <location> to 'vorn version update' instead");
     auto asset = asset_name();
     if (!asset)
         throw Error(fmt::format("no prebuilt binary published for the current platform at {}", update_url));
