@@ -94,7 +94,8 @@ pid_t running_vorn() {
     for (const auto& e : stdfs::directory_iterator("/proc")) {
         const std::string name = e.path().filename().string();
         std::error_code ec;
-        if (name.find_first_not_of("0123456789") != std::string::npos || stdfs::read_symlink(e.path() / "exe", ec) != binary)
+        if (name.find_first_not_of("0123456789") != std::string::npos ||
+            stdfs::read_symlink(e.path() / "exe", ec) != binary)
             continue;
         std::ifstream stat(e.path() / "stat");
         std::string line;
