@@ -41,7 +41,7 @@ public:
 };
 
 // While it lives, an interrupt puts the terminal at `fd` back into `mode`.
-// One terminal at a time: a second one replaces the first until it ends.
+// One terminal at a time, as there is one prompt open at a time.
 class RestoreTerminalOnInterrupt {
 public:
     RestoreTerminalOnInterrupt(int fd, const struct termios& mode);
