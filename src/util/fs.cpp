@@ -60,7 +60,7 @@ std::string random_suffix() {
 }
 
 // Removes the temporary file unless the rename has taken it over, also when
-// SIGINT or SIGTERM ends the program before that.
+// a signal ends the program before that.
 class TempFile {
 public:
     explicit TempFile(stdfs::path path) : path_(std::move(path)), on_interrupt_(path_.string()) {}

@@ -79,7 +79,7 @@ void write_atomic(const std::filesystem::path& path, std::string_view contents, 
 // temporary file is made (and the target checked) when the object is, each
 // write appends to it, and commit puts it in place. Until then the target is
 // untouched; a temporary file not committed is removed when the object goes,
-// and also when SIGINT or SIGTERM ends the program meanwhile.
+// and also when a signal ends the program meanwhile (see util/interrupt).
 class AtomicFile {
 public:
     AtomicFile(const std::filesystem::path& path, Access access, Links links = Links::Follow);

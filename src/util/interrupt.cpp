@@ -4,10 +4,15 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <iostream>
 #include <mutex>
 
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace vorn::interrupt {
@@ -25,31 +30,80 @@ struct Slot {
 Slot g_slots[kSlots];
 std::atomic<int> g_child{0};
 
+// The terminal to put back; armed once the mode is filled in.
+std::atomic<bool> g_tty_armed{false};
+int g_tty_fd = -1;
+struct termios g_tty_mode {};
+
+// Open holds, and the first signal that arrived during one (0: none).
+std::atomic<int> g_holds{0};
+std::atomic<int> g_kept{0};
+
 // Installing and removing the handlers; counted, so that nested users share them.
 std::mutex g_mutex;
 int g_users = 0;
-bool g_installed[2] = {false, false};
-constexpr int kSignals[2] = {SIGINT, SIGTERM};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+bool g_installed[kSignalCount] = {};
 
-extern "C" void on_interrupt(int signal) {
-    const int saved_errno = errno;
+void clean_up() {
+    if (g_tty_armed.load()) ::tcsetattr(g_tty_fd, TCSANOW, &g_tty_mode);
     if (const int pid = g_child.load(); pid > 0) ::kill(pid, SIGKILL);
     for (auto& slot : g_slots)
         if (slot.armed.load()) ::unlink(slot.path);
-    errno = saved_errno;
-    // Then the signal's own action: the process ends as it would have.
-    ::signal(signal, SIG_DFL);
+}
+
+// Cleans up, then gives the signal its default action: the process ends as
+// it would have. Async-signal-safe, so the handler uses it too.
+void end_by(int signal) {
+    clean_up();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
     ::raise(signal);
+    // Still here: the signal is blocked in this thread (inside the handler,
+    // or by the caller). Let it through.
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::_exit(128 + signal);
+}
+
+extern "C" void on_interrupt(int signal) {
+    const int saved_errno = errno;
+    if (g_holds.load() > 0) {
+        int none = 0;
+        g_kept.compare_exchange_strong(none, signal);
+        errno = saved_errno;
+        return;
+    }
+    end_by(signal);
+}
+
+// A signal kept by a hold that an exception ended: acted on once the error
+// has been reported and the program ends.
+void end_by_kept_signal() {
+    const int signal = g_kept.exchange(0);
+    if (signal == 0) return;
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    end_by(signal);
 }
 
 void start_use() {
     std::lock_guard lock(g_mutex);
     if (g_users++ > 0) return;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kSignalCount; ++i) {
         struct sigaction old {};
-        if (::sigaction(kSignals[i], nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        if (::sigaction(kSignals[i], nullptr, &old) != 0) continue;
+        if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
         struct sigaction action {};
         action.sa_handler = on_interrupt;
+        // A kept signal must not cut short the read or the request it waits for.
+        action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
         for (int s : kSignals) sigaddset(&action.sa_mask, s);
         g_installed[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
@@ -59,7 +113,7 @@ void start_use() {
 void end_use() {
     std::lock_guard lock(g_mutex);
     if (--g_users > 0) return;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kSignalCount; ++i) {
         if (!g_installed[i]) continue;
         ::signal(kSignals[i], SIG_DFL);
         g_installed[i] = false;
@@ -80,8 +134,9 @@ RemoveOnInterrupt::RemoveOnInterrupt(const std::string& path) : slot_(-1) {
     // More files at once than slots: the extra ones are not removed on an
     // interrupt, which leaves them as a kill would.
     if (slot_ < 0) return;
-    start_use();
+    // Armed first: once a handler is seen installed, it removes this file.
     g_slots[slot_].armed.store(true);
+    start_use();
 }
 
 RemoveOnInterrupt::~RemoveOnInterrupt() {
@@ -99,5 +154,35 @@ KillOnInterrupt::~KillOnInterrupt() {
 }
 
 void KillOnInterrupt::watch(int pid) { g_child.store(pid); }
+
+RestoreTerminalOnInterrupt::RestoreTerminalOnInterrupt(int fd, const struct termios& mode) {
+    g_tty_armed.store(false);
+    g_tty_fd = fd;
+    g_tty_mode = mode;
+    g_tty_armed.store(true);
+    start_use();
+}
+
+RestoreTerminalOnInterrupt::~RestoreTerminalOnInterrupt() {
+    g_tty_armed.store(false);
+    end_use();
+}
+
+HoldSignals::HoldSignals() : unwinding_(std::uncaught_exceptions()) {
+    g_holds.fetch_add(1);
+    start_use();
+}
+
+HoldSignals::~HoldSignals() {
+    if (g_holds.fetch_sub(1) == 1 && g_kept.load() != 0) {
+        if (std::uncaught_exceptions() > unwinding_) {
+            static std::once_flag registered;
+            std::call_once(registered, [] { std::atexit(end_by_kept_signal); });
+        } else if (const int signal = g_kept.exchange(0); signal != 0) {
+            end_by(signal);
+        }
+    }
+    end_use();
+}
 
 }  // namespace vorn::interrupt

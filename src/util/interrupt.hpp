@@ -1,12 +1,16 @@
 #pragma once
-// Clean-up when SIGINT or SIGTERM ends the program: temporary files that a
-// half-done write leaves are removed, and a child process that runs on our
-// behalf is stopped, before the process dies of the signal as it would have.
+// The one owner of the signals that end the program from outside: SIGINT,
+// SIGTERM, SIGHUP (the terminal went away) and SIGQUIT. When one arrives,
+// temporary files that a half-done write leaves are removed, a child process
+// that runs on our behalf is stopped and a terminal whose echo is off gets its
+// mode back, before the process dies of the signal as it would have.
 //
 // The handlers are installed only while something is registered, and only
 // for a signal whose action is the default one: a program started with the
 // signal ignored keeps ignoring it.
 #include <string>
+
+struct termios;
 
 namespace vorn::interrupt {
 
@@ -34,6 +38,35 @@ public:
     KillOnInterrupt& operator=(const KillOnInterrupt&) = delete;
     // Safe to call from a plain function pointer callback.
     static void watch(int pid);
+};
+
+// While it lives, an interrupt puts the terminal at `fd` back into `mode`.
+// One terminal at a time, as there is one prompt open at a time.
+class RestoreTerminalOnInterrupt {
+public:
+    RestoreTerminalOnInterrupt(int fd, const struct termios& mode);
+    ~RestoreTerminalOnInterrupt();
+    RestoreTerminalOnInterrupt(const RestoreTerminalOnInterrupt&) = delete;
+    RestoreTerminalOnInterrupt& operator=(const RestoreTerminalOnInterrupt&) = delete;
+};
+
+// While it lives, the signals above wait: one that arrives is kept and acted
+// on when the outermost hold ends, with the usual clean-up, so the program
+// still dies of it. For a step that must not be cut in two, such as a
+// request that changes the tracker and the write that records its answer
+// locally. The step must be bounded (a request by its time-out).
+//
+// A hold that ends because an exception passes through it leaves the kept
+// signal for the end of the program, so that the error is still reported.
+class HoldSignals {
+public:
+    HoldSignals();
+    ~HoldSignals();
+    HoldSignals(const HoldSignals&) = delete;
+    HoldSignals& operator=(const HoldSignals&) = delete;
+
+private:
+    int unwinding_;
 };
 
 }  // namespace vorn::interrupt

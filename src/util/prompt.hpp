@@ -9,8 +9,8 @@ namespace vorn::prompt {
 
 // Shows `question` on the terminal at `tty_path` and reads one line with echo
 // switched off; the line comes back without its line end. Echo is restored on
-// every way out: return, error, and SIGINT or SIGTERM (the signal then takes
-// its usual course). A signal that is ignored as the prompt opens stays
+// every way out: return, error, and a signal that ends the program (see
+// util/interrupt; the signal then takes its usual course). A signal that is ignored as the prompt opens stays
 // ignored, and echo stays off through it. Throws the operating-system error
 // when there is no terminal or the read fails.
 Secret read_hidden_line(std::string_view question, const char* tty_path = "/dev/tty");

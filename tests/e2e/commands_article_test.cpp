@@ -4,7 +4,12 @@
 // error contexts, and the safety of every write of the user's article file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +85,60 @@ struct SaveDuringPost {
         RunOptions options;
         options.cwd = kb;
         return home.run(args, options);
+    }
+};
+
+// The vorn run this test process started that is still going; -1: none.
+pid_t running_vorn() {
+    const stdfs::path binary = stdfs::canonical(VORN_RUN_BINARY);
+    for (const auto& e : stdfs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        std::error_code ec;
+        if (name.find_first_not_of("0123456789") != std::string::npos ||
+            stdfs::read_symlink(e.path() / "exe", ec) != binary)
+            continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (name) state ppid ...": the name may hold spaces and ")".
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state;
+        pid_t parent = -1;
+        rest >> state >> parent;
+        if (parent == ::getpid()) return std::stoi(name);
+    }
+    return -1;
+}
+
+// A tracker that sends `signal` to the program whose article POST it is
+// answering before it answers: the signal arrives while the request is
+// outstanding. A create gets DEMO-A-9, a push of 226-1 a new `updated`.
+// Everything else is served from the sample data.
+struct SignalDuringPost {
+    FakeTracker tracker;
+    std::shared_ptr<TrackerStore> store = std::make_shared<TrackerStore>();
+    TempHome home;
+    stdfs::path kb = home.home() / "kb";
+    int signal = SIGINT;
+
+    SignalDuringPost() {
+        store->data = sample_data();
+        const auto signal_then = [this](std::string answer) {
+            return [this, answer](const Request&) {
+                if (const pid_t pid = running_vorn(); pid > 0) ::kill(pid, signal);
+                return Reply::json(answer);
+            };
+        };
+        // Registered first: earlier routes win.
+        tracker.on("POST", "/api/articles/{id}",
+                   signal_then(R"({"id":"226-1","idReadable":"DEMO-A-1","summary":"Getting started","updated":)" +
+                               std::to_string(kGettingStartedUpdated + 1) + "}"));
+        tracker.on("POST", "/api/articles",
+                   signal_then(R"({"id":"226-9","idReadable":"DEMO-A-9","summary":"New page","updated":5})"));
+        install_tracker_routes(tracker, store, RouteOptions{kToken});
+        home.write_instance("work", tracker.url(), kToken);
+        home.set_default("work");
+        stdfs::create_directories(kb);
     }
 };
 
@@ -501,6 +560,37 @@ TEST(ArticleWriteBack, AnEditSavedDuringThePushOrTheCreateIsKept) {
         EXPECT_EQ(read_text(t.kb / "a.md"), c.saved);
     }
     EXPECT_EQ(entries(t.kb), std::vector<std::string>{"a.md"});
+}
+
+// Interrupted while the tracker answers, a create or a push still records
+// the answer in the file, then ends as the signal ends a program: the next
+// run neither makes a second article nor pushes from a stale front matter.
+TEST(ArticleWriteBack, ASignalDuringThePostWaitsUntilTheFrontMatterIsWritten) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string read;
+        int signal;
+        std::string front;  // a line of the new front matter
+    };
+    const std::vector<Case> cases = {
+        {{"article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n", SIGINT, "\nid: 226-9\n"},
+        {{"article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n", SIGHUP, "\nid: 226-9\n"},
+        {{"article", "push", "a.md"}, pulled_getting_started() + "Edited.\n", SIGTERM,
+         "\nupdated: " + std::to_string(kGettingStartedUpdated + 1) + "\n"},
+    };
+    SignalDuringPost t;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + std::to_string(c.signal));
+        write_text(t.kb / "a.md", c.read);
+        t.signal = c.signal;
+        RunOptions options;
+        options.cwd = t.kb;
+        const RunResult r = t.home.run(c.args, options);
+        EXPECT_EQ(r.signal, c.signal) << r.status << " " << r.err;
+        const std::string now = read_text(t.kb / "a.md");
+        EXPECT_NE(now.find(c.front), std::string::npos) << now;
+        EXPECT_EQ(entries(t.kb), std::vector<std::string>{"a.md"});
+    }
 }
 
 // An answer that is not one article with its id would leave the file with

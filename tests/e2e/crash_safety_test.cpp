@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -32,6 +34,14 @@ using namespace vorn::testing;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether process `pid` has a handler for `signal` now ("SigCgt" in /proc).
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
 
 // Starts vorn in `cwd` with the home's environment and kills it with SIGKILL
 // after `delay` (unless it ended before). With `watch`, the delay counts from
@@ -78,6 +88,9 @@ void run_and_kill(const TempHome& home, const std::vector<std::string>& args, co
             std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     }
+    // A signal the program cleans up for is sent once it has its handler in
+    // place for the write (or after a while, when it never does).
+    if (watch && signal != SIGKILL) wait_until([&] { return catches(pid, signal); }, std::chrono::seconds(10));
     std::this_thread::sleep_for(delay);
     ::kill(pid, signal);
     ::waitpid(pid, &status, 0);
@@ -220,7 +233,8 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
 }
 
 // Interrupted (not killed) while a download goes into its temporary file,
-// the command takes the file away and ends as the signal ends a program.
+// the command takes the file away and ends as the signal ends a program;
+// also when the terminal goes away (SIGHUP) or on Ctrl-\ (SIGQUIT).
 TEST(CrashSafety, AnInterruptedDownloadLeavesNoTemporaryFile) {
     TrackerData data = sample_data();
     data.attachments.push_back(
@@ -230,14 +244,20 @@ TEST(CrashSafety, AnInterruptedDownloadLeavesNoTemporaryFile) {
     t.tracker.always("GET", "/api/files/{attachment}", Reply::json(std::string(1 << 20, 'b')).after(std::chrono::seconds(4)));
     const fs::path work = t.home.home() / "work";
     fs::create_directories(work);
-    for (const int signal : {SIGINT, SIGTERM}) {
+    // SIGQUIT would leave a core dump in the folder.
+    rlimit cores{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &cores), 0);
+    const rlimit no_cores{0, cores.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_cores), 0);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         int status = 0;
-        run_and_kill(t.home, {"issue", "attachment", "get", "DEMO-2", "big.bin"}, work, std::chrono::milliseconds(100),
+        run_and_kill(t.home, {"issue", "attachment", "get", "DEMO-2", "big.bin"}, work, std::chrono::milliseconds(0),
                      work, VORN_RUN_BINARY, signal, &status);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_EQ(entries(work), std::vector<std::string>{});
     }
+    ::setrlimit(RLIMIT_CORE, &cores);
 }
 
 TEST(CrashSafety, AKilledSelfUpdateLeavesTheOldOrTheNewProgramAndALaterUpdateWorks) {

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,34 +13,53 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/files.hpp"
 #include "util/error.hpp"
+#include "util/fs.hpp"
 #include "util/prompt.hpp"
 
 using namespace vorn;
+using vorn::testing::entries;
 
 namespace {
 
 // A child process whose controlling terminal is a fresh pseudo-terminal; it
-// asks for the token through /dev/tty and reports the line on a pipe. SIGINT
-// and SIGTERM have their default action, apart from those in `ignored`,
-// whatever the test runner was started with.
+// asks for the token through /dev/tty and reports the line on a pipe. The
+// signals that end a program have their default action, apart from those in
+// `ignored`, whatever the test runner was started with. With `side_file`,
+// a second thread of the child starts writing that file when told to
+// (`start_side_write`) and never finishes it.
 class PromptChild {
 public:
-    explicit PromptChild(const std::vector<int>& ignored = {}) {
+    explicit PromptChild(const std::vector<int>& ignored = {}, const std::filesystem::path& side_file = {}) {
         if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
         int fds[2];
-        if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+        if (::pipe(fds) != 0 || ::pipe(go_) != 0 || ::pipe(begun_) != 0) throw std::runtime_error("pipe");
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(master_);
             ::close(fds[0]);
             ::setsid();
             ::ioctl(slave_, TIOCSCTTY, 0);
-            for (int sig : {SIGINT, SIGTERM}) ::signal(sig, SIG_DFL);
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, SIG_DFL);
             for (int sig : ignored) ::signal(sig, SIG_IGN);
+            const rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);
+            if (!side_file.empty()) {
+                std::thread([this, side_file] {
+                    char c;
+                    if (::read(go_[0], &c, 1) != 1) return;
+                    fs::AtomicFile file(side_file, fs::Access::Keep);
+                    file.write("half of it");
+                    (void)!::write(begun_[1], "w", 1);
+                    for (;;) ::pause();
+                }).detach();
+            }
             std::string report;
             int code = 0;
             try {
@@ -53,6 +73,8 @@ public:
         }
         ::close(fds[1]);
         result_ = fds[0];
+        ::close(go_[0]);
+        ::close(begun_[1]);
     }
     ~PromptChild() {
         if (pid_ > 0 && !reaped_) {
@@ -62,6 +84,8 @@ public:
         ::close(master_);
         ::close(slave_);
         ::close(result_);
+        ::close(go_[1]);
+        ::close(begun_[0]);
     }
 
     // Reads what the child shows on the terminal until `text` has appeared.
@@ -76,6 +100,13 @@ public:
             screen_.append(buf, static_cast<size_t>(n));
         }
         return true;
+    }
+    // Has the child's second thread begin its file; whether it did.
+    bool start_side_write() {
+        if (::write(go_[1], "g", 1) != 1) return false;
+        pollfd p{begun_[0], POLLIN, 0};
+        char c;
+        return ::poll(&p, 1, 60'000) > 0 && ::read(begun_[0], &c, 1) == 1;
     }
     void type(const std::string& keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), (ssize_t)keys.size()); }
     bool echo_on() const {
@@ -118,6 +149,7 @@ public:
 
 private:
     int master_ = -1, slave_ = -1, result_ = -1;
+    int go_[2] = {-1, -1}, begun_[2] = {-1, -1};
     pid_t pid_ = -1;
     bool reaped_ = false;
     std::string screen_;
@@ -145,13 +177,14 @@ TEST(HiddenPrompt, EchoComesBackWhenASignalEndsTheProgram) {
         int signal;
         bool from_keyboard;  // Ctrl-C typed on the terminal, else kill()
     };
-    const Case cases[] = {{"Ctrl-C", SIGINT, true}, {"SIGINT", SIGINT, false}, {"SIGTERM", SIGTERM, false}};
+    const Case cases[] = {{"Ctrl-C", SIGINT, true},    {"SIGINT", SIGINT, false}, {"SIGTERM", SIGTERM, false},
+                          {"Ctrl-\\", SIGQUIT, true}, {"SIGHUP", SIGHUP, false}};
     for (const auto& c : cases) {
         PromptChild child;
         ASSERT_TRUE(child.wait_for("API token: ")) << c.name;
         child.type("half-typed");
         ASSERT_FALSE(child.echo_on()) << c.name;
-        if (c.from_keyboard) child.type("\x03");
+        if (c.from_keyboard) child.type(c.signal == SIGINT ? "\x03" : "\x1c");
         else ::kill(child.pid(), c.signal);
         const auto [status, report] = child.finish();
         ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " " << report;
@@ -200,6 +233,25 @@ TEST(HiddenPrompt, ASignalIgnoredAsThePromptOpensStaysIgnoredAndEchoStaysOff) {
     ASSERT_TRUE(WIFSIGNALED(status)) << report;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_TRUE(child.echo_on());
+}
+
+// A file begun while the prompt is open is removed by the signal that puts
+// echo back; the program then dies of it.
+TEST(HiddenPrompt, ASignalAlsoRemovesAFileBegunWhileThePromptIsOpen) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        PromptChild child({}, dir / "out.txt");
+        ASSERT_TRUE(child.wait_for("API token: "));
+        ASSERT_TRUE(child.start_side_write());
+        ASSERT_EQ(entries(dir.path()).size(), 1u);
+        ::kill(child.pid(), signal);
+        const auto [status, report] = child.finish();
+        ASSERT_TRUE(WIFSIGNALED(status)) << report;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_TRUE(child.echo_on());
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{});
+    }
 }
 
 TEST(HiddenPrompt, NoTerminalIsAnError) {

@@ -7,6 +7,7 @@
 #include "commands/shared/status_line.hpp"
 #include "tracker/api/articles.hpp"
 #include "util/error.hpp"
+#include "util/interrupt.hpp"
 #include "util/terminal.hpp"
 #include "util/text.hpp"
 
@@ -87,6 +88,9 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
         return;
     }
 
+    // Ctrl-C between the request and the write-back would leave an article
+    // the file does not name; the signal waits until the file says which.
+    std::optional<interrupt::HoldSignals> hold(std::in_place);
     const auto created = with_context(
         "create article", [&] { return tracker::api::create_article(client, project, summary, body, parent); });
     // From here on the article exists: an error must say so, and give its id,
@@ -102,6 +106,7 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
                                           "newer edits",
                                           shown);
                  });
+    hold.reset();
 
     if (args.json) {
         nlohmann::ordered_json result;

@@ -7,6 +7,7 @@
 #include "commands/shared/status_line.hpp"
 #include "tracker/api/articles.hpp"
 #include "util/error.hpp"
+#include "util/interrupt.hpp"
 #include "util/terminal.hpp"
 
 namespace vorn::commands::article {
@@ -46,6 +47,9 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
         return;
     }
 
+    // Ctrl-C between the request and the write-back would leave a front
+    // matter that no longer describes the tracker's version; the signal waits.
+    std::optional<interrupt::HoldSignals> hold(std::in_place);
     const auto updated = with_context(fmt::format("update article {}", fm.id), [&] {
         return tracker::api::update_article(client, fm.id, fm.summary, file.body);
     });
@@ -57,6 +61,7 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
             "{} changed while it was being pushed: the tracker now holds the pushed version of {}, and the file "
             "keeps your newer edits (front matter not updated); push again with --ignore-stale to send them",
             shown, display_id(updated));
+    hold.reset();
 
     if (args.json) {
         nlohmann::ordered_json result;

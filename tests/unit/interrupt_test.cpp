@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "util/interrupt.hpp"
+
+using namespace vorn;
+
+namespace {
+
+// How a forked child that runs `steps` ended, and the marks it wrote on
+// the way (`mark` writes one).
+struct HeldRun {
+    int status = 0;
+    std::string marks;
+};
+
+int g_marks_fd = -1;
+void mark(const char* text) { (void)!::write(g_marks_fd, text, std::char_traits<char>::length(text)); }
+
+HeldRun run_held(void (*steps)(), bool ignore_sigint) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        g_marks_fd = fds[1];
+        ::signal(SIGINT, ignore_sigint ? SIG_IGN : SIG_DFL);
+        steps();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    HeldRun run;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) run.marks.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(pid, &run.status, 0);
+    return run;
+}
+
+}  // namespace
+
+// A signal that arrives during a hold ends the program when the hold ends;
+// when an error ends the hold, only once the error has been dealt with and
+// the program exits. An ignored signal stays ignored.
+TEST(HoldSignals, ASignalWaitsForTheEndOfTheHold) {
+    struct Case {
+        const char* name;
+        void (*steps)();
+        bool ignored;
+        const char* marks;
+        int signal;  // 0: exits normally
+    };
+    const Case cases[] = {
+        {"hold ends", [] {
+             {
+                 const interrupt::HoldSignals hold;
+                 ::raise(SIGINT);
+                 mark("held ");
+             }
+             mark("after");
+         },
+         false, "held ", SIGINT},
+        {"error ends the hold", [] {
+             try {
+                 const interrupt::HoldSignals hold;
+                 ::raise(SIGINT);
+                 throw std::runtime_error("failed");
+             } catch (const std::exception&) {
+                 mark("reported");
+             }
+             std::exit(1);
+         },
+         false, "reported", SIGINT},
+        {"ignored", [] {
+             {
+                 const interrupt::HoldSignals hold;
+                 ::raise(SIGINT);
+             }
+             mark("after");
+         },
+         true, "after", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeldRun run = run_held(c.steps, c.ignored);
+        EXPECT_EQ(run.marks, c.marks);
+        if (c.signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << run.status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        }
+    }
+}
