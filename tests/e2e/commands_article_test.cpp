@@ -531,6 +531,31 @@ TEST(ArticleWriteBack, AnAnswerThatIsNoArticleWithAnIdIsADecodeError) {
     }
 }
 
+// The answer to a push that names another article is refused: written back,
+// it would tie the file to that article, whose content the next push replaces.
+TEST(ArticleWriteBack, AnAnswerForAnotherArticleLeavesTheFileAsItWas) {
+    ArticleHome t;
+    const std::string pushed = pulled_getting_started() + "Edited.\n";
+    write_text(t.kb / "a.md", pushed);
+    t.tracker.script("POST", "/api/articles/226-1",
+                     {Reply::json(R"({"id":"226-2","idReadable":"DEMO-A-2","summary":"Release checklist"})")});
+    const RunResult r = t.in_kb({"article", "push", "a.md"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: update article 226-1\n\nCaused by:\n    0: decode response from " + t.tracker.url() +
+                         "/api/articles/226-1?" + kFull +
+                         ": the answer is article 226-2 (DEMO-A-2), not 226-1\n    1: the answer is article 226-2 "
+                         "(DEMO-A-2), not 226-1\n");
+    EXPECT_EQ(read_text(t.kb / "a.md"), pushed);
+
+    // A file whose `id:` holds the readable id takes the answer for it.
+    std::string readable = pulled_getting_started() + "Edited.\n";
+    readable.replace(readable.find("id: 226-1"), 9, "id: DEMO-A-1");
+    write_text(t.kb / "a.md", readable);
+    const RunResult ok = t.in_kb({"article", "push", "a.md", "--ignore-stale"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(read_text(t.kb / "a.md").starts_with("---\nid: 226-1\nid_readable: DEMO-A-1\n"));
+}
+
 // A create whose write-back fails (here the file size limit, as on a full
 // disk) names the article it made, so that running it again is no duplicate.
 TEST(ArticleWriteBack, AFailedWriteBackAfterCreateNamesTheCreatedArticle) {
