@@ -101,13 +101,15 @@ TEST(HostileTracker, StatusLinesKeepTrackerNamesOnTheirLine) {
     const std::string sprint_shown = "Sprint\\u{1b}[8m hidden\\nforged";
     const auto upload = t.home.write_file("upload.txt", "abc");
     t.tracker.script("POST", "/api/issues/X-10/attachments",
-                     {Reply::json(R"([{"id":"117-10","name":"Real\nforged.txt","size":3,"$type":"IssueAttachment"}])")});
+                     {Reply::json(
+                         R"([{"id":"117-10","name":"Real\nforged.txt","size":3,"$type":"IssueAttachment"}])")});
     struct Case {
         std::vector<std::string> args;
         std::string expected;  // how the output starts
     };
     const std::vector<Case> cases = {
-        {{"--dry-run", "issue", "link", "X-10", "X-9", "--type", "Evil"}, "DRY-RUN: would link X-10 with `relates\\nforged X-9`.\n"},
+        {{"--dry-run", "issue", "link", "X-10", "X-9", "--type", "Evil"},
+         "DRY-RUN: would link X-10 with `relates\\nforged X-9`.\n"},
         {{"issue", "link", "X-10", "X-9", "--type", "Evil"}, "Linked X-10 relates\\nforged X-9.\n"},
         {{"--dry-run", "issue", "unlink", "X-10", "X-9", "--type", "Evil"},
          "DRY-RUN: would unlink X-10 with `remove relates\\nforged X-9`.\n"},
@@ -120,13 +122,15 @@ TEST(HostileTracker, StatusLinesKeepTrackerNamesOnTheirLine) {
         {{"sprint", "current", "--board", "Team\nB"}, "Current sprint for board 'Team\\nB': Two\n"},
         {{"--dry-run", "sprint", "create", "--board", "Team\nB", "--name", "Three"},
          "DRY-RUN: would create sprint 'Three' on board 'Team\\nB'.\nPOST /api/agiles/108-2/sprints"},
-        {{"sprint", "create", "--board", "Team\nB", "--name", "Three"}, "Created sprint 'Three' on board 'Team\\nB'.\n"},
+        {{"sprint", "create", "--board", "Team\nB", "--name", "Three"},
+         "Created sprint 'Three' on board 'Team\\nB'.\n"},
         {{"--dry-run", "sprint", "update", sprint, "--board", "Main", "--start", "2026-01-05"},
          "DRY-RUN: would update sprint '" + sprint_shown + "' on board 'Main'.\nPOST /api/agiles/108-1/sprints/109-1"},
         {{"sprint", "update", sprint, "--board", "Main", "--start", "2026-01-05"},
          "Updated sprint '" + sprint_shown + "' on board 'Main'.\n"},
         // Without --sprint the board's current sprint, named by the tracker.
-        {{"issue", "sprint", "set", "X-9", "--board", "Main"}, "Sprint updated for X-9 -> " + sprint_shown + " (Main).\n"},
+        {{"issue", "sprint", "set", "X-9", "--board", "Main"},
+         "Sprint updated for X-9 -> " + sprint_shown + " (Main).\n"},
     };
     RunOptions in_home;
     in_home.cwd = t.home.home();
