@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "commands_support.hpp"
 #include "util/sha256.hpp"
@@ -621,6 +624,31 @@ TEST(ArticleWriteBack, AnAnswerThatIsNoArticleWithAnIdIsADecodeError) {
     }
 }
 
+// The answer to a push that names another article is refused: written back,
+// it would tie the file to that article, whose content the next push replaces.
+TEST(ArticleWriteBack, AnAnswerForAnotherArticleLeavesTheFileAsItWas) {
+    ArticleHome t;
+    const std::string pushed = pulled_getting_started() + "Edited.\n";
+    write_text(t.kb / "a.md", pushed);
+    t.tracker.script("POST", "/api/articles/226-1",
+                     {Reply::json(R"({"id":"226-2","idReadable":"DEMO-A-2","summary":"Release checklist"})")});
+    const RunResult r = t.in_kb({"article", "push", "a.md"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: update article 226-1\n\nCaused by:\n    0: decode response from " + t.tracker.url() +
+                         "/api/articles/226-1?" + kFull +
+                         ": the answer is article 226-2 (DEMO-A-2), not 226-1\n    1: the answer is article 226-2 "
+                         "(DEMO-A-2), not 226-1\n");
+    EXPECT_EQ(read_text(t.kb / "a.md"), pushed);
+
+    // A file whose `id:` holds the readable id takes the answer for it.
+    std::string readable = pulled_getting_started() + "Edited.\n";
+    readable.replace(readable.find("id: 226-1"), 9, "id: DEMO-A-1");
+    write_text(t.kb / "a.md", readable);
+    const RunResult ok = t.in_kb({"article", "push", "a.md", "--ignore-stale"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(read_text(t.kb / "a.md").starts_with("---\nid: 226-1\nid_readable: DEMO-A-1\n"));
+}
+
 // A create whose write-back fails (here the file size limit, as on a full
 // disk) names the article it made, so that running it again is no duplicate.
 TEST(ArticleWriteBack, AFailedWriteBackAfterCreateNamesTheCreatedArticle) {
@@ -640,4 +668,50 @@ TEST(ArticleWriteBack, AFailedWriteBackAfterCreateNamesTheCreatedArticle) {
     EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
     EXPECT_EQ(read_text(t.kb / "big.md"), text);
     EXPECT_EQ(entries(t.kb), std::vector<std::string>{"big.md"});
+}
+
+// Only a regular file is read, and at most 64 MiB of it: a FIFO would block
+// the read for ever and /dev/zero never ends. Its type is looked at before it
+// is opened, so a dry run refuses it too and the FIFO is never opened.
+TEST(ArticleFiles, OnlyARegularFileOfAtMost64MiBIsRead) {
+    ArticleHome t;
+    ASSERT_EQ(::mkfifo((t.kb / "fifo.md").c_str(), 0600), 0);
+    stdfs::create_symlink("/dev/zero", t.kb / "zero.md");
+    stdfs::create_directories(t.kb / "folder.md");
+    write_text(t.kb / "big.md", "");
+    stdfs::resize_file(t.kb / "big.md", (std::uintmax_t{64} << 20) + 1);
+    struct Case {
+        std::string file;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"fifo.md", "fifo.md is not a regular file"},
+        {"zero.md", "zero.md is not a regular file"},
+        {"folder.md", "folder.md is not a regular file"},
+        {"big.md", "big.md is larger than 67108864 bytes"},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"--dry-run", "article", "push", c.file},
+                                                     {"article", "push", c.file},
+                                                     {"--dry-run", "article", "create", c.file, "--project", "WEB"},
+                                                     {"article", "create", c.file, "--project", "WEB"}}) {
+            SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
+            const RunResult r = t.in_kb(args);
+            EXPECT_FALSE(r.timed_out);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "Error: read " + c.file + "\n\nCaused by:\n    " + c.cause + "\n");
+        }
+    }
+    EXPECT_EQ(t.article_requests(), std::vector<std::string>{});
+    struct stat st {};
+    ASSERT_EQ(::lstat((t.kb / "fifo.md").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A link to a regular file is read through.
+    write_text(t.home.home() / "pulled.md", pulled_getting_started());
+    stdfs::create_symlink(t.home.home() / "pulled.md", t.kb / "link.md");
+    const RunResult r = t.in_kb({"article", "push", "link.md"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "No changes to push for 226-1 (link.md).\n");
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include "commands_support.hpp"
 #include "util/terminal.hpp"
@@ -33,15 +33,19 @@ std::string first_raw_control(const std::string& text) {
     return "";
 }
 
-// three_issues() with X-10's summary, the first sprint's name and the user's
-// full name hostile.
+// three_issues() with X-10's summary, the first sprint's name, the user's
+// full name, a second board's name, a link type's wordings and an attachment's
+// name hostile.
 TrackerData hostile_data() {
     TrackerData d;
     d.me = "jane";
     d.sprints_carry_is_current = true;  // the sprint listings mark the current one
     d.users = {{"1-1", "jane", "Jane\nDoe", "jane@example.com", false}};
     d.boards = {{"108-1", "Main", {}, {{"109-1", "Sprint\x1b[8m hidden\nforged", "", std::nullopt, std::nullopt, true,
-                                        false}}}};
+                                        false}}},
+                {"108-2", "Team\nB", {}, {{"109-2", "Two", "", std::nullopt, std::nullopt, true, false}}}};
+    d.link_types = {{"114-9", "Evil", "relates\nforged", "is\nforged by", true}};
+    d.attachments = {{"117-9", "X-10", "Real\nforged.txt", "text/plain", "abc", 0, "jane"}};
     d.add_issue(make_issue("X-10", kHostile, "Bug", "Open", &d.users[0], 90, 30, {"109-1"}));
     d.add_issue(make_issue("X-9", "Ninth", "", "In Progress", &d.users[0], 0, 0, {}));
     return d;
@@ -86,6 +90,58 @@ TEST(HostileTracker, TrackerTextReachesTheTerminalEscapedInEveryHumanReadableOut
         if (width == 0) width = vorn::terminal::display_width(line);
         EXPECT_EQ(vorn::terminal::display_width(line), width) << line;
     }
+}
+
+// The status lines of the commands that change things, and their dry-run
+// lines, keep a name from the tracker on its line. Run in order: the unlink
+// undoes the link.
+TEST(HostileTracker, StatusLinesKeepTrackerNamesOnTheirLine) {
+    TrackerHome t(hostile_data());
+    const std::string sprint = "Sprint\x1b[8m hidden\nforged";
+    const std::string sprint_shown = "Sprint\\u{1b}[8m hidden\\nforged";
+    const auto upload = t.home.write_file("upload.txt", "abc");
+    t.tracker.script("POST", "/api/issues/X-10/attachments",
+                     {Reply::json(
+                         R"([{"id":"117-10","name":"Real\nforged.txt","size":3,"$type":"IssueAttachment"}])")});
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // how the output starts
+    };
+    const std::vector<Case> cases = {
+        {{"--dry-run", "issue", "link", "X-10", "X-9", "--type", "Evil"},
+         "DRY-RUN: would link X-10 with `relates\\nforged X-9`.\n"},
+        {{"issue", "link", "X-10", "X-9", "--type", "Evil"}, "Linked X-10 relates\\nforged X-9.\n"},
+        {{"--dry-run", "issue", "unlink", "X-10", "X-9", "--type", "Evil"},
+         "DRY-RUN: would unlink X-10 with `remove relates\\nforged X-9`.\n"},
+        {{"issue", "unlink", "X-10", "X-9", "--type", "Evil"}, "Unlinked X-10 relates\\nforged X-9.\n"},
+        {{"issue", "attachment", "add", "X-10", upload.string()}, "Attached Real\\nforged.txt to X-10.\n"},
+        // Saved under the tracker's name, in the home folder.
+        {{"issue", "attachment", "get", "X-10", "Real\nforged.txt"},
+         "Saved Real\\nforged.txt (3 bytes) to Real\\nforged.txt.\n"},
+        {{"sprint", "list", "--board", "Team\nB"}, "Sprints in board 'Team\\nB':\n"},
+        {{"sprint", "current", "--board", "Team\nB"}, "Current sprint for board 'Team\\nB': Two\n"},
+        {{"--dry-run", "sprint", "create", "--board", "Team\nB", "--name", "Three"},
+         "DRY-RUN: would create sprint 'Three' on board 'Team\\nB'.\nPOST /api/agiles/108-2/sprints"},
+        {{"sprint", "create", "--board", "Team\nB", "--name", "Three"},
+         "Created sprint 'Three' on board 'Team\\nB'.\n"},
+        {{"--dry-run", "sprint", "update", sprint, "--board", "Main", "--start", "2026-01-05"},
+         "DRY-RUN: would update sprint '" + sprint_shown + "' on board 'Main'.\nPOST /api/agiles/108-1/sprints/109-1"},
+        {{"sprint", "update", sprint, "--board", "Main", "--start", "2026-01-05"},
+         "Updated sprint '" + sprint_shown + "' on board 'Main'.\n"},
+        // Without --sprint the board's current sprint, named by the tracker.
+        {{"issue", "sprint", "set", "X-9", "--board", "Main"},
+         "Sprint updated for X-9 -> " + sprint_shown + " (Main).\n"},
+    };
+    RunOptions in_home;
+    in_home.cwd = t.home.home();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(vorn::terminal::one_line(fmt::format("{}", fmt::join(c.args, " "))));
+        const RunResult r = t.run(c.args, in_home);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(first_raw_control(r.out), "") << r.out;
+        EXPECT_TRUE(r.out.starts_with(c.expected)) << r.out;
+    }
+    EXPECT_EQ(read_text(t.home.home() / "Real\nforged.txt"), "abc");
 }
 
 TEST(HostileTracker, JsonKeepsItsFormButEscapesWhatATerminalWouldActOn) {

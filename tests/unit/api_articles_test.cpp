@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/api_test_support.hpp"
 #include "tracker/api/articles.hpp"
 
@@ -163,7 +165,12 @@ TEST_F(Articles, CreateArticleErrors) {
 }
 
 TEST_F(Articles, UpdateArticleSendsGivenMembers) {
-    tracker.on("POST", "/api/articles/{id}", [](const Request&) { return Reply::json(kArticle); });
+    // The answer is the article asked for.
+    tracker.on("POST", "/api/articles/{id}", [](const Request& req) {
+        auto article = nlohmann::json::parse(kArticle);
+        article["idReadable"] = req.params.at("id");
+        return Reply::json(article.dump());
+    });
     struct Case {
         Opt summary, content;
         std::string body;
@@ -183,6 +190,33 @@ TEST_F(Articles, UpdateArticleSendsGivenMembers) {
     const auto e = api_error_of([&] { api::update_article(client, "KB-A-1", std::nullopt, std::nullopt); });
     EXPECT_EQ(e.message(), "nothing to update: pass at least one of summary, content");
     EXPECT_EQ(tracker.request_count(), 0u);
+}
+
+// An answer for another article would tie the pushed file to that one.
+TEST_F(Articles, UpdateArticleTakesOnlyTheArticleItAskedFor) {
+    tracker.on("POST", "/api/articles/{id}", [](const Request&) { return Reply::json(kArticle); });
+    struct Case {
+        std::string asked;
+        std::string answered;  // "" for the answer taken
+    };
+    const std::vector<Case> cases = {
+        {"226-1", ""},
+        {"KB-A-1", ""},
+        {"kb-a-1", ""},
+        {"226-2", "226-1 (KB-A-1)"},
+        {"KB-A-2", "226-1 (KB-A-1)"},
+        {"226-01", "226-1 (KB-A-1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        if (c.answered.empty()) {
+            EXPECT_EQ(api::update_article(client, c.asked, "S", std::nullopt).id, "226-1");
+            continue;
+        }
+        const auto e = api_error_of([&] { api::update_article(client, c.asked, "S", std::nullopt); });
+        EXPECT_EQ(e.message(), "decode response from " + tracker.url() + "/api/articles/" + c.asked + "?" + kFull +
+                                   ": the answer is article " + c.answered + ", not " + c.asked);
+    }
 }
 
 TEST_F(Articles, DeleteArticleIgnoresAnswerBody) {

@@ -65,7 +65,11 @@ std::string resolve_summary(const cli::ArticleCreateArgs& args,
 // the context "rewrite {path}" and leaves the old file as it was.
 bool write_back(const std::filesystem::path& path, std::string_view as_read, std::string_view text);
 
-// The whole file at `path` as UTF-8 text; the context "read {path}" on failure.
+// The whole file at `path` as UTF-8 text. It must be a regular file (a link
+// to one is followed), looked at before it is opened: anything else fails
+// with "{path} is not a regular file", so a FIFO is never opened and a
+// device never read; a file of more than 64 MiB fails with "{path} is larger
+// than {max} bytes". The context "read {path}" on failure.
 std::string read_article_file(const std::filesystem::path& path);
 
 }  // namespace vorn::commands::article

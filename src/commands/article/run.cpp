@@ -1,5 +1,10 @@
 #include "commands/article/article.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstddef>
+
 #include "util/error.hpp"
 #include "util/fs.hpp"
 #include "util/text.hpp"
@@ -7,6 +12,10 @@
 namespace vorn::commands::article {
 
 namespace {
+
+// An article travels whole in one request and is held in memory: a larger
+// file is refused as soon as that is known.
+constexpr std::size_t kMaxArticleBytes = std::size_t{64} << 20;
 
 // One overload per alternative, so a subcommand without a route does not
 // compile.
@@ -48,7 +57,13 @@ bool write_back(const std::filesystem::path& path, std::string_view as_read, std
 
 std::string read_article_file(const std::filesystem::path& path) {
     return with_context(fmt::format("read {}", path.string()), [&] {
-        std::string text = fs::read_file(path);
+        // The type is looked at before the file is opened: opening a FIFO
+        // waits for a writer, and a device such as /dev/zero never ends. A
+        // link to a regular file is followed.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) throw fs::os_error(errno);
+        if (!S_ISREG(st.st_mode)) throw make_error("{} is not a regular file", path.string());
+        std::string text = fs::read_regular_file(path, kMaxArticleBytes);
         if (!text::is_valid_utf8(text)) throw Error("stream did not contain valid UTF-8");
         return text;
     });

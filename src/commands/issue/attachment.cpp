@@ -72,7 +72,8 @@ void attachment_add(const cli::IssueAttachmentAddArgs& args, const ::vorn::confi
     const auto created = with_context(fmt::format("upload {}", path), [&] {
         return tracker::api::upload_attachment(client, args.issue_id, args.file);
     });
-    status_line(ctx, fmt::format("Attached {} to {}.", created.empty() ? path : created.front().name, args.issue_id));
+    status_line(ctx, fmt::format("Attached {} to {}.",
+                                 created.empty() ? path : terminal::one_line(created.front().name), args.issue_id));
 }
 
 // Downloads and writes also in a dry run: nothing changes on the tracker.
@@ -112,7 +113,9 @@ void attachment_get(const cli::IssueAttachmentGetArgs& args, const ::vorn::confi
         throw e.context(write_context);
     }
     with_context(write_context, [&] { file->commit(); });
-    ctx.out << fmt::format("Saved {} ({} bytes) to {}.\n", found->name, size, fs::displayed(target));
+    // Without --output the target is the tracker's name as well.
+    ctx.out << fmt::format("Saved {} ({} bytes) to {}.\n", terminal::one_line(found->name), size,
+                           terminal::one_line(fs::displayed(target)));
 }
 
 void attachment_remove(const cli::IssueAttachmentRemoveArgs& args, const ::vorn::config::Config& cfg,

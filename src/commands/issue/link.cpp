@@ -8,6 +8,7 @@
 #include "tracker/api/attachments_work.hpp"
 #include "tracker/api/issues_write.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::issue {
 
@@ -37,11 +38,13 @@ void run_link(const cli::IssueLinkArgs& args, bool remove, const ::vorn::config:
                                             dry_run));
         return;
     }
+    // The verb is the tracker's wording: a line break in it stays inside the line.
     if (dry_run)
-        status_line(ctx, fmt::format("DRY-RUN: would {} {} with `{}`.", action, args.issue_id, command));
+        status_line(ctx, fmt::format("DRY-RUN: would {} {} with `{}`.", action, args.issue_id,
+                                     terminal::one_line(command)));
     else
-        status_line(ctx, fmt::format("{} {} {} {}.", remove ? "Unlinked" : "Linked", args.issue_id, verb,
-                                     args.target_id));
+        status_line(ctx, fmt::format("{} {} {} {}.", remove ? "Unlinked" : "Linked", args.issue_id,
+                                     terminal::one_line(verb), args.target_id));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "commands/shared/status_line.hpp"
 #include "tracker/api/issues_write.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::issue {
 
@@ -28,10 +29,13 @@ void sprint_set(const cli::IssueSprintSetArgs& args, const ::vorn::config::Confi
                                             {{"board", board}, {"sprint", sprint}}, dry_run));
         return;
     }
+    // Without --sprint the name is the tracker's current sprint.
+    const std::string sprint_shown = terminal::one_line(sprint), board_shown = terminal::one_line(board);
     if (dry_run)
-        status_line(ctx, fmt::format("DRY-RUN: would move {} to sprint {} on board {}.", ids, sprint, board));
+        status_line(ctx, fmt::format("DRY-RUN: would move {} to sprint {} on board {}.", ids, sprint_shown,
+                                     board_shown));
     else
-        status_line(ctx, fmt::format("Sprint updated for {} -> {} ({}).", ids, sprint, board));
+        status_line(ctx, fmt::format("Sprint updated for {} -> {} ({}).", ids, sprint_shown, board_shown));
 }
 
 }  // namespace vorn::commands::issue

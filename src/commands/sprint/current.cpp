@@ -25,10 +25,10 @@ void current(const cli::SprintCurrentArgs& args, const ::vorn::config::Config& c
             else print_json(ctx.out, nlohmann::ordered_json(nullptr));
         });
     } else if (chosen) {
-        ctx.out << fmt::format("Current sprint for board '{}': {}\n", board,
+        ctx.out << fmt::format("Current sprint for board '{}': {}\n", terminal::one_line(board),
                                terminal::one_line(chosen->name));
     } else {
-        ctx.out << fmt::format("No sprints found for board '{}'.\n", board);
+        ctx.out << fmt::format("No sprints found for board '{}'.\n", terminal::one_line(board));
     }
 }
 

@@ -10,7 +10,7 @@
 namespace vorn::commands::sprint {
 
 void render_sprint_list(std::ostream& out, std::string_view board, const std::vector<tracker::models::Sprint>& sprints) {
-    out << fmt::format("Sprints in board '{}':\n", board);
+    out << fmt::format("Sprints in board '{}':\n", terminal::one_line(board));
     for (const auto& s : sprints) {
         // One sprint, one line, whatever its name holds.
         const std::string name = terminal::escape(s.name, terminal::Breaks::Escape);

@@ -4,6 +4,7 @@
 #include "commands/sprint/sprint.hpp"
 #include "tracker/api/boards_sprints.hpp"
 #include "util/error.hpp"
+#include "util/terminal.hpp"
 
 namespace vorn::commands::sprint {
 
@@ -12,8 +13,10 @@ void update(const cli::SprintUpdateArgs& args, const ::vorn::config::Config& cfg
     const std::string board = pick_board(cfg, args.board);
     const auto start = date_option(args.start, "--start");
     const auto finish = date_option(args.finish, "--finish");
+    const std::string what = fmt::format("update sprint '{}' on board '{}'", terminal::one_line(args.sprint),
+                                         terminal::one_line(board));
     const auto sprint = with_context("update sprint", [&] {
-        return ctx.write_step(fmt::format("update sprint '{}' on board '{}'", args.sprint, board), [&] {
+        return ctx.write_step(what, [&] {
             return tracker::api::update_sprint(client, board, args.sprint, args.name, start, finish);
         });
     });

@@ -30,10 +30,19 @@ bool is_json_object(std::string_view text) {
     return first != std::string_view::npos && text[first] == '{';
 }
 
+// Whether `article` is the one asked for as `asked`, which may be its
+// internal or its readable id; a readable id is matched in any ASCII case.
+bool is_asked_article(const models::Article& article, std::string_view asked) {
+    return article.id == asked || (!article.idReadable.empty() && text::iequals_ascii(article.idReadable, asked));
+}
+
 // The answer to a create or an update is the article the file is tied to from
 // then on: anything but one article object with its id ({}, [], an array
-// read as the record's members) would leave the file without an id.
-models::Article post_article(const Client& client, const std::string& path, const nlohmann::ordered_json& body) {
+// read as the record's members) would leave the file without an id, and the
+// answer to an update that names another article (`updated`, the id that was
+// sent) would tie the file to that one, whose content the next push replaces.
+models::Article post_article(const Client& client, const std::string& path, const nlohmann::ordered_json& body,
+                             std::optional<std::string_view> updated = std::nullopt) {
     const std::string text = detail::json_body(body);
     return call([&] {
         const std::string url = client.address(path);
@@ -41,6 +50,10 @@ models::Article post_article(const Client& client, const std::string& path, cons
         auto article = detail::decode_answer<models::Article>(url, answer);
         if (!is_json_object(answer)) throw ClientError(ClientError::Decode{url, "expected an article object"});
         if (article.id.empty()) throw ClientError(ClientError::Decode{url, "the article in the answer has no `id`"});
+        if (updated && !is_asked_article(article, *updated))
+            throw ClientError(ClientError::Decode{
+                url, fmt::format("the answer is article {} ({}), not {}", article.id,
+                                 article.idReadable.empty() ? "no readable id" : article.idReadable, *updated)});
         return article;
     });
 }
@@ -97,7 +110,8 @@ models::Article update_article(const Client& client, std::string_view article_id
     auto body = nlohmann::ordered_json::object();
     if (summary) body["summary"] = *summary;
     if (content) body["content"] = *content;
-    return post_article(client, fmt::format("/api/articles/{}?fields={}", segment(article_id), kArticleFields), body);
+    return post_article(client, fmt::format("/api/articles/{}?fields={}", segment(article_id), kArticleFields), body,
+                        article_id);
 }
 
 void delete_article(const Client& client, std::string_view article_id) {

@@ -36,7 +36,9 @@ models::Article create_article(const Client& client, std::string_view project_sh
                                std::string_view content, const std::optional<std::string>& parent);
 
 // Sends the summary and the content that are given (empty ones as ""); with
-// neither, ApiError::Invalid before any request.
+// neither, ApiError::Invalid before any request. An answer for another
+// article (neither its id nor its readable id, in any ASCII case, is
+// `article_id`) is a decode error.
 models::Article update_article(const Client& client, std::string_view article_id,
                                const std::optional<std::string>& summary, const std::optional<std::string>& content);
 
