@@ -1,13 +1,17 @@
 #include "cli/cli.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
+#include "util/terminal.hpp"
+
 namespace vorn::cli {
 
-std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& args, const Env& env) {
+std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& args, const Env& env,
+                                             std::size_t help_width) {
     const Command root = command(env);
-    auto outcome = match(root, args);
+    auto outcome = match(root, args, help_width);
     if (auto* exit = std::get_if<ParseExit>(&outcome)) return std::move(*exit);
     auto& m = std::get<Matches>(outcome);
     try {
@@ -46,7 +50,10 @@ std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& arg
 Cli Cli::parse(int argc, const char* const* argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    auto result = parse_from(args, process_env());
+    // A terminal narrower than the help would fold its lines mid-word; a
+    // file or pipe gets the same text whatever terminal the user has.
+    const std::size_t help_width = std::min(terminal::stdout_width().value_or(kHelpWidth), kHelpWidth);
+    auto result = parse_from(args, process_env(), help_width);
     if (auto* cli = std::get_if<Cli>(&result)) return std::move(*cli);
     const auto& exit = std::get<ParseExit>(result);
     std::FILE* stream = exit.to_stderr ? stderr : stdout;

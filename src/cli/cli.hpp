@@ -32,14 +32,15 @@ struct Cli {
     // Parses `args` (without the program name) with `env`, runs nothing.
     // Yields the parsed line, or how the process ends: help or version text
     // for standard output with status 0, a bare group's help or a usage error
-    // for standard error with status 2.
+    // for standard error with status 2. Help is wrapped to `help_width`.
     static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args,
-                                                   const Env& env);
+                                                   const Env& env, std::size_t help_width = kHelpWidth);
     static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args,
                                                    const std::map<std::string, std::string>& env = {});
 
     // The process's single entry: parses argv with the process environment;
-    // on help, version or a usage error prints the text and exits.
+    // on help, version or a usage error prints the text and exits. Help
+    // fits the terminal on standard output, if there is one.
     static Cli parse(int argc, const char* const* argv);
 };
 

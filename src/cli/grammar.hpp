@@ -93,11 +93,17 @@ struct ParseExit {
 // Result of matching: the root's matches, or an exit.
 using MatchOutcome = std::variant<Matches, ParseExit>;
 
-// Matches `args` (without the program name) against `root`.
-MatchOutcome match(const Command& root, const std::vector<std::string>& args);
+// The column that help text wraps before: the terminal's width when it is
+// narrower, this where there is no terminal to fit.
+inline constexpr std::size_t kHelpWidth = 100;
 
-// Help of the command at `path` (root first), as `-h` prints it.
-std::string render_help(const std::vector<const Command*>& path);
+// Matches `args` (without the program name) against `root`; help text is
+// wrapped to `help_width` columns.
+MatchOutcome match(const Command& root, const std::vector<std::string>& args, std::size_t help_width = kHelpWidth);
+
+// Help of the command at `path` (root first), as `-h` prints it, wrapped to
+// `width` columns where blanks allow.
+std::string render_help(const std::vector<const Command*>& path, std::size_t width = kHelpWidth);
 // "Usage: vorn issue link [OPTIONS] <ISSUE_ID> <TARGET_ID>"
 std::string render_usage(const std::vector<const Command*>& path);
 // A usage error against the command at `path`: message, usage line and hint.

@@ -7,7 +7,6 @@ namespace vorn::cli {
 
 namespace {
 
-constexpr std::size_t kWidth = 100;     // wrap descriptions before this column
 constexpr std::size_t kMaxLeft = 30;    // longer left cells put the text on the next line
 
 std::string command_words(const std::vector<const Command*>& path) {
@@ -36,31 +35,37 @@ std::vector<std::string> wrap(const std::string& text, std::size_t width) {
     return lines;
 }
 
+// `text` wrapped to `width`, each of its paragraphs (lines) on its own.
+std::vector<std::string> wrap_paragraphs(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        for (auto& l : wrap(text.substr(start, nl - start), width)) lines.push_back(std::move(l));
+        start = nl + 1;
+    }
+    return lines;
+}
+
 struct Row {
     std::string left;
     std::string text;
 };
 
-void write_rows(std::string& out, const std::vector<Row>& rows) {
+void write_rows(std::string& out, const std::vector<Row>& rows, std::size_t total_width) {
     std::size_t left = 0;
     for (const auto& r : rows)
         if (r.left.size() <= kMaxLeft) left = std::max(left, r.left.size());
     const std::size_t indent = 2 + left + 2;
-    const std::size_t width = kWidth > indent + 20 ? kWidth - indent : 20;
+    const std::size_t width = total_width > indent + 20 ? total_width - indent : 20;
     for (const auto& r : rows) {
         out += "  " + r.left;
         if (r.text.empty()) {
             out += "\n";
             continue;
         }
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start <= r.text.size()) {  // each paragraph wraps on its own
-            std::size_t nl = r.text.find('\n', start);
-            if (nl == std::string::npos) nl = r.text.size();
-            for (auto& l : wrap(r.text.substr(start, nl - start), width)) lines.push_back(std::move(l));
-            start = nl + 1;
-        }
+        std::vector<std::string> lines = wrap_paragraphs(r.text, width);
         if (r.left.size() > left) {
             out += "\n";
         } else {
@@ -138,10 +143,13 @@ std::string render_usage(const std::vector<const Command*>& path) {
     return s;
 }
 
-std::string render_help(const std::vector<const Command*>& path) {
+std::string render_help(const std::vector<const Command*>& path, std::size_t width) {
     const Command& cmd = *path.back();
     std::string out;
-    if (!cmd.about.empty()) out += cmd.about + "\n\n";
+    if (!cmd.about.empty()) {
+        for (const auto& line : wrap_paragraphs(cmd.about, width)) out += line + "\n";
+        out += "\n";
+    }
     out += render_usage(path) + "\n";
 
     if (!cmd.subcommands.empty()) {
@@ -149,7 +157,7 @@ std::string render_help(const std::vector<const Command*>& path) {
         for (const auto& c : cmd.subcommands) rows.push_back({c.name, c.about});
         rows.push_back({"help", "Print this message or the help of the given subcommand(s)"});
         out += "\nCommands:\n";
-        write_rows(out, rows);
+        write_rows(out, rows, width);
     }
 
     std::vector<Row> positionals;
@@ -160,7 +168,7 @@ std::string render_help(const std::vector<const Command*>& path) {
                                    arg_text(a)});
     if (!positionals.empty()) {
         out += "\nArguments:\n";
-        write_rows(out, positionals);
+        write_rows(out, positionals, width);
     }
 
     std::vector<Row> own, globals;
@@ -171,10 +179,10 @@ std::string render_help(const std::vector<const Command*>& path) {
     own.push_back({"-h, --help", "Print help"});
     if (path.size() == 1 && !cmd.version.empty()) own.push_back({"-V, --version", "Print version"});
     out += "\nOptions:\n";
-    write_rows(out, own);
+    write_rows(out, own, width);
     if (!globals.empty()) {
         out += "\nGlobal options:\n";
-        write_rows(out, globals);
+        write_rows(out, globals, width);
     }
     return out;
 }

@@ -28,14 +28,21 @@ public:
     void add_row(std::vector<std::string> row);
     bool empty() const { return rows_.empty(); }
 
+    // Names the column that holds each row's summary (a title, a text): when
+    // the table must narrow, it keeps its width longest.
+    void set_summary_column(std::size_t column) { summary_ = column; }
+
     // The table with a line break after every line. With a terminal width,
-    // a table wider than it is fitted by wrapping cell text (at blanks where
-    // possible); without one, cells are never wrapped.
+    // a table wider than it is fitted: headers wider than their values break
+    // first, then cell text wraps at blanks (the summary column last), and
+    // words are split only when nothing else is left. Without one, cells are
+    // never wrapped.
     std::string render(std::optional<std::size_t> terminal_width) const;
 
 private:
     std::vector<std::string> header_;
     std::vector<std::vector<std::string>> rows_;
+    std::optional<std::size_t> summary_;
 };
 
 }  // namespace vorn::table

@@ -2,12 +2,18 @@
 // and usage errors, and its completion scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <pty.h>
+#include <unistd.h>
 
 #include "support/run_vorn.hpp"
 
@@ -104,4 +110,38 @@ TEST_F(CliBinary, CompletionScriptsPassTheirShellsAndNameTheProgram) {
         const std::string cmd = c.check + " '" + file.string() + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << c.check;
     }
+}
+
+TEST_F(CliBinary, HelpFitsTheTerminalItIsShownOn) {
+    // A pseudo-terminal 80 columns wide as standard output, drained while the
+    // program writes to it.
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    std::string shown;
+    std::thread drain([&] {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+    });
+    vorn::testing::RunOptions on_terminal;
+    on_terminal.stdout_path = ::ttyname(slave);
+    const RunResult r = home_.run({"list", "--help"}, on_terminal);
+    ::close(slave);  // the reader sees the end once no one holds the terminal
+    drain.join();
+    ::close(master);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::erase(shown, '\r');
+    EXPECT_NE(shown.find("Usage: vorn list"), std::string::npos) << shown;
+    std::istringstream lines(shown);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+
+    // Into a file, help keeps its wider form: the same text as for the widest terminal.
+    const RunResult to_file = vorn({"list", "--help"});
+    EXPECT_NE(to_file.out, shown);
+    std::size_t widest = 0;
+    std::istringstream file_lines(to_file.out);
+    for (std::string line; std::getline(file_lines, line);) widest = std::max(widest, line.size());
+    EXPECT_GT(widest, 80u);
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -478,4 +479,33 @@ TEST(CliRead, DisagreementsBetweenMatchesAndRecordsAreReadErrors) {
     m.sub->subcommand = "latest";
     m.sub->sub = std::make_unique<Matches>();
     EXPECT_FALSE(std::get<Commands::Version>(read_commands(m).value).command);
+}
+
+namespace {
+// Every command of the tree with the path to it, root first.
+void each_command(std::vector<const Command*>& path, const std::function<void(std::vector<const Command*>&)>& visit) {
+    visit(path);
+    for (const auto& sub : path.back()->subcommands) {
+        path.push_back(&sub);
+        each_command(path, visit);
+        path.pop_back();
+    }
+}
+}  // namespace
+
+TEST(CliHelp, EveryHelpTextFitsTheWidthItIsGiven) {
+    const vorn::Env no_env = [](const char*) { return std::optional<std::string>(); };
+    const Command root = Cli::command(no_env);
+    for (const std::size_t width : {kHelpWidth, std::size_t{80}}) {
+        std::vector<const Command*> path{&root};
+        each_command(path, [&](std::vector<const Command*>& at) {
+            std::istringstream lines(render_help(at, width));
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_LE(line.size(), width) << "help of '" << at.back()->name << "' at " << width << ": " << line;
+            }
+        });
+    }
+    // Without a terminal to fit, help keeps its one width.
+    auto r = Cli::parse_from({"list", "--help"}, no_env);
+    EXPECT_EQ(std::get<ParseExit>(r).text, render_help({&root, root.find_subcommand("list")}));
 }

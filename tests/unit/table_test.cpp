@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "util/table.hpp"
@@ -46,14 +47,15 @@ TEST(Table, FittedToANarrowTerminalByWrapping) {
     Table t({"k", "v"});
     t.add_row({"a", "abcdefghijkl"});
     const std::string out = t.render(13);
+    // It is split into pieces of even width, not into full pieces and a stub.
     EXPECT_EQ(out,
-              "+---+-------+\n"
-              "| k | v     |\n"
-              "+===========+\n"
-              "| a | abcde |\n"
-              "|   | fghij |\n"
-              "|   | kl    |\n"
-              "+---+-------+\n");
+              "+---+------+\n"
+              "| k | v    |\n"
+              "+==========+\n"
+              "| a | abcd |\n"
+              "|   | efgh |\n"
+              "|   | ijkl |\n"
+              "+---+------+\n");
 }
 
 TEST(Table, FittedLinesAreAlignedAndWithinTheTerminal) {
@@ -117,73 +119,156 @@ TEST(Terminal, DisplayWidth) {
 }
 
 namespace {
-// The issue listing's columns with everyday values.
+// The issue listing of six everyday issues, the title named as its summary.
+const std::vector<std::vector<std::string>> kIssueRows = {
+    {"1", "DEMO-2", "Bug", "Open", "4h", "30m", "Sprint 11, Sprint 12", "Jane Doe",
+     "Crash when the config folder is missing"},
+    {"2", "DEMO-7", "Task", "Submitted", "N/A", "N/A", "N/A", "Jane Doe", "Retry reads after a 503 answer"},
+    {"3", "DEMO-10", "Feature", "In Progress", "1w", "1d 7h", "Sprint 12", "Jane Doe", "Import issues from a CSV file"},
+    {"4", "DEMO-12", "Bug", "Open", "30m", "15m", "Sprint 12", "Jane Doe", "Unicode titles: naïve café — 東京"},
+    {"5", "WEB-2", "Feature", "Open", "2d", "N/A", "N/A", "Jane Doe", "Add a dark theme"},
+    {"6", "WEB-3", "Bug", "Open", "1h", "N/A", "Backlog", "Jane Doe", "Broken link on the pricing page"},
+};
+
 Table issue_listing() {
     Table t({"#", "ID", "Type", "Status", "Estimation", "Spent Time", "Sprint", "Assignee", "Title"});
-    t.add_row({"1", "DEMO-101", "Bug", "In Progress", "1d 2h", "3h 30m", "Sprint 14", "Jane Doe",
-               "Login page rejects passwords that contain a space at the end"});
-    t.add_row({"2", "DEMO-1024", "Feature", "Open", "", "", "Sprint 14, Sprint 15", "Sam Lee",
-               "Export the board as CSV"});
+    t.set_summary_column(8);
+    for (const auto& row : kIssueRows) t.add_row(row);
     return t;
+}
+
+// The rendered table read back: per row (header first) per column, the
+// lines of the cell joined by blanks.
+std::vector<std::vector<std::string>> cells_of(const std::string& rendered) {
+    std::vector<std::vector<std::string>> rows;
+    bool open = false;
+    std::istringstream lines(rendered);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("| ", 0) != 0) {  // a rule ends the row above it
+            open = false;
+            continue;
+        }
+        std::vector<std::string> parts;
+        for (std::size_t at = 1; at < line.size();) {
+            const auto bar = line.find('|', at);
+            std::string part = line.substr(at, bar - at);
+            part.erase(0, part.find_first_not_of(' '));
+            part.erase(part.find_last_not_of(' ') + 1);
+            parts.push_back(part);
+            at = bar + 1;
+        }
+        if (!open) rows.emplace_back(parts.size());
+        open = true;
+        for (std::size_t c = 0; c < parts.size(); ++c) {
+            auto& cell = rows.back()[c];
+            if (!parts[c].empty()) cell += (cell.empty() ? "" : " ") + parts[c];
+        }
+    }
+    return rows;
+}
+
+std::size_t widest_line(const std::string& rendered) {
+    std::size_t widest = 0;
+    std::istringstream lines(rendered);
+    for (std::string line; std::getline(lines, line);)
+        widest = std::max(widest, vorn::terminal::display_width(line));
+    return widest;
 }
 }  // namespace
 
-// How the columns share a terminal: the other columns wrap at their blanks
-// first, ids keep their width, the title narrows last, and no word or id is
-// split while it can fit.
-TEST(Table, IssueListingAtEightyHundredAndHundredTwentyColumns) {
-    const std::string at_120 =
-        "+---+-----------+---------+----------+------------+-------+--------+----------+-----------------------------------+\n"
-        "| # | ID        | Type    | Status   | Estimation | Spent | Sprint | Assignee | Title                             |\n"
-        "|   |           |         |          |            | Time  |        |          |                                   |\n"
-        "+=================================================================================================================+\n"
-        "| 1 | DEMO-101  | Bug     | In       | 1d 2h      | 3h    | Sprint | Jane Doe | Login page rejects passwords that |\n"
-        "|   |           |         | Progress |            | 30m   | 14     |          | contain a space at the end        |\n"
-        "|---+-----------+---------+----------+------------+-------+--------+----------+-----------------------------------|\n"
-        "| 2 | DEMO-1024 | Feature | Open     |            |       | Sprint | Sam Lee  | Export the board as CSV           |\n"
-        "|   |           |         |          |            |       | 14,    |          |                                   |\n"
-        "|   |           |         |          |            |       | Sprint |          |                                   |\n"
-        "|   |           |         |          |            |       | 15     |          |                                   |\n"
-        "+---+-----------+---------+----------+------------+-------+--------+----------+-----------------------------------+\n";
-    const std::string at_100 =
-        "+---+-----------+---------+----------+------------+-------+--------+----------+--------------------+\n"
-        "| # | ID        | Type    | Status   | Estimation | Spent | Sprint | Assignee | Title              |\n"
-        "|   |           |         |          |            | Time  |        |          |                    |\n"
-        "+==================================================================================================+\n"
-        "| 1 | DEMO-101  | Bug     | In       | 1d 2h      | 3h    | Sprint | Jane Doe | Login page rejects |\n"
-        "|   |           |         | Progress |            | 30m   | 14     |          | passwords that     |\n"
-        "|   |           |         |          |            |       |        |          | contain a space at |\n"
-        "|   |           |         |          |            |       |        |          | the end            |\n"
-        "|---+-----------+---------+----------+------------+-------+--------+----------+--------------------|\n"
-        "| 2 | DEMO-1024 | Feature | Open     |            |       | Sprint | Sam Lee  | Export the board   |\n"
-        "|   |           |         |          |            |       | 14,    |          | as CSV             |\n"
-        "|   |           |         |          |            |       | Sprint |          |                    |\n"
-        "|   |           |         |          |            |       | 15     |          |                    |\n"
-        "+---+-----------+---------+----------+------------+-------+--------+----------+--------------------+\n";
-    const std::string at_80 =
-        "+---+-----------+---------+--------+--------+-------+--------+--------+--------+\n"
-        "| # | ID        | Type    | Status | Estima | Spent | Sprint | Assign | Title  |\n"
-        "|   |           |         |        | tion   | Time  |        | ee     |        |\n"
-        "+==============================================================================+\n"
-        "| 1 | DEMO-101  | Bug     | In     | 1d 2h  | 3h    | Sprint | Jane   | Login  |\n"
-        "|   |           |         | Progre |        | 30m   | 14     | Doe    | page   |\n"
-        "|   |           |         | ss     |        |       |        |        | reject |\n"
-        "|   |           |         |        |        |       |        |        | s      |\n"
-        "|   |           |         |        |        |       |        |        | passwo |\n"
-        "|   |           |         |        |        |       |        |        | rds    |\n"
-        "|   |           |         |        |        |       |        |        | that   |\n"
-        "|   |           |         |        |        |       |        |        | contai |\n"
-        "|   |           |         |        |        |       |        |        | n a    |\n"
-        "|   |           |         |        |        |       |        |        | space  |\n"
-        "|   |           |         |        |        |       |        |        | at the |\n"
-        "|   |           |         |        |        |       |        |        | end    |\n"
-        "|---+-----------+---------+--------+--------+-------+--------+--------+--------|\n"
-        "| 2 | DEMO-1024 | Feature | Open   |        |       | Sprint | Sam    | Export |\n"
-        "|   |           |         |        |        |       | 14,    | Lee    | the    |\n"
-        "|   |           |         |        |        |       | Sprint |        | board  |\n"
-        "|   |           |         |        |        |       | 15     |        | as CSV |\n"
-        "+---+-----------+---------+--------+--------+-------+--------+--------+--------+\n";
-    EXPECT_EQ(issue_listing().render(120), at_120);
-    EXPECT_EQ(issue_listing().render(100), at_100);
-    EXPECT_EQ(issue_listing().render(80), at_80);
+// How the columns share a narrow terminal: one-word headers break first, the
+// other columns wrap at their blanks, the title last, and no word is split
+// while wrapping at blanks can still make room.
+TEST(Table, IssueListingAtEighty) {
+    EXPECT_EQ(issue_listing().render(80),
+              "+---+---------+---------+-----------+-----+-----+---------+------+-------------+\n"
+              "| # | ID      | Type    | Status    | Est | Spe | Sprint  | Assi | Title       |\n"
+              "|   |         |         |           | ima | nt  |         | gnee |             |\n"
+              "|   |         |         |           | tio | Ti  |         |      |             |\n"
+              "|   |         |         |           | n   | me  |         |      |             |\n"
+              "+==============================================================================+\n"
+              "| 1 | DEMO-2  | Bug     | Open      | 4h  | 30m | Sprint  | Jane | Crash when  |\n"
+              "|   |         |         |           |     |     | 11,     | Doe  | the config  |\n"
+              "|   |         |         |           |     |     | Sprint  |      | folder is   |\n"
+              "|   |         |         |           |     |     | 12      |      | missing     |\n"
+              "|---+---------+---------+-----------+-----+-----+---------+------+-------------|\n"
+              "| 2 | DEMO-7  | Task    | Submitted | N/A | N/A | N/A     | Jane | Retry reads |\n"
+              "|   |         |         |           |     |     |         | Doe  | after a 503 |\n"
+              "|   |         |         |           |     |     |         |      | answer      |\n"
+              "|---+---------+---------+-----------+-----+-----+---------+------+-------------|\n"
+              "| 3 | DEMO-10 | Feature | In        | 1w  | 1d  | Sprint  | Jane | Import      |\n"
+              "|   |         |         | Progress  |     | 7h  | 12      | Doe  | issues from |\n"
+              "|   |         |         |           |     |     |         |      | a CSV file  |\n"
+              "|---+---------+---------+-----------+-----+-----+---------+------+-------------|\n"
+              "| 4 | DEMO-12 | Bug     | Open      | 30m | 15m | Sprint  | Jane | Unicode     |\n"
+              "|   |         |         |           |     |     | 12      | Doe  | titles:     |\n"
+              "|   |         |         |           |     |     |         |      | naïve café  |\n"
+              "|   |         |         |           |     |     |         |      | — 東京      |\n"
+              "|---+---------+---------+-----------+-----+-----+---------+------+-------------|\n"
+              "| 5 | WEB-2   | Feature | Open      | 2d  | N/A | N/A     | Jane | Add a dark  |\n"
+              "|   |         |         |           |     |     |         | Doe  | theme       |\n"
+              "|---+---------+---------+-----------+-----+-----+---------+------+-------------|\n"
+              "| 6 | WEB-3   | Bug     | Open      | 1h  | N/A | Backlog | Jane | Broken link |\n"
+              "|   |         |         |           |     |     |         | Doe  | on the      |\n"
+              "|   |         |         |           |     |     |         |      | pricing     |\n"
+              "|   |         |         |           |     |     |         |      | page        |\n"
+              "+---+---------+---------+-----------+-----+-----+---------+------+-------------+\n");
+}
+
+TEST(Table, IssueListingAtOtherWidths) {
+    const std::string whole = issue_listing().render(std::nullopt);
+    const std::size_t natural = widest_line(whole);
+    struct Case {
+        std::size_t width;
+        bool values_whole;  // every value keeps its words whole
+        bool header_only;   // only headers wrap: every value stays on one line
+    };
+    const Case cases[] = {
+        {natural, true, true},       {natural - 4, true, true}, {120, true, false},
+        {100, true, false},          {80, true, false},         {60, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const std::string out = issue_listing().render(c.width);
+        if (c.width >= natural) {
+            EXPECT_EQ(out, whole);
+        }
+        EXPECT_LE(widest_line(out), c.width);
+        const auto rows = cells_of(out);
+        ASSERT_EQ(rows.size(), kIssueRows.size() + 1);
+        if (c.width < natural) {
+            EXPECT_NE(rows[0][4], "Estimation") << "a one-word header breaks first";
+        }
+        for (std::size_t r = 0; r < kIssueRows.size(); ++r) {
+            const auto& row = rows[r + 1];
+            EXPECT_EQ(row[1], kIssueRows[r][1]) << "ids keep their width longest";
+            if (c.values_whole) {
+                EXPECT_EQ(row, kIssueRows[r]);
+            }
+        }
+        if (c.header_only) {  // below the header rule: a line per row and a rule after each
+            const std::string body = out.substr(out.find("+="));
+            EXPECT_EQ(std::count(body.begin(), body.end(), '\n'), 2 * kIssueRows.size() + 1) << out;
+        }
+    }
+}
+
+TEST(Table, AWrapTakesOnlyWhatTheTerminalLacks) {
+    // The date wrapping at its blank makes room enough: the author stays on
+    // one line, and the text, the summary, keeps its width.
+    Table t({"ID", "DATE", "DURATION", "AUTHOR", "TEXT"});
+    t.set_summary_column(4);
+    t.add_row({"8-3", "2026-10-30 09:00", "30m", "Jane Doe", "Reproduced the crash"});
+    t.add_row({"8-4", "2026-12-15 04:37", "45m", "Jane Doe", "Wrote the fix for the missing folder"});
+    EXPECT_EQ(t.render(80),
+              "+-----+------------+------+----------+--------------------------------------+\n"
+              "| ID  | DATE       | DURA | AUTHOR   | TEXT                                 |\n"
+              "|     |            | TION |          |                                      |\n"
+              "+===========================================================================+\n"
+              "| 8-3 | 2026-10-30 | 30m  | Jane Doe | Reproduced the crash                 |\n"
+              "|     | 09:00      |      |          |                                      |\n"
+              "|-----+------------+------+----------+--------------------------------------|\n"
+              "| 8-4 | 2026-12-15 | 45m  | Jane Doe | Wrote the fix for the missing folder |\n"
+              "|     | 04:37      |      |          |                                      |\n"
+              "+-----+------------+------+----------+--------------------------------------+\n");
 }

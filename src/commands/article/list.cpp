@@ -22,6 +22,7 @@ void list(const cli::ArticleListArgs& args, const ::vorn::config::Config& cfg, c
         return;
     }
     table::Table t({"ID", "SUMMARY", "PROJECT", "PARENT", "UPDATED"});
+    t.set_summary_column(1);
     for (const auto& a : articles) {
         std::string parent;
         if (a.parentArticle)

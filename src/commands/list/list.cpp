@@ -67,6 +67,7 @@ Row table_row(const Issue& issue) {
 // The table of `rows` in their order, numbered, followed by the count line.
 std::string table_text(std::vector<Row> rows, std::optional<std::size_t> terminal_width) {
     table::Table t({"#", "ID", "Type", "Status", "Estimation", "Spent Time", "Sprint", "Assignee", "Title"});
+    t.set_summary_column(8);
     const std::size_t count = rows.size();
     std::size_t number = 0;
     for (auto& row : rows) {

@@ -29,6 +29,7 @@ void list(const cli::ProjectListArgs& args, const ::vorn::config::Config& cfg, c
         return;
     }
     table::Table t({"SHORT NAME", "NAME", "LEADER", "ARCHIVED", "DESCRIPTION", "ID"});
+    t.set_summary_column(4);
     for (const auto& p : projects)
         t.add_row({p.shortName, p.name, leader_display(p.leader), p.archived ? "yes" : "", p.description, p.id});
     ctx.out << t.render(terminal::stdout_width());

@@ -22,6 +22,7 @@ void states(const cli::ProjectStatesArgs& args, const ::vorn::config::Config& cf
         return;
     }
     table::Table t({"STATE", "RESOLVED", "DESCRIPTION"});
+    t.set_summary_column(2);
     for (const auto& v : values) t.add_row({v.name, v.isResolved ? "yes" : "", v.description});
     ctx.out << t.render(terminal::stdout_width());
 }

@@ -21,6 +21,7 @@ std::string duration_cell(const tracker::models::WorkDuration& duration) {
 std::string work_items_table(const std::vector<tracker::models::WorkItemFull>& items,
                              std::optional<std::size_t> terminal_width) {
     table::Table t({"ID", "DATE", "DURATION", "AUTHOR", "TEXT"});
+    t.set_summary_column(4);
     for (const auto& item : items)
         t.add_row({item.id, output::format_millis(item.date), duration_cell(item.duration),
                    output::author_name(item.author), item.text});
