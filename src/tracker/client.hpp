@@ -184,6 +184,12 @@ namespace detail {
 // `text` in double quotes with quotes, backslashes and control characters
 // escaped, for the errors' debug forms.
 std::string debug_quoted(std::string_view text);
+
+// Whether `location`, read against the address `from` as a redirect's
+// Location is, has the same origin: scheme, host and port, a scheme's own
+// port where the address names none. A location that cannot be read is not
+// known to be the same, so false.
+bool same_origin(std::string_view from, std::string_view location);
 }  // namespace detail
 
 }  // namespace vorn::tracker

@@ -490,6 +490,17 @@ TEST(Client, RequestTimesOutAfterTheTimeOutGiven) {
     EXPECT_GE(elapsed, 200);
 }
 
+// An https address of a plain-http server fails the TLS greeting with
+// OpenSSL's "wrong version number", which says nothing of the likely cause.
+TEST(Client, HttpsToAPlainHttpServerHintsAtTheScheme) {
+    FakeTracker tracker(0, vorn::testing::Strictness::Lenient);  // it sees the TLS greeting as a bad request
+    Client client("https://" + tracker.url().substr(7), kToken, quick_client_options());
+    const auto e = client_error_of([&] { client.post_ignore_text("/api/x", "{}"); });
+    ASSERT_TRUE(e.is_transport()) << e.debug();
+    EXPECT_NE(e.message().find("wrong version number"), std::string::npos) << e.message();
+    EXPECT_TRUE(e.message().ends_with(" (is the server plain http?)")) << e.message();
+}
+
 // A base URL without an http(s) scheme would let libcurl guess one and send
 // the token in clear text; such requests fail before anything is sent.
 TEST(Client, BaseUrlWithoutHttpSchemeIsRefusedUnsent) {
@@ -582,28 +593,43 @@ TEST(Client, FollowsAtMostTenRedirects) {
 }
 
 // A write goes only where it was sent, or on unchanged where the answer asks
-// for exactly that (a POST answered 307 or 308). A DELETE sent on would
-// delete another resource, and a POST that libcurl turns into a GET would
-// report the change made; both stop at the redirect, unsent elsewhere.
+// for exactly that (a POST answered 307 or 308 on the same origin). A DELETE
+// sent on would delete another resource, a POST that libcurl turns into a GET
+// would report the change made, and a POST sent to another host or port would
+// hand the text to a server that was never named and let its answer decide;
+// all of them stop at the redirect, unsent elsewhere.
 TEST(Client, AWriteIsNeverSentOnAsSomethingElse) {
+    enum class To { Here, HereInFull, Away };
     struct Case {
         const char* op;
         int status;
+        To to;
         bool followed;
     };
     const std::vector<Case> cases = {
-        {"delete_ignore", 301, false}, {"delete_ignore", 302, false}, {"delete_ignore", 303, false},
-        {"delete_ignore", 307, false}, {"delete_ignore", 308, false}, {"post_ignore", 301, false},
-        {"post_ignore", 302, false},   {"post_ignore", 303, false},   {"post_json", 303, false},
-        {"post_multipart_json", 302, false}, {"post_ignore", 307, true}, {"post_json", 308, true},
-        {"post_multipart_json", 307, true},  {"post_multipart_json", 308, true},
+        {"delete_ignore", 301, To::Here, false}, {"delete_ignore", 302, To::Here, false},
+        {"delete_ignore", 303, To::Here, false}, {"delete_ignore", 307, To::Here, false},
+        {"delete_ignore", 308, To::Here, false}, {"post_ignore", 301, To::Here, false},
+        {"post_ignore", 302, To::Here, false},   {"post_ignore", 303, To::Here, false},
+        {"post_json", 303, To::Here, false},     {"post_multipart_json", 302, To::Here, false},
+        {"post_ignore", 307, To::Here, true},    {"post_json", 308, To::Here, true},
+        {"post_multipart_json", 307, To::Here, true}, {"post_multipart_json", 308, To::Here, true},
+        {"post_json", 307, To::HereInFull, true},
+        {"post_ignore", 307, To::Away, false},   {"post_json", 308, To::Away, false},
+        {"post_multipart_json", 307, To::Away, false}, {"post_multipart_json", 308, To::Away, false},
+        {"delete_ignore", 307, To::Away, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(fmt::format("{} answered {}", c.op, c.status));
         FakeTracker tracker;
+        FakeTracker other;
+        const std::string location = c.to == To::Here       ? "/api/elsewhere"
+                                     : c.to == To::HereInFull ? tracker.url() + "/api/elsewhere"
+                                                              : other.url() + "/api/elsewhere";
+        SCOPED_TRACE(fmt::format("{} answered {} to {}", c.op, c.status, location));
         const std::string method = std::string(c.op) == "delete_ignore" ? "DELETE" : "POST";
-        tracker.always(method, "/api/w", Reply::redirect("/api/elsewhere", c.status));
-        for (const char* m : {"GET", "POST", "DELETE"}) tracker.always(m, "/api/elsewhere", Reply::json("[{}]"));
+        tracker.always(method, "/api/w", Reply::redirect(location, c.status));
+        for (auto* t : {&tracker, &other})
+            for (const char* m : {"GET", "POST", "DELETE"}) t->always(m, "/api/elsewhere", Reply::json("[{}]"));
         Client client(tracker.url(), kToken, quick_client_options());
         const Operation* op = nullptr;
         for (const auto& o : operations())
@@ -621,11 +647,38 @@ TEST(Client, AWriteIsNeverSentOnAsSomethingElse) {
         const auto e = client_error_of([&] { op->run(client, "/api/w"); });
         EXPECT_TRUE(e.is_transport()) << e.debug();
         EXPECT_EQ(e.message(), fmt::format("transport error to {}/api/w: the server answered the {} with {} and a "
-                                           "redirect to /api/elsewhere; it is not sent on to another address, so "
-                                           "the change was not made",
-                                           tracker.url(), method, c.status));
+                                           "redirect to {}; it is not sent on to another address, so the change "
+                                           "was not made",
+                                           tracker.url(), method, c.status, location));
         EXPECT_EQ(vorn::testing::sent(tracker), std::vector<std::string>{method + " /api/w"});
+        EXPECT_EQ(other.request_count(), 0u);
     }
+}
+
+// The origin a write may be sent on to: scheme, host and port, the scheme's
+// own port standing in where the address names none.
+TEST(Client, SameOriginComparesSchemeHostAndPort) {
+    struct Case {
+        const char* from;
+        const char* location;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"http://t.example:8080/api/w", "/api/x", true},
+        {"http://t.example:8080/api/w", "x?y=1", true},
+        {"http://t.example:8080/api/w", "HTTP://T.EXAMPLE:8080/api/x", true},
+        {"http://t.example/api/w", "http://t.example:80/api/x", true},
+        {"https://t.example:443/api/w", "https://t.example/api/x", true},
+        {"http://t.example:8080/api/w", "http://t.example:8081/api/x", false},
+        {"http://t.example:8080/api/w", "//other.example:8080/api/x", false},
+        {"http://t.example/api/w", "https://t.example/api/x", false},
+        {"http://t.example/api/w", "http://t.example:443/api/x", false},
+        {"http://t.example/api/w", "http://t.example.evil/api/x", false},
+        {"http://t.example/api/w", "http://user@other.example/api/x", false},
+        {"http://t.example/api/w", "http://[::1/api/x", false},  // unreadable: not known to be the same
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vorn::tracker::detail::same_origin(c.from, c.location), c.same) << c.from << " -> " << c.location;
 }
 
 // A proxy's sign-in page answered with 200 is not the API, whatever the
