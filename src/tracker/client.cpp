@@ -524,10 +524,6 @@ std::optional<Refusal> refuse_reason(const std::string& url, const std::string& 
 constexpr std::string_view kHtmlAnswer =
     "the tracker answered with an HTML page, not the API: a sign-in page or a proxy in the way?";
 
-std::string Client::get_with_retry(const std::string& url, std::string_view accept) const {
-    return get_with_retry(url, accept, options_.max_answer_bytes, nullptr, nullptr);
-}
-
 std::string Client::get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes,
                                    const ByteSink* sink, std::uint64_t* streamed) const {
     std::lock_guard lock(mutex_);
@@ -575,11 +571,7 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
 }
 
 std::string Client::get_json_bytes(std::string_view path) const {
-    return get_with_retry(address(path), "application/json");
-}
-
-std::string Client::get_bytes(std::string_view path) const {
-    return get_with_retry(address(path), "*/*", options_.max_download_bytes, nullptr, nullptr);
+    return get_with_retry(address(path), "application/json", options_.max_answer_bytes, nullptr, nullptr);
 }
 
 std::uint64_t Client::get_bytes_to(std::string_view path, const ByteSink& sink) const {

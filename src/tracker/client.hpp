@@ -85,7 +85,7 @@ struct ClientOptions {
                                                           std::chrono::milliseconds(800)};
     // The most an answer may hold: a body that never ends would otherwise
     // fill the memory before the time-out ends it. Attachment downloads
-    // (get_bytes) may be larger than the JSON answers of everything else.
+    // (get_bytes_to) may be larger than the JSON answers of everything else.
     std::size_t max_answer_bytes = std::size_t(64) << 20;
     std::size_t max_download_bytes = std::size_t(256) << 20;
     // Attachment transfers take as long as the data keeps flowing: a connect
@@ -128,16 +128,11 @@ public:
     // The full request address of `path`: the base URL followed by `path`.
     std::string address(std::string_view path) const;
 
-    // GET `url` (a full address) with up to three attempts; the raw body bytes.
-    std::string get_with_retry(const std::string& url, std::string_view accept) const;
-
     // GET base URL + `path` with Accept "application/json"; the raw body bytes.
     std::string get_json_bytes(std::string_view path) const;
-    // GET base URL + `path` with Accept "*/*"; the raw body bytes.
-    std::string get_bytes(std::string_view path) const;
-    // The same as a transfer (its limits, not the time-out): the 2xx body
-    // goes to `sink` as it arrives, at most max_download_bytes of it; the
-    // number of bytes. Attempts are made as for every read; a body is only
+    // GET base URL + `path` with Accept "*/*" as a transfer (its limits, not
+    // the time-out): the 2xx body goes to `sink` as it arrives, at most
+    // max_download_bytes of it; the number of bytes. Attempts are made as for every read; a body is only
     // ever given from an answer that is not tried again. A sink that throws
     // stops the transfer, and its exception comes out of here.
     std::uint64_t get_bytes_to(std::string_view path, const ByteSink& sink) const;
@@ -165,6 +160,8 @@ private:
     // One write, one attempt; the 2xx body or a thrown ClientError.
     std::string send_once(const std::string& url, Method method, std::string_view body,
                           std::string_view content_type, const Upload* upload = nullptr) const;
+    // GET `url` (a full address) with up to three attempts: the raw body
+    // bytes, or with a sink, an empty text and the body given to it.
     std::string get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes,
                                const ByteSink* sink, std::uint64_t* streamed) const;
 
