@@ -483,14 +483,17 @@ struct Client::Handle {
     }
 };
 
+std::string_view trim_base_url(std::string_view url) {
+    while (url.ends_with('/')) url.remove_suffix(1);
+    return url;
+}
+
 bool is_http_url(std::string_view url) {
     return text::starts_with_ascii_ci(url, "http://") || text::starts_with_ascii_ci(url, "https://");
 }
 
 Client::Client(std::string_view base_url, std::string_view token, ClientOptions options)
-    : base_url_(base_url), token_(token), options_(options), handle_(std::make_unique<Handle>()) {
-    while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
-}
+    : base_url_(trim_base_url(base_url)), token_(token), options_(options), handle_(std::make_unique<Handle>()) {}
 
 Client::~Client() { wipe(token_); }
 

@@ -116,7 +116,7 @@ private:
 
 class Client {
 public:
-    // Keeps `base_url` without its trailing "/" characters and a copy of the
+    // Keeps `base_url` as trim_base_url gives it and a copy of the
     // token. Nothing is checked here; a base URL that is not http(s) or a
     // token that cannot travel in a header fails each request as Transport.
     Client(std::string_view base_url, std::string_view token, ClientOptions options = {});
@@ -132,9 +132,10 @@ public:
     std::string get_json_bytes(std::string_view path) const;
     // GET base URL + `path` with Accept "*/*" as a transfer (its limits, not
     // the time-out): the 2xx body goes to `sink` as it arrives, at most
-    // max_download_bytes of it; the number of bytes. Attempts are made as for every read; a body is only
-    // ever given from an answer that is not tried again. A sink that throws
-    // stops the transfer, and its exception comes out of here.
+    // max_download_bytes of it; the number of bytes. Attempts are made as for
+    // every read; a body is only ever given from an answer that is not tried
+    // again. A sink that throws stops the transfer, and its exception comes
+    // out of here.
     std::uint64_t get_bytes_to(std::string_view path, const ByteSink& sink) const;
 
     // POST a JSON body once; the raw answer body.
@@ -172,6 +173,11 @@ private:
     // Requests share one handle, so they never overlap.
     mutable std::mutex mutex_;
 };
+
+// A tracker's base URL as the program keeps it: `url` without its trailing
+// "/" characters, so that API paths and web addresses append to it with a
+// "/" of their own.
+std::string_view trim_base_url(std::string_view url);
 
 // The client's rule for addresses: they begin with http:// or https:// (any
 // letter case); anything else is refused before a request is sent.

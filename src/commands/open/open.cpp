@@ -8,6 +8,7 @@
 
 #include <fmt/core.h>
 
+#include "tracker/client.hpp"
 #include "util/error.hpp"
 
 extern char** environ;
@@ -15,8 +16,7 @@ extern char** environ;
 namespace vorn::commands::open {
 
 std::string issue_address(std::string_view url, std::string_view issue_id) {
-    while (url.ends_with('/')) url.remove_suffix(1);
-    return fmt::format("{}/issue/{}", url, issue_id);
+    return fmt::format("{}/issue/{}", tracker::trim_base_url(url), issue_id);
 }
 
 void spawn_browser(const std::string& address) {
