@@ -117,7 +117,8 @@ std::optional<std::array<std::string, 3>> origin_of(CURLU* url) {
 
 bool same_origin(std::string_view from, std::string_view location) {
     const curl_util::UrlHandle url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(from).c_str(), 0) != CURLUE_OK) return false;
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(from).c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
+        return false;
     const auto here = origin_of(url.get());
     // Set on a handle that holds an address, a relative location is read
     // against that address, as libcurl reads it when it follows.
