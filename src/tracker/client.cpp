@@ -97,6 +97,37 @@ std::string debug_quoted(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The scheme, host and port of `url` (the scheme's own port where it names
+// none), letters in lower case; nothing when libcurl cannot read it.
+std::optional<std::array<std::string, 3>> origin_of(CURLU* url) {
+    std::array<std::string, 3> origin;
+    const CURLUPart parts[] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT};
+    for (std::size_t i = 0; i < origin.size(); ++i) {
+        char* raw = nullptr;
+        if (curl_url_get(url, parts[i], &raw, CURLU_DEFAULT_PORT) != CURLUE_OK) return std::nullopt;
+        const curl_util::Text text(raw);
+        origin[i] = text::ascii_lower(text.get());
+    }
+    return origin;
+}
+
+}  // namespace
+
+bool same_origin(std::string_view from, std::string_view location) {
+    const curl_util::UrlHandle url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(from).c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
+        return false;
+    const auto here = origin_of(url.get());
+    // Set on a handle that holds an address, a relative location is read
+    // against that address, as libcurl reads it when it follows.
+    if (!here || curl_url_set(url.get(), CURLUPART_URL, std::string(location).c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
+        return false;
+    const auto there = origin_of(url.get());
+    return there && *there == *here;
+}
+
 }  // namespace detail
 
 // ---- Client ------------------------------------------------------------------
@@ -127,15 +158,19 @@ std::string limit_text(std::size_t bytes) {
 // The redirects that a write must not follow: libcurl would send a POST
 // answered 301, 302 or 303 on as a GET, and a DELETE (kept by any redirect)
 // to another resource than the one named. A POST answered 307 or 308 goes on
-// unchanged, body and all, as those statuses ask.
-bool write_may_follow(const char* method, long status) {
-    if (std::string_view(method) == "DELETE") return false;
-    return !(status == 301 || status == 302 || status == 303);
+// unchanged, body and all, as those statuses ask, but only on its own origin:
+// elsewhere the text would reach a server that was never named (without the
+// token), and that server's answer would decide whether the change was made.
+bool write_may_follow(std::string_view method, long status, std::string_view url, std::string_view location) {
+    if (method == "DELETE") return false;
+    if (status == 301 || status == 302 || status == 303) return false;
+    return detail::same_origin(url, location);
 }
 
 // Tracks the response heads of one request (several when redirects are followed).
 struct HeadState {
     const char* method = "GET";
+    const std::string* url = nullptr;  // the address the request was sent to
     long status = 0;
     bool has_location = false;
     std::string location;
@@ -207,7 +242,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         // A redirect that the write must not follow ends the transfer here,
         // before libcurl sends anything on.
         if (head->complete && !head->final_head() && std::string_view(head->method) != "GET" &&
-            !write_may_follow(head->method, head->status)) {
+            !write_may_follow(head->method, head->status, *head->url, head->location)) {
             head->redirect_refused = true;
             return 0;
         }
@@ -239,6 +274,16 @@ int on_prerequest(void* user, char*, char*, int, int) {
     }
     ++head->requests_started;
     return CURL_PREREQFUNC_OK;
+}
+
+// libcurl's words for a failed transfer. An https address of a server that
+// speaks plain http fails the TLS greeting with OpenSSL's "wrong version
+// number", which names nothing the user set; the likely cause is added.
+std::string transport_text(CURLcode rc, const char* error) {
+    std::string text = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(rc));
+    if (rc == CURLE_SSL_CONNECT_ERROR && text.find("wrong version number") != std::string::npos)
+        text += " (is the server plain http?)";
+    return text;
 }
 
 std::string random_boundary() {
@@ -362,6 +407,7 @@ struct Client::Handle {
 
         HeadState head;
         head.method = req.method == Method::Get ? "GET" : req.method == Method::Post ? "POST" : "DELETE";
+        head.url = &url;
         if (auto refused = curl_util::set_common_options(curl, true)) {
             out.error = std::move(*refused);
             return out;
@@ -428,10 +474,8 @@ struct Client::Handle {
             out.error = "the connection closed before the server answered; the request is not sent again";
         else if (!cursor.failure.empty())
             out.error = cursor.failure;
-        else if (error[0] != '\0')
-            out.error = error;
         else
-            out.error = curl_easy_strerror(rc);
+            out.error = transport_text(rc, error);
         if (head.final_head()) {
             out.answered = true;
             out.status = head.status;
@@ -440,14 +484,17 @@ struct Client::Handle {
     }
 };
 
+std::string_view trim_base_url(std::string_view url) {
+    while (url.ends_with('/')) url.remove_suffix(1);
+    return url;
+}
+
 bool is_http_url(std::string_view url) {
     return text::starts_with_ascii_ci(url, "http://") || text::starts_with_ascii_ci(url, "https://");
 }
 
 Client::Client(std::string_view base_url, std::string_view token, ClientOptions options)
-    : base_url_(base_url), token_(token), options_(options), handle_(std::make_unique<Handle>()) {
-    while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
-}
+    : base_url_(trim_base_url(base_url)), token_(token), options_(options), handle_(std::make_unique<Handle>()) {}
 
 Client::~Client() { wipe(token_); }
 
@@ -480,10 +527,6 @@ std::optional<Refusal> refuse_reason(const std::string& url, const std::string& 
 // though a write that reads no body would otherwise take it for success.
 constexpr std::string_view kHtmlAnswer =
     "the tracker answered with an HTML page, not the API: a sign-in page or a proxy in the way?";
-
-std::string Client::get_with_retry(const std::string& url, std::string_view accept) const {
-    return get_with_retry(url, accept, options_.max_answer_bytes, nullptr, nullptr);
-}
 
 std::string Client::get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes,
                                    const ByteSink* sink, std::uint64_t* streamed) const {
@@ -532,11 +575,7 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
 }
 
 std::string Client::get_json_bytes(std::string_view path) const {
-    return get_with_retry(address(path), "application/json");
-}
-
-std::string Client::get_bytes(std::string_view path) const {
-    return get_with_retry(address(path), "*/*", options_.max_download_bytes, nullptr, nullptr);
+    return get_with_retry(address(path), "application/json", options_.max_answer_bytes, nullptr, nullptr);
 }
 
 std::uint64_t Client::get_bytes_to(std::string_view path, const ByteSink& sink) const {

@@ -85,7 +85,7 @@ struct ClientOptions {
                                                           std::chrono::milliseconds(800)};
     // The most an answer may hold: a body that never ends would otherwise
     // fill the memory before the time-out ends it. Attachment downloads
-    // (get_bytes) may be larger than the JSON answers of everything else.
+    // (get_bytes_to) may be larger than the JSON answers of everything else.
     std::size_t max_answer_bytes = std::size_t(64) << 20;
     std::size_t max_download_bytes = std::size_t(256) << 20;
     // Attachment transfers take as long as the data keeps flowing: a connect
@@ -116,7 +116,7 @@ private:
 
 class Client {
 public:
-    // Keeps `base_url` without its trailing "/" characters and a copy of the
+    // Keeps `base_url` as trim_base_url gives it and a copy of the
     // token. Nothing is checked here; a base URL that is not http(s) or a
     // token that cannot travel in a header fails each request as Transport.
     Client(std::string_view base_url, std::string_view token, ClientOptions options = {});
@@ -128,18 +128,14 @@ public:
     // The full request address of `path`: the base URL followed by `path`.
     std::string address(std::string_view path) const;
 
-    // GET `url` (a full address) with up to three attempts; the raw body bytes.
-    std::string get_with_retry(const std::string& url, std::string_view accept) const;
-
     // GET base URL + `path` with Accept "application/json"; the raw body bytes.
     std::string get_json_bytes(std::string_view path) const;
-    // GET base URL + `path` with Accept "*/*"; the raw body bytes.
-    std::string get_bytes(std::string_view path) const;
-    // The same as a transfer (its limits, not the time-out): the 2xx body
-    // goes to `sink` as it arrives, at most max_download_bytes of it; the
-    // number of bytes. Attempts are made as for every read; a body is only
-    // ever given from an answer that is not tried again. A sink that throws
-    // stops the transfer, and its exception comes out of here.
+    // GET base URL + `path` with Accept "*/*" as a transfer (its limits, not
+    // the time-out): the 2xx body goes to `sink` as it arrives, at most
+    // max_download_bytes of it; the number of bytes. Attempts are made as for
+    // every read; a body is only ever given from an answer that is not tried
+    // again. A sink that throws stops the transfer, and its exception comes
+    // out of here.
     std::uint64_t get_bytes_to(std::string_view path, const ByteSink& sink) const;
 
     // POST a JSON body once; the raw answer body.
@@ -165,6 +161,8 @@ private:
     // One write, one attempt; the 2xx body or a thrown ClientError.
     std::string send_once(const std::string& url, Method method, std::string_view body,
                           std::string_view content_type, const Upload* upload = nullptr) const;
+    // GET `url` (a full address) with up to three attempts: the raw body
+    // bytes, or with a sink, an empty text and the body given to it.
     std::string get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes,
                                const ByteSink* sink, std::uint64_t* streamed) const;
 
@@ -176,6 +174,11 @@ private:
     mutable std::mutex mutex_;
 };
 
+// A tracker's base URL as the program keeps it: `url` without its trailing
+// "/" characters, so that API paths and web addresses append to it with a
+// "/" of their own.
+std::string_view trim_base_url(std::string_view url);
+
 // The client's rule for addresses: they begin with http:// or https:// (any
 // letter case); anything else is refused before a request is sent.
 bool is_http_url(std::string_view url);
@@ -184,6 +187,12 @@ namespace detail {
 // `text` in double quotes with quotes, backslashes and control characters
 // escaped, for the errors' debug forms.
 std::string debug_quoted(std::string_view text);
+
+// Whether `location`, read against the address `from` as a redirect's
+// Location is, has the same origin: scheme, host and port, a scheme's own
+// port where the address names none. A location that cannot be read is not
+// known to be the same, so false.
+bool same_origin(std::string_view from, std::string_view location);
 }  // namespace detail
 
 }  // namespace vorn::tracker

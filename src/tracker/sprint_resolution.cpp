@@ -54,10 +54,6 @@ const models::Sprint* determine_current_sprint(const std::vector<models::Sprint>
     return best;
 }
 
-const models::Sprint* determine_current_sprint_now(const std::vector<models::Sprint>& sprints) {
-    return determine_current_sprint(sprints, now_millis());
-}
-
 const models::Sprint* board_current_sprint(const std::vector<models::Sprint>& sprints, std::string_view named_id,
                                            models::Millis now) {
     if (!named_id.empty())

@@ -24,9 +24,6 @@ std::int64_t trailing_number(std::string_view name);
 //      before one without, then the later finish; then list order.
 const models::Sprint* determine_current_sprint(const std::vector<models::Sprint>& sprints, models::Millis now);
 
-// determine_current_sprint at the present time.
-const models::Sprint* determine_current_sprint_now(const std::vector<models::Sprint>& sprints);
-
 // The board's choice first: the sprint whose id is `named_id`, the one the
 // board names as current. When it names none (empty) or one not in the list,
 // determine_current_sprint decides.

@@ -62,13 +62,14 @@ enum class Fault {
     NotUtf8,
     DeeplyNested,
     RedirectElsewhere,  // 302 to another port
+    KeptRedirectElsewhere,  // 307 to another port: the method and body would go along
     RedirectLoop,
     SignInPage,  // 200 with an HTML page
 };
 
 const char* name_of(Fault f) {
     static const char* const names[] = {"5xx then ok", "5xx",       "dropped",          "truncated",     "empty",
-                                        "malformed",   "not UTF-8", "deeply nested", "redirect elsewhere", "redirect loop", "sign-in page"};
+                                        "malformed",   "not UTF-8", "deeply nested", "redirect elsewhere", "307 elsewhere", "redirect loop", "sign-in page"};
     return names[static_cast<int>(f)];
 }
 
@@ -126,6 +127,7 @@ const std::vector<Row> kRows = {
     {Fault::RedirectElsewhere, Op::Write, 1, kWrite, "the server answered the POST with 302 and a redirect to http://", 1},
     {Fault::RedirectElsewhere, Op::Delete, 1, kDelete, "the server answered the DELETE with 302 and a redirect to http://", 1},
     {Fault::RedirectElsewhere, Op::Download, 0, "", "", 1},
+    {Fault::KeptRedirectElsewhere, Op::Write, 1, kWrite, "the server answered the POST with 307 and a redirect to http://", 1},
     {Fault::RedirectLoop, Op::Read, 1, kRead, ": Maximum (10) redirects followed", 3},
     {Fault::RedirectLoop, Op::Write, 1, kWrite, "the server answered the POST with 302 and a redirect to /loop" + kNotSentOn, 1},
     {Fault::RedirectLoop, Op::Delete, 1, kDelete, "the server answered the DELETE with 302 and a redirect to /loop" + kNotSentOn, 1},
@@ -170,6 +172,10 @@ Seen run_row(Fault fault, Op op) {
         case Fault::RedirectElsewhere:
             t.tracker.always(e.method, e.pattern, Reply::redirect(other.url() + "/elsewhere"));
             other.on("GET", "/elsewhere", [](const Request&) { return Reply::json("[]"); });
+            break;
+        case Fault::KeptRedirectElsewhere:
+            t.tracker.always(e.method, e.pattern, Reply::redirect(other.url() + "/elsewhere", 307));
+            other.on(e.method, "/elsewhere", [](const Request&) { return Reply::json("{}"); });
             break;
         case Fault::RedirectLoop:
             t.tracker.always(e.method, e.pattern, Reply::redirect("/loop"));

@@ -3,6 +3,7 @@
 // it, and the request error a step throws.
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "support/errors.hpp"
@@ -30,6 +31,14 @@ struct TrackerTest : ::testing::Test {
     FakeTracker tracker;
     vorn::tracker::Client client{tracker.url(), "perm:token", quick_client_options()};
 };
+
+// The whole body of a download (GET with Accept "*/*"), read through the
+// client's streaming read into a text.
+inline std::string downloaded(const vorn::tracker::Client& client, std::string_view path) {
+    std::string body;
+    client.get_bytes_to(path, [&](std::string_view piece) { body.append(piece); });
+    return body;
+}
 
 template <class F>
 vorn::tracker::ApiError api_error_of(F&& step) {

@@ -182,16 +182,22 @@ TEST_F(BoardsSprints, FetchAllSprintsEncodesBoardIdAndFailsWithAnyPage) {
     EXPECT_EQ(sent(tracker), (std::vector<std::string>{page_target("a%20b%2Fc", 0), page_target("a%20b%2Fc", 100)}));
 }
 
-TEST_F(BoardsSprints, ListSprintsReadsTheNamedBoard) {
-    serve_boards();
+TEST_F(BoardsSprints, ListBoardSprintsReadsTheNamedBoardAndFlagsItsCurrentSprint) {
+    tracker.on("GET", "/api/agiles", [](const Request&) {
+        return Reply::json(R"([{"id":"108-1","name":"Team","currentSprint":{"id":"109-0"}},
+            {"id":"108-3","name":"Ops Board","currentSprint":{"id":"109-1"}}])");
+    });
     tracker.on("GET", kSprintPath, [](const Request&) { return Reply::json(sprint_page(0, 2)); });
-    const auto sprints = api::list_sprints(client, "Ops Board");
-    ASSERT_EQ(sprints.size(), 2u);
-    EXPECT_EQ(sprints[1].name, "S1");
+    const auto board = api::list_board_sprints(client, "Ops Board");
+    ASSERT_EQ(board.sprints.size(), 2u);
+    EXPECT_EQ(board.sprints[1].name, "S1");
+    EXPECT_EQ(board.current_id, "109-1");
+    EXPECT_FALSE(board.sprints[0].isCurrent);
+    EXPECT_TRUE(board.sprints[1].isCurrent);
     EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET /api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0", page_target("108-3", 0)}));
 
     tracker.clear_requests();
-    const auto e = api_error_of([&] { api::list_sprints(client, "Nope"); });
+    const auto e = api_error_of([&] { api::list_board_sprints(client, "Nope"); });
     EXPECT_EQ(e.message(), "board 'Nope' not found");
     EXPECT_EQ(tracker.request_count(), 1u);
 }

@@ -24,6 +24,7 @@ using vorn::tracker::ClientError;
 using vorn::tracker::ClientOptions;
 using vorn::tracker::MultipartForm;
 using vorn::testing::client_error_of;
+using vorn::testing::downloaded;
 using vorn::testing::FakeTracker;
 using vorn::testing::quick_client_options;
 using vorn::testing::Reply;
@@ -108,7 +109,7 @@ struct Operation {
 const std::vector<Operation>& operations() {
     static const std::vector<Operation> ops = {
         {"get_json", "GET", [](const Client& c, const std::string& p) { api::get_json<Doc>(c, p); }},
-        {"get_bytes", "GET", [](const Client& c, const std::string& p) { c.get_bytes(p); }},
+        {"download", "GET", [](const Client& c, const std::string& p) { downloaded(c, p); }},
         {"post_json", "POST",
          [](const Client& c, const std::string& p) { api::post_json_text<Doc>(c, p, R"({"summary":"x"})"); }},
         {"post_ignore", "POST", [](const Client& c, const std::string& p) { c.post_ignore_text(p, R"({"a":1})"); }},
@@ -133,7 +134,7 @@ TEST(Client, SendsExactlyTheProgramHeadersInOrder) {
     };
     const std::vector<Case> cases = {
         {"get_json", "application/json", std::nullopt, ""},
-        {"get_bytes", "*/*", std::nullopt, ""},
+        {"download", "*/*", std::nullopt, ""},
         {"post_json", "application/json", "application/json", R"({"summary":"x"})"},
         {"post_ignore", "application/json", "application/json", R"({"a":1})"},
         {"delete_ignore", "application/json", std::nullopt, ""},
@@ -178,7 +179,7 @@ TEST(Client, TrailingSlashesOfTheBaseUrlAreDropped) {
     for (const std::string suffix : {"", "/", "///"}) {
         Client client(tracker.url() + suffix, kToken, quick_client_options());
         EXPECT_EQ(client.base_url(), tracker.url());
-        EXPECT_EQ(client.get_bytes("/api/admin/projects?fields=id"), "[]");
+        EXPECT_EQ(downloaded(client, "/api/admin/projects?fields=id"), "[]");
     }
     for (const auto& r : tracker.requests()) EXPECT_EQ(r.target, "/api/admin/projects?fields=id");
 }
@@ -287,7 +288,7 @@ TEST(Client, GetRetryRuleByAnswer) {
         std::optional<std::string> body;
         std::optional<vorn::tracker::ClientError> error;
         try {
-            body = client.get_bytes("/api/x");
+            body = downloaded(client, "/api/x");
         } catch (const vorn::tracker::ClientError& e) {
             error = e;
         }
@@ -337,7 +338,7 @@ TEST(Client, WritesAreSentOnceWhateverTheFailure) {
             Client client(tracker.url(), kToken, quick_client_options());
             // Warm the connection first: libcurl would otherwise send a request
             // again by itself when a reused connection closes without answering.
-            client.get_bytes("/api/warm");
+            downloaded(client, "/api/warm");
             const auto e = client_error_of([&] { op.run(client, "/api/w"); });
             EXPECT_EQ(e.status(), f.status) << e.debug();
             EXPECT_EQ(e.is_transport(), !f.status.has_value());
@@ -404,7 +405,7 @@ TEST(Client, ErrorBodyIsShownWholeWithInvalidUtf8Replaced) {
     const std::string long_tail(5000, 'z');
     tracker.always("GET", "/api/bad", Reply::text(400, "caf\xC3\xA9 \xFF\xFE ok \xE2\x82 end" + long_tail));
     Client client(tracker.url(), kToken, quick_client_options());
-    const auto e = client_error_of([&] { client.get_bytes("/api/bad"); });
+    const auto e = client_error_of([&] { downloaded(client, "/api/bad"); });
     const std::string want_body = "caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD ok \xEF\xBF\xBD end" + long_tail;
     EXPECT_EQ(e.message(), "HTTP 400 from " + tracker.url() + "/api/bad: " + want_body);
     EXPECT_EQ(std::get<vorn::tracker::ClientError::Status>(e.detail()).body, want_body);
@@ -434,7 +435,7 @@ TEST(Client, AnswersPastTheirLimitFailAtOnceAsTransportErrors) {
     };
     const std::vector<Case> cases = {
         {[&] { client.get_json_bytes("/api/endless"); }, "/api/endless", "1000 bytes"},
-        {[&] { client.get_bytes("/api/endless"); }, "/api/endless", "2000 bytes"},
+        {[&] { downloaded(client, "/api/endless"); }, "/api/endless", "2000 bytes"},
         {[&] { client.post_json_bytes("/api/endless", "{}"); }, "/api/endless", "1000 bytes"},
         {[&] { client.get_json_bytes("/api/error"); }, "/api/error", "1000 bytes"},
     };
@@ -490,6 +491,17 @@ TEST(Client, RequestTimesOutAfterTheTimeOutGiven) {
     EXPECT_GE(elapsed, 200);
 }
 
+// An https address of a plain-http server fails the TLS greeting with
+// OpenSSL's "wrong version number", which says nothing of the likely cause.
+TEST(Client, HttpsToAPlainHttpServerHintsAtTheScheme) {
+    FakeTracker tracker(0, vorn::testing::Strictness::Lenient);  // it sees the TLS greeting as a bad request
+    Client client("https://" + tracker.url().substr(7), kToken, quick_client_options());
+    const auto e = client_error_of([&] { client.post_ignore_text("/api/x", "{}"); });
+    ASSERT_TRUE(e.is_transport()) << e.debug();
+    EXPECT_NE(e.message().find("wrong version number"), std::string::npos) << e.message();
+    EXPECT_TRUE(e.message().ends_with(" (is the server plain http?)")) << e.message();
+}
+
 // A base URL without an http(s) scheme would let libcurl guess one and send
 // the token in clear text; such requests fail before anything is sent.
 TEST(Client, BaseUrlWithoutHttpSchemeIsRefusedUnsent) {
@@ -507,14 +519,14 @@ TEST(Client, BaseUrlWithoutHttpSchemeIsRefusedUnsent) {
 
     // Letter case of the scheme does not matter.
     Client upper("HTTP://" + host, kToken, quick_client_options());
-    EXPECT_EQ(upper.get_bytes("/api/x"), "{}");
+    EXPECT_EQ(downloaded(upper, "/api/x"), "{}");
 }
 
 TEST(Client, BaseUrlOfOnlySlashesFailsGetAfterItsRetriesWithTheBarePath) {
     Client client("///", kToken, quick_client_options());
     EXPECT_EQ(client.base_url(), "");
     LogCapture log;
-    const auto e = client_error_of([&] { client.get_bytes("/api/issues"); });
+    const auto e = client_error_of([&] { downloaded(client, "/api/issues"); });
     EXPECT_EQ(log.events.size(), 2u);
     EXPECT_TRUE(e.is_transport());
     EXPECT_EQ(e.url(), "/api/issues");
@@ -529,7 +541,7 @@ TEST(Client, TokenWithControlCharactersIsRefusedUnsentAndNeverShown) {
         // A local refusal: a read fails at once, without the retries and their pauses.
         Client client(tracker.url(), "abc\ndef", quick_client_options());
         LogCapture log;
-        const auto e = client_error_of([&] { client.get_bytes("/api/x"); });
+        const auto e = client_error_of([&] { downloaded(client, "/api/x"); });
         EXPECT_TRUE(e.is_transport());
         EXPECT_TRUE(log.events.empty());
     }
@@ -554,10 +566,10 @@ TEST(Client, RedirectKeepsTheTokenOnlyOnTheSameOrigin) {
     second.always("GET", "/api/there", Reply::json(R"("there")"));
     Client client(first.url(), kToken, quick_client_options());
 
-    EXPECT_EQ(client.get_bytes("/api/same"), R"("here")");
+    EXPECT_EQ(downloaded(client, "/api/same"), R"("here")");
     EXPECT_EQ(first.requests().back().header("Authorization"), std::string("Bearer ") + kToken);
 
-    EXPECT_EQ(client.get_bytes("/api/away"), R"("there")");
+    EXPECT_EQ(downloaded(client, "/api/away"), R"("there")");
     const auto there = second.requests();
     ASSERT_EQ(there.size(), 1u);
     EXPECT_FALSE(there[0].header("Authorization").has_value());
@@ -582,28 +594,43 @@ TEST(Client, FollowsAtMostTenRedirects) {
 }
 
 // A write goes only where it was sent, or on unchanged where the answer asks
-// for exactly that (a POST answered 307 or 308). A DELETE sent on would
-// delete another resource, and a POST that libcurl turns into a GET would
-// report the change made; both stop at the redirect, unsent elsewhere.
+// for exactly that (a POST answered 307 or 308 on the same origin). A DELETE
+// sent on would delete another resource, a POST that libcurl turns into a GET
+// would report the change made, and a POST sent to another host or port would
+// hand the text to a server that was never named and let its answer decide;
+// all of them stop at the redirect, unsent elsewhere.
 TEST(Client, AWriteIsNeverSentOnAsSomethingElse) {
+    enum class To { Here, HereInFull, Away };
     struct Case {
         const char* op;
         int status;
+        To to;
         bool followed;
     };
     const std::vector<Case> cases = {
-        {"delete_ignore", 301, false}, {"delete_ignore", 302, false}, {"delete_ignore", 303, false},
-        {"delete_ignore", 307, false}, {"delete_ignore", 308, false}, {"post_ignore", 301, false},
-        {"post_ignore", 302, false},   {"post_ignore", 303, false},   {"post_json", 303, false},
-        {"post_multipart_json", 302, false}, {"post_ignore", 307, true}, {"post_json", 308, true},
-        {"post_multipart_json", 307, true},  {"post_multipart_json", 308, true},
+        {"delete_ignore", 301, To::Here, false}, {"delete_ignore", 302, To::Here, false},
+        {"delete_ignore", 303, To::Here, false}, {"delete_ignore", 307, To::Here, false},
+        {"delete_ignore", 308, To::Here, false}, {"post_ignore", 301, To::Here, false},
+        {"post_ignore", 302, To::Here, false},   {"post_ignore", 303, To::Here, false},
+        {"post_json", 303, To::Here, false},     {"post_multipart_json", 302, To::Here, false},
+        {"post_ignore", 307, To::Here, true},    {"post_json", 308, To::Here, true},
+        {"post_multipart_json", 307, To::Here, true}, {"post_multipart_json", 308, To::Here, true},
+        {"post_json", 307, To::HereInFull, true},
+        {"post_ignore", 307, To::Away, false},   {"post_json", 308, To::Away, false},
+        {"post_multipart_json", 307, To::Away, false}, {"post_multipart_json", 308, To::Away, false},
+        {"delete_ignore", 307, To::Away, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(fmt::format("{} answered {}", c.op, c.status));
         FakeTracker tracker;
+        FakeTracker other;
+        const std::string location = c.to == To::Here       ? "/api/elsewhere"
+                                     : c.to == To::HereInFull ? tracker.url() + "/api/elsewhere"
+                                                              : other.url() + "/api/elsewhere";
+        SCOPED_TRACE(fmt::format("{} answered {} to {}", c.op, c.status, location));
         const std::string method = std::string(c.op) == "delete_ignore" ? "DELETE" : "POST";
-        tracker.always(method, "/api/w", Reply::redirect("/api/elsewhere", c.status));
-        for (const char* m : {"GET", "POST", "DELETE"}) tracker.always(m, "/api/elsewhere", Reply::json("[{}]"));
+        tracker.always(method, "/api/w", Reply::redirect(location, c.status));
+        for (auto* t : {&tracker, &other})
+            for (const char* m : {"GET", "POST", "DELETE"}) t->always(m, "/api/elsewhere", Reply::json("[{}]"));
         Client client(tracker.url(), kToken, quick_client_options());
         const Operation* op = nullptr;
         for (const auto& o : operations())
@@ -621,11 +648,38 @@ TEST(Client, AWriteIsNeverSentOnAsSomethingElse) {
         const auto e = client_error_of([&] { op->run(client, "/api/w"); });
         EXPECT_TRUE(e.is_transport()) << e.debug();
         EXPECT_EQ(e.message(), fmt::format("transport error to {}/api/w: the server answered the {} with {} and a "
-                                           "redirect to /api/elsewhere; it is not sent on to another address, so "
-                                           "the change was not made",
-                                           tracker.url(), method, c.status));
+                                           "redirect to {}; it is not sent on to another address, so the change "
+                                           "was not made",
+                                           tracker.url(), method, c.status, location));
         EXPECT_EQ(vorn::testing::sent(tracker), std::vector<std::string>{method + " /api/w"});
+        EXPECT_EQ(other.request_count(), 0u);
     }
+}
+
+// The origin a write may be sent on to: scheme, host and port, the scheme's
+// own port standing in where the address names none.
+TEST(Client, SameOriginComparesSchemeHostAndPort) {
+    struct Case {
+        const char* from;
+        const char* location;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"http://t.example:8080/api/w", "/api/x", true},
+        {"http://t.example:8080/api/w", "x?y=1", true},
+        {"http://t.example:8080/api/w", "HTTP://T.EXAMPLE:8080/api/x", true},
+        {"http://t.example/api/w", "http://t.example:80/api/x", true},
+        {"https://t.example:443/api/w", "https://t.example/api/x", true},
+        {"http://t.example:8080/api/w", "http://t.example:8081/api/x", false},
+        {"http://t.example:8080/api/w", "//other.example:8080/api/x", false},
+        {"http://t.example/api/w", "https://t.example/api/x", false},
+        {"http://t.example/api/w", "http://t.example:443/api/x", false},
+        {"http://t.example/api/w", "http://t.example.evil/api/x", false},
+        {"http://t.example/api/w", "http://user@other.example/api/x", false},
+        {"http://t.example/api/w", "http://[::1/api/x", false},  // unreadable: not known to be the same
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vorn::tracker::detail::same_origin(c.from, c.location), c.same) << c.from << " -> " << c.location;
 }
 
 // A proxy's sign-in page answered with 200 is not the API, whatever the
@@ -643,8 +697,8 @@ TEST(Client, AnHtmlPageAnsweredWithSuccessIsNoAnswerOfTheApi) {
         for (const auto& op : operations()) {
             SCOPED_TRACE(op.name);
             tracker.clear_requests();
-            if (std::string(op.name) == "get_bytes") {
-                EXPECT_EQ(client.get_bytes("/api/s"), page);
+            if (std::string(op.name) == "download") {
+                EXPECT_EQ(downloaded(client, "/api/s"), page);
                 continue;
             }
             const auto e = client_error_of([&] { op.run(client, "/api/s"); });
@@ -682,7 +736,7 @@ TEST(ClientRealTime, TransfersOutlastTheRequestTimeOutWhileDataFlows) {
     Client client(tracker.url(), kToken, options);
 
     // A plain request of the same answer runs out of time.
-    EXPECT_TRUE(client_error_of([&] { client.get_bytes("/api/files/1"); }).is_transport());
+    EXPECT_TRUE(client_error_of([&] { client.get_json_bytes("/api/files/1"); }).is_transport());
 
     std::string got;
     std::size_t pieces = 0;
@@ -753,8 +807,8 @@ TEST(Client, AllRequestsOfOneClientShareOneConnection) {
     Client client(tracker.url(), kToken, quick_client_options());
     for (int i = 0; i < 3; ++i)
         for (const auto& op : operations()) op.run(client, "/api/r");
-    client_error_of([&] { client.get_bytes("/api/missing"); });
-    client.get_bytes("/api/flaky");
+    client_error_of([&] { downloaded(client, "/api/missing"); });
+    downloaded(client, "/api/flaky");
     EXPECT_EQ(tracker.request_count(), 18u + 1u + 2u);
     EXPECT_EQ(tracker.connection_count(), 1u);
 }
@@ -776,7 +830,7 @@ TEST(FakeTrackerRoutes, PlaceholdersAndQueryArriveDecodedAndFaultsComeFirst) {
     EXPECT_EQ(got["query"], "#U for:me");
     EXPECT_EQ(got["top"], "5");
     EXPECT_EQ(tracker.request_count(), 2u);  // the scripted 503, then the route
-    const auto e = client_error_of([&] { client.get_bytes("/api/users//issues"); });
+    const auto e = client_error_of([&] { downloaded(client, "/api/users//issues"); });
     EXPECT_EQ(e.status(), 404);  // an empty segment matches no placeholder...
     EXPECT_EQ(tracker.take_strict_failures(), std::vector<std::string>{"unrouted request: GET /api/users//issues"});
 }
@@ -789,7 +843,7 @@ TEST(FakeTrackerStrictness, UnroutedRequestsAndUnusedScriptedAnswersAreFailuresU
         tracker.script("GET", "/api/x/{id}", {Reply::json("[]"), Reply::text(503, "busy \"now\"\n"), Reply::drop()});
         tracker.always("GET", "/api/never", Reply::json("{}"));  // a standing answer may go unused
         Client client(tracker.url(), kToken, quick_client_options());
-        EXPECT_EQ(client.get_bytes("/api/x/1"), "[]");
+        EXPECT_EQ(downloaded(client, "/api/x/1"), "[]");
         EXPECT_EQ(client_error_of([&] { client.post_ignore_text("/api/x/1?a=b", "{}"); }).status(), 404);
 
         const std::vector<std::string> none;
@@ -801,7 +855,7 @@ TEST(FakeTrackerStrictness, UnroutedRequestsAndUnusedScriptedAnswersAreFailuresU
         EXPECT_EQ(tracker.take_strict_failures(), strict ? found : none);
         // Taken once: the unused answers are gone.
         EXPECT_EQ(tracker.take_strict_failures(), none);
-        EXPECT_EQ(client_error_of([&] { client.get_bytes("/api/x/2"); }).status(), 404);
+        EXPECT_EQ(client_error_of([&] { downloaded(client, "/api/x/2"); }).status(), 404);
         tracker.take_strict_failures();
 
         // Answers a table case leaves behind are found when the faults are cleared.
@@ -845,7 +899,7 @@ TEST(ClientRealTime, GetPausesTwoHundredThenEightHundredMilliseconds) {
     tracker.script("GET", "/api/issues", {Reply::text(503, "first"), Reply::text(503, "second"), Reply::json("{}")});
     Client client(tracker.url(), kToken);
     LogCapture log;
-    client.get_bytes("/api/issues");
+    downloaded(client, "/api/issues");
     ASSERT_EQ(log.events.size(), 2u);
     // Each retry is noted after its pause: the first span holds one request
     // and the short pause, the second one request and the long pause.

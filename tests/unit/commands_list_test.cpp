@@ -12,6 +12,7 @@
 #include "commands/list/list.hpp"
 #include "support/fake_tracker.hpp"
 #include "support/growth.hpp"
+#include "support/list_reference.hpp"
 #include "support/tracker_data.hpp"
 #include "support/tracker_routes.hpp"
 #include "tracker/api/issues_read.hpp"
@@ -20,6 +21,7 @@
 
 using namespace vorn;
 namespace list = vorn::commands::list;
+namespace reference = vorn::testing::list_reference;
 
 namespace {
 
@@ -95,7 +97,7 @@ TEST(ListOrdering, GroupsByPrefixThenNumberStably) {
     };
     for (const auto& c : cases) {
         auto issues = with_ids(c.server_order);
-        list::apply_grouping(issues, c.group_by);
+        reference::apply_grouping(issues, c.group_by);
         EXPECT_EQ(ids_of(issues), c.shown);
     }
 }
@@ -117,7 +119,7 @@ TEST(ListTable, CellsFallBackAndTheCountLineFollows) {
       {"idReadable":"DEMO-3","summary":"Team task","customFields":[
         {"name":"Assignee(s)","value":[{"login":"a","fullName":"Ann"},{"login":"b","fullName":"Bo"}]}]}
     ])J");
-    EXPECT_EQ(list::issues_table_text(issues, std::nullopt),
+    EXPECT_EQ(reference::issues_table_text(issues, std::nullopt),
               "+---+--------+------+--------+------------+------------+--------+------------+-----------+\n"
               "| # | ID     | Type | Status | Estimation | Spent Time | Sprint | Assignee   | Title     |\n"
               "+========================================================================================+\n"
@@ -131,9 +133,9 @@ TEST(ListTable, CellsFallBackAndTheCountLineFollows) {
 }
 
 TEST(ListTable, CountLineForOneAndNone) {
-    const std::string one = list::issues_table_text(with_ids({"A-1"}), std::nullopt);
+    const std::string one = reference::issues_table_text(with_ids({"A-1"}), std::nullopt);
     EXPECT_TRUE(one.ends_with("+\n1 issue\n")) << one;
-    const std::string none = list::issues_table_text({}, std::nullopt);
+    const std::string none = reference::issues_table_text({}, std::nullopt);
     EXPECT_EQ(none,
               "+---+----+------+--------+------------+------------+--------+----------+-------+\n"
               "| # | ID | Type | Status | Estimation | Spent Time | Sprint | Assignee | Title |\n"
@@ -153,20 +155,20 @@ TEST(ListJson, FlattenedObjectsKeepFieldOrderAndSkipReservedNames) {
         {"name":"Assignee","value":{"login":"jane","fullName":"Jane Doe"}}],
        "sprints":[{"id":"7","name":"S7"}]}
     ])");
-    const auto plain = list::flatten_issues_for_json(issues, false);
+    const auto plain = reference::flatten_issues_for_json(issues, false);
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0].dump(),
               R"({"idReadable":"DEMO-1","summary":"Fix login","Priority":"Minor","State":"Open",)"
               R"("Assignee":"Jane Doe","sprints":[{"id":"7","name":"S7","isCurrent":false,"start":null,)"
               R"("finish":null,"archived":false}]})");
 
-    const auto full = list::flatten_issues_for_json(issues, true);
+    const auto full = reference::flatten_issues_for_json(issues, true);
     const auto& raw = full[0].at("customFields");
     ASSERT_EQ(raw.size(), 6u);
     EXPECT_EQ(raw[0].dump(), R"({"name":"Priority","value":{"name":"Major"}})");
     EXPECT_EQ(raw[3].dump(), R"({"name":"","value":"nameless"})");
     EXPECT_EQ(std::prev(full[0].end()).key(), "customFields");
-    EXPECT_TRUE(list::flatten_issues_for_json({}, true).empty());
+    EXPECT_TRUE(reference::flatten_issues_for_json({}, true).empty());
 }
 
 TEST(ListJson, AnIssueWithManyFieldsFlattensInLinearTime) {
@@ -182,12 +184,12 @@ TEST(ListJson, AnIssueWithManyFieldsFlattensInLinearTime) {
         return issues;
     };
     const auto small = issues_with_fields(12'500), large = issues_with_fields(50'000);
-    std::vector<nlohmann::ordered_json> small_flat, flat;  // each step replaces a result of its own size
-    const double ratio = vorn::testing::cost_ratio([&] { small_flat = list::flatten_issues_for_json(small, false); },
-                                                   [&] { flat = list::flatten_issues_for_json(large, false); });
-    ASSERT_EQ(flat[0].size(), 50'003u);  // id, summary, the fields, sprints
-    EXPECT_EQ(std::next(flat[0].begin(), 2).key(), "F0");
-    EXPECT_EQ(flat[0].at("F0"), "last");
+    nlohmann::ordered_json small_flat, flat;  // each step replaces a result of its own size
+    const double ratio = vorn::testing::cost_ratio([&] { small_flat = list::flatten_issue(small[0]); },
+                                                   [&] { flat = list::flatten_issue(large[0]); });
+    ASSERT_EQ(flat.size(), 50'003u);  // id, summary, the fields, sprints
+    EXPECT_EQ(std::next(flat.begin(), 2).key(), "F0");
+    EXPECT_EQ(flat.at("F0"), "last");
     EXPECT_LT(ratio, 10.0) << "four times the fields cost " << ratio << " times as much";
 }
 
@@ -214,15 +216,15 @@ TEST(ListPrinted, PageByPageOutputIsTheWholeDocumentOfTheParts) {
 
                 auto issues = vorn::tracker::api::fetch_issues_all(client, list::search_text(args, cfg), 100);
                 ASSERT_GT(issues.size(), 1u);
-                list::apply_grouping(issues, group_by);
+                reference::apply_grouping(issues, group_by);
                 std::string whole;
                 if (args.json) {
                     nlohmann::ordered_json array = nlohmann::ordered_json::array();
-                    for (auto& object : list::flatten_issues_for_json(issues, args.custom_fields))
+                    for (auto& object : reference::flatten_issues_for_json(issues, args.custom_fields))
                         array.push_back(std::move(object));
                     whole = array.dump(2) + "\n";
                 } else {
-                    whole = list::issues_table_text(issues, vorn::terminal::stdout_width());
+                    whole = reference::issues_table_text(issues, vorn::terminal::stdout_width());
                 }
 
                 std::istringstream in;

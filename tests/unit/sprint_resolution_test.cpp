@@ -98,9 +98,10 @@ TEST(SprintResolution, ChoosesFlagThenWindowThenNumbering) {
 TEST(SprintResolution, NowVariantReadsThePresentClock) {
     const Millis before = vorn::tracker::sprint_resolution::now_millis();
     EXPECT_GT(before, 1'600'000'000'000);
-    // A window around the present is found without injecting a time.
+    // A window around the present is found without injecting a time, when
+    // the board names no sprint of its own.
     const std::vector<Sprint> sprints = {sprint("a", "S 9"), sprint("b", "S 1", false, before - 60'000, before + 60'000)};
-    const Sprint* got = vorn::tracker::sprint_resolution::determine_current_sprint_now(sprints);
+    const Sprint* got = vorn::tracker::sprint_resolution::board_current_sprint_now(sprints, "");
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->id, "b");
 }

@@ -41,9 +41,7 @@ std::string display_name(std::string_view login, const std::optional<std::string
 namespace login {
 
 std::string normalize_base_url(std::string_view text) {
-    std::string_view url = text::trim_space(text);
-    while (url.ends_with('/')) url.remove_suffix(1);
-    return std::string(url);
+    return std::string(tracker::trim_base_url(text::trim_space(text)));
 }
 
 std::string check_url(std::string_view base_url) {

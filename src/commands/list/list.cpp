@@ -43,10 +43,7 @@ std::string sprint_cell(const Issue& issue) {
     return out;
 }
 
-// An issue's row of the table: a place for its number, given once the order
-// is known, then its cells.
-using Row = std::vector<std::string>;
-constexpr std::size_t kRowId = 1;
+}  // namespace
 
 Row table_row(const Issue& issue) {
     return {
@@ -64,7 +61,6 @@ Row table_row(const Issue& issue) {
     };
 }
 
-// The table of `rows` in their order, numbered, followed by the count line.
 std::string table_text(std::vector<Row> rows, std::optional<std::size_t> terminal_width) {
     table::Table t({"#", "ID", "Type", "Status", "Estimation", "Spent Time", "Sprint", "Assignee", "Title"});
     t.set_summary_column(8);
@@ -80,36 +76,6 @@ std::string table_text(std::vector<Row> rows, std::optional<std::size_t> termina
     return text;
 }
 
-// `project`: a stable sort of `items` by (project prefix as unsigned bytes,
-// issue number) of the id each has; `none` keeps their order.
-template <class Item, class IdOf>
-void group_items(std::vector<Item>& items, cli::ListGroupBy group_by, IdOf id_of) {
-    if (group_by == cli::ListGroupBy::None || items.size() < 2) return;
-    struct Key {
-        std::string_view prefix;  // a view into the item's own id
-        std::uint64_t number;
-        std::size_t position;
-    };
-    std::vector<Key> keys;
-    keys.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string_view id = id_of(items[i]);
-        const auto dash = id.rfind('-');
-        keys.push_back({dash == std::string_view::npos ? id : id.substr(0, dash), issue_number(id), i});
-    }
-    // string_view compares like memcmp: byte by byte as unsigned bytes, a
-    // shorter prefix of the longer text first.
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (const int c = a.prefix.compare(b.prefix); c != 0) return c < 0;
-        return a.number < b.number;
-    });
-    std::vector<Item> ordered;
-    ordered.reserve(items.size());
-    for (const auto& key : keys) ordered.push_back(std::move(items[key.position]));
-    items = std::move(ordered);
-}
-
-// One flattened object without its raw "customFields".
 nlohmann::ordered_json flatten_issue(const Issue& issue) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     // The object's own lookup by name walks its members; an issue may carry
@@ -141,6 +107,8 @@ nlohmann::ordered_json flatten_issue(const Issue& issue) {
 nlohmann::ordered_json raw_field_entry(const std::string& name, nlohmann::ordered_json value) {
     return nlohmann::ordered_json{{"name", name}, {"value", std::move(value)}};
 }
+
+namespace {
 
 // `text` (pretty JSON) with every line after the first indented by `by` more
 // blanks, as it appears nested that deep. Texts in JSON hold no line breaks
@@ -222,33 +190,6 @@ std::uint64_t issue_number(std::string_view issue_id) {
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
     return value;
-}
-
-void apply_grouping(std::vector<Issue>& issues, cli::ListGroupBy group_by) {
-    group_items(issues, group_by, [](const Issue& issue) -> std::string_view { return issue.idReadable; });
-}
-
-std::string issues_table_text(const std::vector<Issue>& issues, std::optional<std::size_t> terminal_width) {
-    std::vector<Row> rows;
-    rows.reserve(issues.size());
-    for (const auto& issue : issues) rows.push_back(table_row(issue));
-    return table_text(std::move(rows), terminal_width);
-}
-
-std::vector<nlohmann::ordered_json> flatten_issues_for_json(const std::vector<Issue>& issues,
-                                                            bool include_custom_fields) {
-    std::vector<nlohmann::ordered_json> out;
-    out.reserve(issues.size());
-    for (const auto& issue : issues) {
-        nlohmann::ordered_json object = flatten_issue(issue);
-        if (include_custom_fields) {
-            nlohmann::ordered_json fields = nlohmann::ordered_json::array();
-            for (const auto& field : issue.customFields) fields.push_back(raw_field_entry(field.name, field.value));
-            object["customFields"] = std::move(fields);
-        }
-        out.push_back(std::move(object));
-    }
-    return out;
 }
 
 std::string search_text(const cli::ListArgs& args, const ::vorn::config::Config& cfg) {

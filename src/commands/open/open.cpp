@@ -4,14 +4,14 @@
 
 #include <fmt/core.h>
 
+#include "tracker/client.hpp"
 #include "util/error.hpp"
 #include "util/process.hpp"
 
 namespace vorn::commands::open {
 
 std::string issue_address(std::string_view url, std::string_view issue_id) {
-    while (url.ends_with('/')) url.remove_suffix(1);
-    return fmt::format("{}/issue/{}", url, issue_id);
+    return fmt::format("{}/issue/{}", tracker::trim_base_url(url), issue_id);
 }
 
 std::vector<std::string> browser_candidates(const std::optional<std::string>& browser_env) {

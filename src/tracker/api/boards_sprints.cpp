@@ -52,10 +52,6 @@ BoardSprints list_board_sprints(const Client& client, std::string_view board_nam
     return result;
 }
 
-std::vector<models::Sprint> list_sprints(const Client& client, std::string_view board_name) {
-    return list_board_sprints(client, board_name).sprints;
-}
-
 models::Sprint create_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,
                              std::optional<models::Millis> start, std::optional<models::Millis> finish) {
     if (text::trim_space(sprint_name).empty()) throw ApiError::invalid("sprint name is required");

@@ -31,9 +31,6 @@ models::AgileBoard resolve_board(const Client& client, std::string_view board_na
 // not ask for `archived`, so it reads false here.
 std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_view board_id);
 
-// The sprints of the board named `board_name`.
-std::vector<models::Sprint> list_sprints(const Client& client, std::string_view board_name);
-
 // A board's sprints and the id of the sprint the board names as current
 // (empty: it names none). That sprint, when listed, is flagged isCurrent.
 struct BoardSprints {
