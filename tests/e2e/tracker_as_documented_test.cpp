@@ -4,6 +4,7 @@
 // item's text and author may be null.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,50 @@ TEST(TrackerAsDocumented, EveryWorkItemIsListedAndChecked) {
     const std::string dates = "/api/issues/X-10/timeTracking/workItems?fields=date";
     EXPECT_EQ(targets_from(t, dates),
               (std::vector<std::string>{dates + "&$top=100&$skip=0", dates + "&$top=100&$skip=100"}));
-    // The issue query has no page size of its own and stays as it is.
+}
+
+// Far more assigned issues than a page-less answer holds: those past the
+// first 42 (and past the first page) are checked too.
+TEST(TrackerAsDocumented, WorkCheckChecksEveryAssignedIssue) {
+    TrackerData d = three_issues();
+    const auto* jane = &d.users[0];
+    for (int i = 1; i <= 130; ++i) {
+        const std::string id = fmt::format("B-{}", i);
+        d.add_issue(make_issue(id, fmt::format("Bulk {}", i), "Task", "Open", jane, 0, 0));
+        if (i != 60 && i != 120) d.work_items[id] = {{fmt::format("8-{}", i), k0302, 30, "30m", "jane", "w"}};
+    }
+    for (const char* id : {"X-10", "X-9", "A-1"}) d.work_items[id] = {{"8-0", k0302, 30, "30m", "jane", "w"}};
+    TrackerHome t(std::move(d));
+
+    const RunResult r = t.run({"work", "check", "--date", "2026-03-02"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "- B-60: Bulk 60\n- B-120: Bulk 120\n");
+    const std::string mine = "/api/issues?fields=idReadable,summary,updated&query=for:me";
     EXPECT_EQ(targets_from(t, "/api/issues?"),
-              std::vector<std::string>{"/api/issues?fields=idReadable,summary,updated&query=for:me"});
+              (std::vector<std::string>{mine + "&$top=100&$skip=0", mine + "&$top=100&$skip=100"}));
+}
+
+TEST(TrackerAsDocumented, SearchWithoutTopShowsEveryMatch) {
+    TrackerData d = three_issues();
+    for (int i = 1; i <= 130; ++i)
+        d.add_issue(make_issue(fmt::format("B-{}", i), fmt::format("Bulk {}", i), "Task", "Open", nullptr, 0, 0));
+    TrackerHome t(std::move(d));
+
+    RunResult r = t.run({"search", "Bulk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string all;
+    for (int i = 1; i <= 130; ++i) all += fmt::format("B-{}\tBulk {}\n", i, i);
+    EXPECT_EQ(r.out, all);
+    const std::string search = "/api/issues?" + kSearchFields + "&query=Bulk";
+    EXPECT_EQ(targets_from(t, "/api/issues?"),
+              (std::vector<std::string>{search + "&$top=100&$skip=0", search + "&$top=100&$skip=100"}));
+
+    // With --top the one request asks for that many, as typed.
+    t.tracker.clear_requests();
+    r = t.run({"search", "--top", "50", "Bulk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 50);
+    EXPECT_EQ(targets_from(t, "/api/issues?"), std::vector<std::string>{search + "&$top=50"});
 }
 
 TEST(TrackerAsDocumented, NullTextAndAuthorReadAsEmptyAndUnknown) {

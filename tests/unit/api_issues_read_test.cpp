@@ -131,9 +131,9 @@ TEST_F(IssuesRead, SearchSendsItsPathThenOneSprintRequestPerIssue) {
          kSearch + "%23Unresolved%20for%3Ame&$top=0&$skip=0"},
         {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, "x", 25, std::nullopt); }, kSearch + "x&$top=25"},
         {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, "x", std::nullopt, 50); }, kSearch + "x&$skip=50"},
-        {[&](const vorn::tracker::Client& c) { return api::fetch_issues(c, ""); }, kSearch},
+        {[&](const vorn::tracker::Client& c) { return api::fetch_issues(c, ""); }, kSearch + "&$top=100&$skip=0"},
         {[&](const vorn::tracker::Client& c) { return api::fetch_issues(c, "Board A: {S+1} caf\xC3\xA9 ~_"); },
-         kSearch + "Board%20A%3A%20%7BS%2B1%7D%20caf%C3%A9%20~_"},
+         kSearch + "Board%20A%3A%20%7BS%2B1%7D%20caf%C3%A9%20~_&$top=100&$skip=0"},
     };
     for (const auto& c : cases) {
         tracker.clear_requests();

@@ -40,10 +40,9 @@ std::vector<models::Sprint> issue_sprints(const Client& client, std::string_view
     return read_whole<models::Sprint>(client, path, "sprint");
 }
 
-// Reads the search answer, then each issue's sprints. A sprint request that
-// fails costs that issue its sprints, not the search.
-std::vector<models::Issue> search(const Client& client, const std::string& path) {
-    auto issues = call([&] { return get_json<std::vector<models::Issue>>(client, path); });
+// Reads each issue's sprints. A sprint request that fails costs that issue
+// its sprints, not the search.
+void add_sprints(const Client& client, std::vector<models::Issue>& issues) {
     for (auto& issue : issues) {
         try {
             issue.sprints = issue_sprints(client, issue.idReadable, kListedSprintFields);
@@ -52,6 +51,12 @@ std::vector<models::Issue> search(const Client& client, const std::string& path)
                       {{"issue", issue.idReadable}, {"error", e.message()}});
         }
     }
+}
+
+// Reads the search answer, then each issue's sprints.
+std::vector<models::Issue> search(const Client& client, const std::string& path) {
+    auto issues = call([&] { return get_json<std::vector<models::Issue>>(client, path); });
+    add_sprints(client, issues);
     return issues;
 }
 
@@ -81,7 +86,9 @@ std::vector<models::Issue> fetch_issues_page(const Client& client, std::string_v
 }
 
 std::vector<models::Issue> fetch_issues(const Client& client, std::string_view query) {
-    return search(client, search_path(query));
+    auto issues = read_whole<models::Issue>(client, search_path(query), "issue");
+    add_sprints(client, issues);
+    return issues;
 }
 
 std::vector<models::Issue> fetch_issues_all(const Client& client, std::string_view query, std::uint32_t page_size) {

@@ -28,8 +28,9 @@ std::vector<models::Issue> fetch_issues_page(const Client& client, std::string_v
                                              std::optional<std::uint32_t> page_size,
                                              std::optional<std::uint32_t> offset);
 
-// A search without paging parameters: the tracker decides how many issues it
-// returns. Sprints as for fetch_issues_page.
+// Every issue the search finds, read whole in pages of 100 (a request without
+// a page size gets only the tracker's first few dozen), then the sprints of
+// each as for fetch_issues_page.
 std::vector<models::Issue> fetch_issues(const Client& client, std::string_view query);
 
 // Every page of a search, in order, until a page holds fewer issues than
