@@ -1,7 +1,8 @@
 // The commands against a fake tracker that answers as the documented one
 // does: a collection asked for without $top gives its first 42 entries only,
-// sprints carry no isCurrent (the board names its current sprint), and a work
-// item's text and author may be null.
+// sprints carry no isCurrent (the board names its current sprint), activities
+// come oldest first unless asked to reverse, and a work item's text and
+// author may be null.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,6 +154,49 @@ TEST(TrackerAsDocumented, SearchWithoutTopShowsEveryMatch) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 50);
     EXPECT_EQ(targets_from(t, "/api/issues?"), std::vector<std::string>{search + "&$top=50"});
+}
+
+// A busy issue: the newest changes are the ones shown, oldest of them first.
+TEST(TrackerAsDocumented, HistoryShowsTheNewestChangesOldestFirst) {
+    TrackerData d = three_issues();
+    auto* issue = d.mutable_issue("X-9");
+    for (int i = 1; i <= 150; ++i)
+        record_activity(d, *issue, "SummaryCategory", "summary", fmt::format("s-{}", i - 1), fmt::format("s-{}", i));
+    TrackerHome t(std::move(d));
+
+    RunResult r = t.run({"issue", "history", "X-9", "--category", "SummaryCategory", "--limit", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto at = [&](const std::string& part) { return r.out.find(part); };
+    ASSERT_NE(at("s-147 -> s-148\n"), std::string::npos) << r.out;
+    EXPECT_LT(at("s-147 -> s-148\n"), at("s-148 -> s-149\n"));
+    EXPECT_LT(at("s-148 -> s-149\n"), at("s-149 -> s-150\n"));
+    EXPECT_NE(at("s-149 -> s-150\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.starts_with("Activity history for X-9 (3 entries):\n")) << r.out;
+
+    r = t.run({"issue", "history", "X-9", "--category", "SummaryCategory", "--limit", "3", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> added;
+    for (const auto& a : Json::parse(r.out)) added.push_back(a["added"].get<std::string>());
+    EXPECT_EQ(added, (std::vector<std::string>{"s-148", "s-149", "s-150"}));
+}
+
+// A linked issue and a user carry none of a value's names: the history shows
+// the readable id, the full name or the login, never the database id.
+TEST(TrackerAsDocumented, HistoryNamesLinkedIssuesAndUsers) {
+    TrackerData d = three_issues();
+    auto* issue = d.mutable_issue("X-9");
+    record_activity(d, *issue, "LinksCategory", "relates to", nullptr,
+                    Json::array({Json{{"id", "2-16"}, {"idReadable", "X-10"}, {"summary", "Tenth"}, {"$type", "Issue"}}}));
+    record_activity(d, *issue, "CustomFieldCategory", "Assignee",
+                    Json::array({Json{{"id", "1-1"}, {"login", "jane"}, {"fullName", "Jane Doe"}, {"$type", "User"}}}),
+                    Json::array({Json{{"id", "1-2"}, {"login", "sam"}, {"fullName", ""}, {"$type", "User"}}}));
+    TrackerHome t(std::move(d));
+
+    const RunResult r = t.run({"issue", "history", "X-9"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" - -> X-10\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Jane Doe -> sam\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("$type"), std::string::npos) << r.out;
 }
 
 TEST(TrackerAsDocumented, NullTextAndAuthorReadAsEmptyAndUnknown) {

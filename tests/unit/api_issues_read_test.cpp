@@ -39,8 +39,8 @@ const std::string kSearch =
     "assignee(fullName,login)&query=";
 const std::string kActivities =
     "/api/issues/ABC-12/activities?fields=id,timestamp,author(login,fullName),category(id),"
-    "field(name,customField(name)),added(name,id,localizedName,shortName,text),"
-    "removed(name,id,localizedName,shortName,text)";
+    "field(name,customField(name)),added(name,id,localizedName,shortName,text,idReadable,fullName,login),"
+    "removed(name,id,localizedName,shortName,text,idReadable,fullName,login)";
 
 // Log events seen while alive, fields rendered as text.
 struct LogCapture {
@@ -535,7 +535,7 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
         std::vector<std::size_t> pages;  // entries per page
         std::vector<std::size_t> skips;
         std::size_t returned;
-        std::string last_id;
+        std::string oldest_kept;  // the last kept of the tracker's newest-first answer
     };
     const std::vector<Case> cases = {
         {100, {100, 100}, {0}, 100, "a0-99"},
@@ -555,12 +555,13 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
         const auto got = api::list_issue_activities(client, "ABC-12", {}, std::nullopt, std::nullopt, c.limit);
 
         std::vector<std::string> want;
-        for (std::size_t skip : c.skips) want.push_back(fmt::format("GET {}&$top=100&$skip={}", kActivities, skip));
+        for (std::size_t skip : c.skips) want.push_back(fmt::format("GET {}&reverse=true&$top=100&$skip={}", kActivities, skip));
         EXPECT_EQ(sent(tracker), want);
         ASSERT_EQ(got.size(), c.returned);
+        // Turned around: the oldest kept first, the newest ("a0-0") last.
         if (!got.empty()) {
-            EXPECT_EQ(got.front().id, "a0-0");
-            EXPECT_EQ(got.back().id, c.last_id);
+            EXPECT_EQ(got.front().id, c.oldest_kept);
+            EXPECT_EQ(got.back().id, "a0-0");
             EXPECT_EQ(got.front().category.id, "CommentsCategory");
         }
     }
@@ -596,7 +597,7 @@ TEST(IssuesReadActivities, FilterParametersInFixedOrder) {
         serve_activities(tracker, {1});
         vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
         api::list_issue_activities(client, "ABC-12", c.categories, c.start, c.end, 50);
-        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + kActivities + c.filter + "&$top=100&$skip=0"});
+        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + kActivities + c.filter + "&reverse=true&$top=100&$skip=0"});
     }
 }
 
@@ -606,7 +607,7 @@ TEST(IssuesReadActivities, FailingLaterPageDiscardsEarlierOnes) {
     vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
     const vorn::tracker::ApiError e = api_error_of([&] { api::list_issue_activities(client, "ABC-12", {}, {}, {}, 500); });
     ASSERT_NE(e.client_error(), nullptr);
-    EXPECT_EQ(e.client_error()->url(), tracker.url() + kActivities + "&$top=100&$skip=100");
+    EXPECT_EQ(e.client_error()->url(), tracker.url() + kActivities + "&reverse=true&$top=100&$skip=100");
 }
 
 }  // namespace

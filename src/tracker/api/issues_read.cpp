@@ -1,5 +1,6 @@
 #include "tracker/api/issues_read.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -28,9 +29,12 @@ constexpr std::string_view kCommentFields = "id,created,updated,text,author(logi
 constexpr std::string_view kWorkItemFields = "date,duration(minutes,presentation),author(login,fullName),text";
 constexpr std::string_view kLinkFields =
     "linkType(name,localizedName,sourceToTarget,targetToSource,directed),issues(idReadable,summary,resolved)";
+// An added or removed item may be a value, a tag, an issue (idReadable) or a
+// user (fullName, login): each is asked for what names it.
 constexpr std::string_view kActivityFields =
     "id,timestamp,author(login,fullName),category(id),field(name,customField(name)),"
-    "added(name,id,localizedName,shortName,text),removed(name,id,localizedName,shortName,text)";
+    "added(name,id,localizedName,shortName,text,idReadable,fullName,login),"
+    "removed(name,id,localizedName,shortName,text,idReadable,fullName,login)";
 constexpr std::string_view kCustomFieldFields = "customFields(name,value($type,name,presentation,fullName,login,minutes,text))";
 
 constexpr std::uint32_t kActivityPageSize = 100;
@@ -174,6 +178,9 @@ std::vector<models::Activity> list_issue_activities(const Client& client, std::s
     }
     if (start) base += fmt::format("&start={}", *start);
     if (end) base += fmt::format("&end={}", *end);
+    // The tracker lists the oldest first unless asked otherwise; the newest
+    // are the ones worth keeping when there are more than `limit`.
+    base += "&reverse=true";
 
     std::vector<models::Activity> result;
     std::uint64_t skip = 0;
@@ -192,6 +199,9 @@ std::vector<models::Activity> list_issue_activities(const Client& client, std::s
         skip += kActivityPageSize;
     }
     if (result.size() > limit) result.resize(limit);
+    // Shown oldest first. Turned around rather than sorted: timestamps can be
+    // missing or tied, and the tracker's order is the one to keep.
+    std::reverse(result.begin(), result.end());
     return result;
 }
 

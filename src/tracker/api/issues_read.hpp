@@ -54,10 +54,11 @@ std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string
 // "links: skipped entry <n>: ..." for one unreadable link).
 models::IssueInspect inspect_issue(const Client& client, std::string_view issue_id);
 
-// The issue's change history in the tracker's order, at most `limit` entries,
-// read in pages of 100. `categories` (joined by ",", sent only when not
-// empty), `start` and `end` filter on the tracker's side. The first page is
-// always read; any failing page fails the whole call.
+// The issue's newest `limit` changes, oldest first: asked newest first
+// ("&reverse=true"), read in pages of 100 until `limit` are held, then turned
+// around. `categories` (joined by ",", sent only when not empty), `start` and
+// `end` filter on the tracker's side. The first page is always read; any
+// failing page fails the whole call.
 std::vector<models::Activity> list_issue_activities(const Client& client, std::string_view issue_id,
                                                     const std::vector<std::string>& categories,
                                                     std::optional<models::Millis> start,
