@@ -123,7 +123,8 @@ TEST(IssueInspect, FailedSideRequestsBecomeWarningsInTextAndJson) {
             EXPECT_NE(r.out.find("Sprints:\n  (none)\n"), std::string::npos) << r.out;
             EXPECT_TRUE(r.out.ends_with("\nWarnings:\n  - " + comments_warning + "\n  - sprints: HTTP 404 from " +
                                         t.tracker.url() +
-                                        "/api/issues/X-9/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0: gone\n"))
+                                        "/api/issues/X-9/sprints?fields=id,name,isCurrent,start,finish,archived,"
+                                        "agile(currentSprint(id))&$top=100&$skip=0: gone\n"))
                 << r.out;
             continue;
         }

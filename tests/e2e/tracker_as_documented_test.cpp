@@ -199,6 +199,55 @@ TEST(TrackerAsDocumented, HistoryNamesLinkedIssuesAndUsers) {
     EXPECT_EQ(r.out.find("$type"), std::string::npos) << r.out;
 }
 
+// The board names its current sprint; the issue's sprint views mark it.
+TEST(TrackerAsDocumented, IssueSprintViewsMarkTheSprintTheBoardNames) {
+    struct Case {
+        const char* name;
+        std::string named;  // the board's currentSprint
+        bool carry_flag;    // the tracker sends isCurrent (Sprint 2 flagged)
+        bool first_current, second_current;
+    };
+    const std::vector<Case> cases = {
+        {"the board names the second sprint", "109-2", false, false, true},
+        {"the board names the first sprint", "109-1", false, true, false},
+        {"the board names none", "", false, false, false},
+        {"the tracker flags the second sprint", "", true, false, true},
+    };
+    const auto mark = [](bool current, const char* name) {
+        return fmt::format("{}{}{}\n", current ? "* " : "  ", name, current ? " [current]" : "");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackerData d = three_issues();
+        d.boards[0].currentSprint = c.named;
+        d.sprints_carry_is_current = c.carry_flag;
+        TrackerHome t(std::move(d));
+
+        RunResult r = t.run({"issue", "sprint", "show", "X-10"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Sprints for issue 'X-10':\n" + mark(c.first_current, "Sprint 1") +
+                             mark(c.second_current, "Sprint 2"));
+
+        r = t.run({"issue", "sprint", "show", "X-10", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json sprints = Json::parse(r.out);
+        ASSERT_EQ(sprints.size(), 2u) << r.out;
+        EXPECT_EQ(sprints[0]["isCurrent"], c.first_current);
+        EXPECT_EQ(sprints[1]["isCurrent"], c.second_current);
+        EXPECT_FALSE(has(r.out, "agile")) << r.out;
+
+        r = t.run({"issue", "inspect", "X-10", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json inspected = Json::parse(r.out);
+        EXPECT_EQ(inspected["sprints"][1]["isCurrent"], c.second_current);
+        EXPECT_FALSE(has(r.out, "agile")) << r.out;
+
+        r = t.run({"issue", "inspect", "X-10"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(has(r.out, "  - Sprint 2 [current]\n"), c.second_current) << r.out;
+    }
+}
+
 TEST(TrackerAsDocumented, NullTextAndAuthorReadAsEmptyAndUnknown) {
     TrackerData d = three_issues();
     d.work_items["X-10"] = {{"8-1", k0302, 30, "30m", "jane", std::nullopt},

@@ -323,7 +323,8 @@ TEST(IssuesReadAllPages, ATrackerThatIgnoresSkipStopsTheWalkAtTheRepeatedPage) {
 // ---- one issue: sprints, custom fields ------------------------------------
 
 TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
-    const std::string sprints_target = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0";
+    const std::string sprints_target = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived,"
+    "agile(currentSprint(id))&$top=100&$skip=0";
     const std::string fields_target =
         "/api/issues/ABC-12?fields=customFields(name,value($type,name,presentation,fullName,login,minutes,text))";
     struct Case {
@@ -333,11 +334,19 @@ TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
         std::string want;
     };
     const std::vector<Case> cases = {
+        // Current when flagged or named by its board (read, not written).
         {sprints_target,
-         R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},{"id":"1-3","name":"S"}])",
+         R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},{"id":"1-3","name":"S"},)"
+         R"({"id":"1-4","name":"T","agile":{"currentSprint":{"id":"1-4"}}},)"
+         R"({"id":"1-5","name":"U","agile":{"currentSprint":{"id":"1-4"}}},)"
+         R"({"id":"1-6","name":"V","agile":{"currentSprint":null}},{"id":"1-7","name":"W","agile":null}])",
          [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_issue_sprints(c, "ABC-12")); },
          R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},)"
-         R"({"id":"1-3","name":"S","isCurrent":false,"start":null,"finish":null,"archived":false}])"},
+         R"({"id":"1-3","name":"S","isCurrent":false,"start":null,"finish":null,"archived":false},)"
+         R"({"id":"1-4","name":"T","isCurrent":true,"start":null,"finish":null,"archived":false},)"
+         R"({"id":"1-5","name":"U","isCurrent":false,"start":null,"finish":null,"archived":false},)"
+         R"({"id":"1-6","name":"V","isCurrent":false,"start":null,"finish":null,"archived":false},)"
+         R"({"id":"1-7","name":"W","isCurrent":false,"start":null,"finish":null,"archived":false}])"},
         {fields_target,
          R"({"$type":"Issue","customFields":[{"name":"Estimation","value":{"$type":"PeriodValue","minutes":90}},)"
          R"({"name":"Assignee","value":null}]})",
@@ -387,7 +396,8 @@ const std::string kInspectIssue =
 const std::string kInspectComments = "/api/issues/ABC-12/comments?fields=id,created,updated,text,author(login,fullName)&$top=100&$skip=0";
 const std::string kInspectWork =
     "/api/issues/ABC-12/timeTracking/workItems?fields=date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
-const std::string kInspectSprints = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0";
+const std::string kInspectSprints = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived,"
+    "agile(currentSprint(id))&$top=100&$skip=0";
 const std::string kInspectLinks =
     "/api/issues/ABC-12/links?fields=linkType(name,localizedName,sourceToTarget,targetToSource,directed),"
     "issues(idReadable,summary,resolved)&$top=100&$skip=0";

@@ -22,7 +22,9 @@ constexpr std::string_view kLogTarget = "vorn::vorn::api";
 constexpr std::string_view kSearchFields =
     "idReadable,summary,customFields(name,value(login,fullName,presentation,name)),assignee(fullName,login)";
 constexpr std::string_view kListedSprintFields = "id,name";
-constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived";
+// The tracker's sprints need not carry a current flag; the board names its
+// current sprint, so each sprint's board is asked for that one.
+constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived,agile(currentSprint(id))";
 constexpr std::string_view kInspectFields =
     "idReadable,summary,description,customFields(name,value(login,fullName,presentation,name,minutes))";
 constexpr std::string_view kCommentFields = "id,created,updated,text,author(login,fullName)";
@@ -130,7 +132,15 @@ void for_each_issue_page(const Client& client, std::string_view query, std::uint
 }
 
 std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string_view issue_id) {
-    return issue_sprints(client, issue_id, kSprintFields);
+    const std::string path = fmt::format("/api/issues/{}/sprints?fields={}", segment(issue_id), kSprintFields);
+    const auto read = read_whole<models::IssueSprint>(client, path, "sprint");
+    std::vector<models::Sprint> sprints;
+    sprints.reserve(read.size());
+    for (const auto& s : read) {
+        const bool named = s.agile && s.agile->currentSprint && !s.id.empty() && s.agile->currentSprint->id == s.id;
+        sprints.push_back({s.id, s.name, s.isCurrent || named, s.start, s.finish, s.archived});
+    }
+    return sprints;
 }
 
 models::IssueInspect inspect_issue(const Client& client, std::string_view issue_id) {

@@ -44,7 +44,9 @@ std::vector<models::Issue> fetch_issues_all(const Client& client, std::string_vi
 void for_each_issue_page(const Client& client, std::string_view query, std::uint32_t page_size,
                          const std::function<void(std::vector<models::Issue>& page)>& take);
 
-// The sprints of one issue (id, name, isCurrent, start, finish, archived).
+// The sprints of one issue (id, name, isCurrent, start, finish, archived),
+// each with its board's current sprint: a sprint is current when the tracker
+// flags it or its board names it.
 std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string_view issue_id);
 
 // The issue with its description and custom fields, then its comments, work
