@@ -41,9 +41,8 @@ constexpr std::string_view kCustomFieldFields = "customFields(name,value($type,n
 
 constexpr std::uint32_t kActivityPageSize = 100;
 
-std::vector<models::Sprint> issue_sprints(const Client& client, std::string_view issue_id, std::string_view fields) {
-    const std::string path = fmt::format("/api/issues/{}/sprints?fields={}", segment(issue_id), fields);
-    return read_whole<models::Sprint>(client, path, "sprint");
+std::string sprints_path(std::string_view issue_id, std::string_view fields) {
+    return fmt::format("/api/issues/{}/sprints?fields={}", segment(issue_id), fields);
 }
 
 // Reads each issue's sprints. A sprint request that fails costs that issue
@@ -51,7 +50,8 @@ std::vector<models::Sprint> issue_sprints(const Client& client, std::string_view
 void add_sprints(const Client& client, std::vector<models::Issue>& issues) {
     for (auto& issue : issues) {
         try {
-            issue.sprints = issue_sprints(client, issue.idReadable, kListedSprintFields);
+            issue.sprints =
+                read_whole<models::Sprint>(client, sprints_path(issue.idReadable, kListedSprintFields), "sprint");
         } catch (const ApiError& e) {
             log::warn(kLogTarget, "could not fetch sprints for issue; continuing",
                       {{"issue", issue.idReadable}, {"error", e.message()}});
@@ -132,8 +132,7 @@ void for_each_issue_page(const Client& client, std::string_view query, std::uint
 }
 
 std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string_view issue_id) {
-    const std::string path = fmt::format("/api/issues/{}/sprints?fields={}", segment(issue_id), kSprintFields);
-    const auto read = read_whole<models::IssueSprint>(client, path, "sprint");
+    const auto read = read_whole<models::IssueSprint>(client, sprints_path(issue_id, kSprintFields), "sprint");
     std::vector<models::Sprint> sprints;
     sprints.reserve(read.size());
     for (const auto& s : read) {
