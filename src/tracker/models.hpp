@@ -218,11 +218,29 @@ struct VcsProcessor {
     std::string serverUrl;
 };
 
-// ------------------------------------------------ shapes only the work check and field listing read
+// ------------------------------------------------ shapes only the work check, the field listing and an issue's sprints read
 
 struct AssignedIssue {
     std::string idReadable;
     std::string summary;
+};
+
+// A sprint's board as the sprint names it: only the sprint the board holds
+// current (none when the board names none).
+struct SprintBoard {
+    std::optional<SprintRef> currentSprint;
+};
+
+// A sprint as an issue's sprint list gives it when its board is asked for the
+// board's current sprint; the commands get a Sprint made from it.
+struct IssueSprint {
+    std::string id;
+    std::string name;
+    bool isCurrent = false;
+    std::optional<Millis> start;
+    std::optional<Millis> finish;
+    bool archived = false;
+    std::optional<SprintBoard> agile;
 };
 
 struct WorkItemDateOnly {
@@ -570,6 +588,32 @@ struct Table<models::AssignedIssue> {
 };
 
 template <>
+struct Table<models::SprintBoard> {
+    using T = models::SprintBoard;
+    static constexpr std::string_view name = "SprintBoard";
+    static constexpr Use use = Use::read_only;
+    static constexpr auto members = std::tuple{
+        field<Read::optional, Write::omitted_when_none>("currentSprint", &T::currentSprint),
+    };
+};
+
+template <>
+struct Table<models::IssueSprint> {
+    using T = models::IssueSprint;
+    static constexpr std::string_view name = "Sprint";
+    static constexpr Use use = Use::read_only;
+    static constexpr auto members = std::tuple{
+        field<Read::required, Write::always>("id", &T::id),
+        field<Read::required, Write::always>("name", &T::name),
+        field<Read::defaulted, Write::always>("isCurrent", &T::isCurrent),
+        field<Read::optional, Write::always>("start", &T::start),
+        field<Read::optional, Write::always>("finish", &T::finish),
+        field<Read::defaulted, Write::always>("archived", &T::archived),
+        field<Read::optional, Write::omitted_when_none>("agile", &T::agile),
+    };
+};
+
+template <>
 struct Table<models::WorkItemDateOnly> {
     using T = models::WorkItemDateOnly;
     static constexpr std::string_view name = "WorkItemDateOnly";
@@ -602,7 +646,7 @@ struct Table<models::CustomFieldsOnly> {
     X(models::IssueLinkType) X(models::IssueLink) X(models::WorkDuration) X(models::WorkItem)                 \
     X(models::WorkItemFull) X(models::Activity) X(models::ActivityCategory) X(models::ActivityField)          \
     X(models::ActivityCustomFieldRef) X(models::AssignedIssue) X(models::WorkItemDateOnly)                    \
-    X(models::CustomFieldsOnly) X(nlohmann::ordered_json)
+    X(models::CustomFieldsOnly) X(models::IssueSprint) X(nlohmann::ordered_json)
 
 #define VORN_WRITE_RECORDS(X)                                                                                 \
     X(models::Issue) X(models::CustomField) X(models::Sprint) X(models::AgileBoard) X(models::User)            \

@@ -18,7 +18,8 @@ namespace {
 
 const std::string kActivityPath =
     "/api/issues/X-9/activities?fields=id,timestamp,author(login,fullName),category(id),field(name,customField(name)),"
-    "added(name,id,localizedName,shortName,text),removed(name,id,localizedName,shortName,text)";
+    "added(name,id,localizedName,shortName,text,idReadable,fullName,login),"
+    "removed(name,id,localizedName,shortName,text,idReadable,fullName,login)";
 
 // `n` activities in the tracker's JSON, ids from `first` on.
 std::string activities_json(int n, int first = 0) {
@@ -123,7 +124,8 @@ TEST(IssueInspect, FailedSideRequestsBecomeWarningsInTextAndJson) {
             EXPECT_NE(r.out.find("Sprints:\n  (none)\n"), std::string::npos) << r.out;
             EXPECT_TRUE(r.out.ends_with("\nWarnings:\n  - " + comments_warning + "\n  - sprints: HTTP 404 from " +
                                         t.tracker.url() +
-                                        "/api/issues/X-9/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0: gone\n"))
+                                        "/api/issues/X-9/sprints?fields=id,name,isCurrent,start,finish,archived,"
+                                        "agile(currentSprint(id))&$top=100&$skip=0: gone\n"))
                 << r.out;
             continue;
         }
@@ -157,21 +159,21 @@ TEST(IssueHistory, RequestsCarryCategoriesAndDatesAndPageByOneHundred) {
         std::string heading;
     };
     const std::vector<Case> cases = {
-        {{}, {"0"}, {kActivityPath + defaults + "&$top=100&$skip=0"}, "No activities for X-9 in the requested window.\n"},
+        {{}, {"0"}, {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0"}, "No activities for X-9 in the requested window.\n"},
         {{"--category", "CommentsCategory", "--since", "2024-01-01", "--until", "2024-01-02", "--limit", "1"},
          {"3"},
-         {kActivityPath + "&categories=CommentsCategory&start=1704067200000&end=1704153600000&$top=100&$skip=0"},
+         {kActivityPath + "&categories=CommentsCategory&start=1704067200000&end=1704153600000&reverse=true&$top=100&$skip=0"},
          "Activity history for X-9 (1 entries):\n"},
-        {{"--category", "A B", "--category", "C"}, {"2"}, {kActivityPath + "&categories=A%20B%2CC&$top=100&$skip=0"},
+        {{"--category", "A B", "--category", "C"}, {"2"}, {kActivityPath + "&categories=A%20B%2CC&reverse=true&$top=100&$skip=0"},
          "Activity history for X-9 (2 entries):\n"},
         // A full page within the limit asks for the next; an empty one ends it.
         {{"--limit", "150"}, {"100", "0"},
-         {kActivityPath + defaults + "&$top=100&$skip=0", kActivityPath + defaults + "&$top=100&$skip=100"},
+         {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0", kActivityPath + defaults + "&reverse=true&$top=100&$skip=100"},
          "Activity history for X-9 (100 entries):\n"},
-        {{"--limit", "100"}, {"100"}, {kActivityPath + defaults + "&$top=100&$skip=0"},
+        {{"--limit", "100"}, {"100"}, {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0"},
          "Activity history for X-9 (100 entries):\n"},
         {{"--limit", "150"}, {"100", "100"},
-         {kActivityPath + defaults + "&$top=100&$skip=0", kActivityPath + defaults + "&$top=100&$skip=100"},
+         {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0", kActivityPath + defaults + "&reverse=true&$top=100&$skip=100"},
          "Activity history for X-9 (150 entries):\n"},
     };
     for (const auto& c : cases) {
@@ -193,16 +195,17 @@ TEST(IssueHistory, RequestsCarryCategoriesAndDatesAndPageByOneHundred) {
 TEST(IssueHistory, ListingSummarizesChangesAndPadsColumnsWithoutCutting) {
     TrackerHome t(three_issues());
     const std::string long_text(70, 'x');
+    // Newest first, as the tracker answers when asked to reverse.
     t.tracker.script("GET", "/api/issues/X-9/activities", {Reply::json(R"([
-      {"id":"1","timestamp":1704067200000,"author":{"login":"jane","fullName":""},"category":{"id":"TagsCategory"},
-       "field":{"name":"tags"},"added":[{"name":"ux","id":"t1"},{"shortName":"UI","name":"ui"}],"removed":null},
+      {"id":"4","timestamp":1704078000000,"author":{"login":"ann"},"category":{"id":"CustomFieldCategory"},
+       "field":{"name":""},"removed":[],"added":[90, true]},
+      {"id":"3","timestamp":1704074400000,"author":{},"category":{"id":"SummaryCategory"},"field":null,
+       "removed":"short","added":")" + long_text + R"("},
       {"id":"2","timestamp":1704070800000,"author":{"fullName":"Maximilian Alexander Long-Name"},
        "category":{"id":"CustomFieldCategory"},"field":{"name":"State"},"removed":[{"localizedName":"Offen","name":"Open"}],
        "added":{"text":"","name":"Done"}},
-      {"id":"3","timestamp":1704074400000,"author":{},"category":{"id":"SummaryCategory"},"field":null,
-       "removed":"short","added":")" + long_text + R"("},
-      {"id":"4","timestamp":1704078000000,"author":{"login":"ann"},"category":{"id":"CustomFieldCategory"},
-       "field":{"name":""},"removed":[],"added":[90, true]}])")});
+      {"id":"1","timestamp":1704067200000,"author":{"login":"jane","fullName":""},"category":{"id":"TagsCategory"},
+       "field":{"name":"tags"},"added":[{"name":"ux","id":"t1"},{"shortName":"UI","name":"ui"}],"removed":null}])")});
     const RunResult r = t.run({"-q", "issue", "history", "X-9"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,

@@ -22,11 +22,12 @@ TEST(SearchCommand, WordsBecomeOneSearchTextAndIssuesPrintOnePerLine) {
     };
     const std::vector<Case> cases = {
         // One empty word: an empty search text; the fake then matches everything.
-        {{""}, "/api/issues?" + kSearchFields + "&query=", "X-10\tTenth\nX-9\tNinth\nA-1\tFirst\n"},
-        {{"#Unresolved", "Type:", "Bug"}, "/api/issues?" + kSearchFields + "&query=%23Unresolved%20Type%3A%20Bug",
+        {{""}, "/api/issues?" + kSearchFields + "&query=&$top=100&$skip=0", "X-10\tTenth\nX-9\tNinth\nA-1\tFirst\n"},
+        {{"#Unresolved", "Type:", "Bug"},
+         "/api/issues?" + kSearchFields + "&query=%23Unresolved%20Type%3A%20Bug&$top=100&$skip=0",
          "X-10\tTenth\n"},
         {{"--top", "2", "n"}, "/api/issues?" + kSearchFields + "&query=n&$top=2", "X-10\tTenth\nX-9\tNinth\n"},
-        {{"a", "b"}, "/api/issues?" + kSearchFields + "&query=a%20b", "No issues match `a b`.\n"},
+        {{"a", "b"}, "/api/issues?" + kSearchFields + "&query=a%20b&$top=100&$skip=0", "No issues match `a b`.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first_target);
@@ -65,7 +66,7 @@ TEST(SearchCommand, JsonFormAndErrors) {
     r = t.run({"search", "x"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: search\n\nCaused by:\n    HTTP 400 from " + t.tracker.url() + "/api/issues?" +
-                         kSearchFields + "&query=x: cannot parse\n");
+                         kSearchFields + "&query=x&$top=100&$skip=0: cannot parse\n");
     EXPECT_EQ(r.out, "");
 }
 

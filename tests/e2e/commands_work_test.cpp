@@ -27,7 +27,7 @@ constexpr Millis kHour = 3600LL * 1000;
 constexpr Millis k0302 = 1772409600000;
 
 std::string check_items(const std::string& id) { return "/api/issues/" + id + "/timeTracking/workItems?fields=date&$top=100&$skip=0"; }
-const std::string kMine = "/api/issues?fields=idReadable,summary,updated&query=for:me";
+const std::string kMine = "/api/issues?fields=idReadable,summary,updated&query=for:me&$top=100&$skip=0";
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 // The commands against a fake tracker that answers as the documented one
 // does: a collection asked for without $top gives its first 42 entries only,
-// sprints carry no isCurrent (the board names its current sprint), and a work
-// item's text and author may be null.
+// sprints carry no isCurrent (the board names its current sprint), activities
+// come oldest first unless asked to reverse, and a work item's text and
+// author may be null.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,9 +110,142 @@ TEST(TrackerAsDocumented, EveryWorkItemIsListedAndChecked) {
     const std::string dates = "/api/issues/X-10/timeTracking/workItems?fields=date";
     EXPECT_EQ(targets_from(t, dates),
               (std::vector<std::string>{dates + "&$top=100&$skip=0", dates + "&$top=100&$skip=100"}));
-    // The issue query has no page size of its own and stays as it is.
+}
+
+// Far more assigned issues than a page-less answer holds: those past the
+// first 42 (and past the first page) are checked too.
+TEST(TrackerAsDocumented, WorkCheckChecksEveryAssignedIssue) {
+    TrackerData d = three_issues();
+    const auto* jane = &d.users[0];
+    for (int i = 1; i <= 130; ++i) {
+        const std::string id = fmt::format("B-{}", i);
+        d.add_issue(make_issue(id, fmt::format("Bulk {}", i), "Task", "Open", jane, 0, 0));
+        if (i != 60 && i != 120) d.work_items[id] = {{fmt::format("8-{}", i), k0302, 30, "30m", "jane", "w"}};
+    }
+    for (const char* id : {"X-10", "X-9", "A-1"}) d.work_items[id] = {{"8-0", k0302, 30, "30m", "jane", "w"}};
+    TrackerHome t(std::move(d));
+
+    const RunResult r = t.run({"work", "check", "--date", "2026-03-02"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "- B-60: Bulk 60\n- B-120: Bulk 120\n");
+    const std::string mine = "/api/issues?fields=idReadable,summary,updated&query=for:me";
     EXPECT_EQ(targets_from(t, "/api/issues?"),
-              std::vector<std::string>{"/api/issues?fields=idReadable,summary,updated&query=for:me"});
+              (std::vector<std::string>{mine + "&$top=100&$skip=0", mine + "&$top=100&$skip=100"}));
+}
+
+TEST(TrackerAsDocumented, SearchWithoutTopShowsEveryMatch) {
+    TrackerData d = three_issues();
+    for (int i = 1; i <= 130; ++i)
+        d.add_issue(make_issue(fmt::format("B-{}", i), fmt::format("Bulk {}", i), "Task", "Open", nullptr, 0, 0));
+    TrackerHome t(std::move(d));
+
+    RunResult r = t.run({"search", "Bulk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string all;
+    for (int i = 1; i <= 130; ++i) all += fmt::format("B-{}\tBulk {}\n", i, i);
+    EXPECT_EQ(r.out, all);
+    const std::string search = "/api/issues?" + kSearchFields + "&query=Bulk";
+    EXPECT_EQ(targets_from(t, "/api/issues?"),
+              (std::vector<std::string>{search + "&$top=100&$skip=0", search + "&$top=100&$skip=100"}));
+
+    // With --top the one request asks for that many, as typed.
+    t.tracker.clear_requests();
+    r = t.run({"search", "--top", "50", "Bulk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 50);
+    EXPECT_EQ(targets_from(t, "/api/issues?"), std::vector<std::string>{search + "&$top=50"});
+}
+
+// A busy issue: the newest changes are the ones shown, oldest of them first.
+TEST(TrackerAsDocumented, HistoryShowsTheNewestChangesOldestFirst) {
+    TrackerData d = three_issues();
+    auto* issue = d.mutable_issue("X-9");
+    for (int i = 1; i <= 150; ++i)
+        record_activity(d, *issue, "SummaryCategory", "summary", fmt::format("s-{}", i - 1), fmt::format("s-{}", i));
+    TrackerHome t(std::move(d));
+
+    RunResult r = t.run({"issue", "history", "X-9", "--category", "SummaryCategory", "--limit", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto at = [&](const std::string& part) { return r.out.find(part); };
+    ASSERT_NE(at("s-147 -> s-148\n"), std::string::npos) << r.out;
+    EXPECT_LT(at("s-147 -> s-148\n"), at("s-148 -> s-149\n"));
+    EXPECT_LT(at("s-148 -> s-149\n"), at("s-149 -> s-150\n"));
+    EXPECT_NE(at("s-149 -> s-150\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.starts_with("Activity history for X-9 (3 entries):\n")) << r.out;
+
+    r = t.run({"issue", "history", "X-9", "--category", "SummaryCategory", "--limit", "3", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> added;
+    for (const auto& a : Json::parse(r.out)) added.push_back(a["added"].get<std::string>());
+    EXPECT_EQ(added, (std::vector<std::string>{"s-148", "s-149", "s-150"}));
+}
+
+// A linked issue and a user carry none of a value's names: the history shows
+// the readable id, the full name or the login, never the database id.
+TEST(TrackerAsDocumented, HistoryNamesLinkedIssuesAndUsers) {
+    TrackerData d = three_issues();
+    auto* issue = d.mutable_issue("X-9");
+    record_activity(d, *issue, "LinksCategory", "relates to", nullptr,
+                    Json::array({Json{{"id", "2-16"}, {"idReadable", "X-10"}, {"summary", "Tenth"}, {"$type", "Issue"}}}));
+    record_activity(d, *issue, "CustomFieldCategory", "Assignee",
+                    Json::array({Json{{"id", "1-1"}, {"login", "jane"}, {"fullName", "Jane Doe"}, {"$type", "User"}}}),
+                    Json::array({Json{{"id", "1-2"}, {"login", "sam"}, {"fullName", ""}, {"$type", "User"}}}));
+    TrackerHome t(std::move(d));
+
+    const RunResult r = t.run({"issue", "history", "X-9"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" - -> X-10\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" Jane Doe -> sam\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("$type"), std::string::npos) << r.out;
+}
+
+// The board names its current sprint; the issue's sprint views mark it.
+TEST(TrackerAsDocumented, IssueSprintViewsMarkTheSprintTheBoardNames) {
+    struct Case {
+        const char* name;
+        std::string named;  // the board's currentSprint
+        bool carry_flag;    // the tracker sends isCurrent (Sprint 2 flagged)
+        bool first_current, second_current;
+    };
+    const std::vector<Case> cases = {
+        {"the board names the second sprint", "109-2", false, false, true},
+        {"the board names the first sprint", "109-1", false, true, false},
+        {"the board names none", "", false, false, false},
+        {"the tracker flags the second sprint", "", true, false, true},
+    };
+    const auto mark = [](bool current, const char* name) {
+        return fmt::format("{}{}{}\n", current ? "* " : "  ", name, current ? " [current]" : "");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackerData d = three_issues();
+        d.boards[0].currentSprint = c.named;
+        d.sprints_carry_is_current = c.carry_flag;
+        TrackerHome t(std::move(d));
+
+        RunResult r = t.run({"issue", "sprint", "show", "X-10"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Sprints for issue 'X-10':\n" + mark(c.first_current, "Sprint 1") +
+                             mark(c.second_current, "Sprint 2"));
+
+        r = t.run({"issue", "sprint", "show", "X-10", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json sprints = Json::parse(r.out);
+        ASSERT_EQ(sprints.size(), 2u) << r.out;
+        EXPECT_EQ(sprints[0]["isCurrent"], c.first_current);
+        EXPECT_EQ(sprints[1]["isCurrent"], c.second_current);
+        EXPECT_FALSE(has(r.out, "agile")) << r.out;
+
+        r = t.run({"issue", "inspect", "X-10", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json inspected = Json::parse(r.out);
+        EXPECT_EQ(inspected["sprints"][1]["isCurrent"], c.second_current);
+        EXPECT_FALSE(has(r.out, "agile")) << r.out;
+
+        r = t.run({"issue", "inspect", "X-10"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(has(r.out, "  - Sprint 2 [current]\n"), c.second_current) << r.out;
+    }
 }
 
 TEST(TrackerAsDocumented, NullTextAndAuthorReadAsEmptyAndUnknown) {

@@ -77,16 +77,18 @@ TEST(TrackerState, HistoryRecordsTagAndLinkChanges) {
     ok(t, {"issue", "unlink", "DEMO-2", "DEMO-7", "--type", "depends on"});
 
     const std::string tag = R"([{"name":"needs-review","$type":"Tag"}])";
+    const std::string demo7 = R"([{"id":"1-7","idReadable":"DEMO-7","$type":"Issue"}])";
+    const std::string demo2 = R"([{"id":"1-2","idReadable":"DEMO-2","$type":"Issue"}])";
     EXPECT_EQ(history_of(t, "DEMO-2"), (std::vector<std::string>{
                                            "TagsCategory tags null -> " + tag,
-                                           R"(LinksCategory depends on null -> [{"id":"1-7","$type":"Issue"}])",
+                                           "LinksCategory depends on null -> " + demo7,
                                            "TagsCategory tags " + tag + " -> null",
-                                           R"(LinksCategory depends on [{"id":"1-7","$type":"Issue"}] -> null)",
+                                           "LinksCategory depends on " + demo7 + " -> null",
                                        }));
     // The other end records the change in its own wording.
     EXPECT_EQ(history_of(t, "DEMO-7"), (std::vector<std::string>{
-                                           R"(LinksCategory is required for null -> [{"id":"1-2","$type":"Issue"}])",
-                                           R"(LinksCategory is required for [{"id":"1-2","$type":"Issue"}] -> null)",
+                                           "LinksCategory is required for null -> " + demo2,
+                                           "LinksCategory is required for " + demo2 + " -> null",
                                        }));
 
     // A refused change records nothing.

@@ -249,6 +249,16 @@ Json TrackerData::sprint_json(const TrackerSprint& s) const {
                 {"archived", s.archived},
                 {"$type", "Sprint"}};
     if (!sprints_carry_is_current) out.erase("isCurrent");
+    // The sprint's board, which names the board's current sprint.
+    for (const auto& b : boards) {
+        const bool holds = std::any_of(b.sprints.begin(), b.sprints.end(),
+                                       [&](const TrackerSprint& other) { return other.id == s.id; });
+        if (!holds) continue;
+        Json current = nullptr;
+        if (!b.currentSprint.empty()) current = Json{{"id", b.currentSprint}, {"$type", "Sprint"}};
+        out["agile"] = Json{{"id", b.id}, {"name", b.name}, {"currentSprint", current}, {"$type", "Agile"}};
+        break;
+    }
     return out;
 }
 

@@ -174,7 +174,8 @@ public:
     const TrackerIssue* issue(std::string_view id) const;
     const TrackerSprint* sprint(std::string_view id) const;
 
-    // Full JSON forms, as the tracker sends them before a projection.
+    // Full JSON forms, as the tracker sends them before a projection. A
+    // sprint names its board ("agile": id, name, currentSprint).
     Json user_json(const TrackerUser& user) const;
     Json project_json(const TrackerProject& project) const;
     Json sprint_json(const TrackerSprint& sprint) const;

@@ -516,6 +516,8 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                        if ((from && at < *from) || (to && at > *to)) continue;
                        found.push_back(&a);
                    }
+                   // Oldest first, unless asked for the newest first.
+                   if (req.query_param("reverse").value_or("") == "true") std::reverse(found.begin(), found.end());
                    return paged_list(req, found, [](const Json& a) { return a; },
                                      store->data.untopped_limit);
                }));

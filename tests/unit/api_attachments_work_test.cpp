@@ -223,7 +223,7 @@ TEST_F(AttachmentsWork, CheckWorkListsIssuesWithoutWorkInTheWindowAndSkipsThoseI
                                t.url() + "/api/issues/A-3/timeTracking/workItems?fields=date&$top=100&$skip=0: hidden");
     const auto requests = t.requests();
     ASSERT_EQ(requests.size(), 6u);
-    EXPECT_EQ(requests[0].target, "/api/issues?fields=idReadable,summary,updated&query=for:me");
+    EXPECT_EQ(requests[0].target, "/api/issues?fields=idReadable,summary,updated&query=for:me&$top=100&$skip=0");
     EXPECT_EQ(requests[5].target, "/api/issues/A%205/timeTracking/workItems?fields=date&$top=100&$skip=0");
 }
 

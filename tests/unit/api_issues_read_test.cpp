@@ -39,8 +39,8 @@ const std::string kSearch =
     "assignee(fullName,login)&query=";
 const std::string kActivities =
     "/api/issues/ABC-12/activities?fields=id,timestamp,author(login,fullName),category(id),"
-    "field(name,customField(name)),added(name,id,localizedName,shortName,text),"
-    "removed(name,id,localizedName,shortName,text)";
+    "field(name,customField(name)),added(name,id,localizedName,shortName,text,idReadable,fullName,login),"
+    "removed(name,id,localizedName,shortName,text,idReadable,fullName,login)";
 
 // Log events seen while alive, fields rendered as text.
 struct LogCapture {
@@ -131,9 +131,9 @@ TEST_F(IssuesRead, SearchSendsItsPathThenOneSprintRequestPerIssue) {
          kSearch + "%23Unresolved%20for%3Ame&$top=0&$skip=0"},
         {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, "x", 25, std::nullopt); }, kSearch + "x&$top=25"},
         {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, "x", std::nullopt, 50); }, kSearch + "x&$skip=50"},
-        {[&](const vorn::tracker::Client& c) { return api::fetch_issues(c, ""); }, kSearch},
+        {[&](const vorn::tracker::Client& c) { return api::fetch_issues(c, ""); }, kSearch + "&$top=100&$skip=0"},
         {[&](const vorn::tracker::Client& c) { return api::fetch_issues(c, "Board A: {S+1} caf\xC3\xA9 ~_"); },
-         kSearch + "Board%20A%3A%20%7BS%2B1%7D%20caf%C3%A9%20~_"},
+         kSearch + "Board%20A%3A%20%7BS%2B1%7D%20caf%C3%A9%20~_&$top=100&$skip=0"},
     };
     for (const auto& c : cases) {
         tracker.clear_requests();
@@ -323,7 +323,8 @@ TEST(IssuesReadAllPages, ATrackerThatIgnoresSkipStopsTheWalkAtTheRepeatedPage) {
 // ---- one issue: sprints, custom fields ------------------------------------
 
 TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
-    const std::string sprints_target = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0";
+    const std::string sprints_target = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived,"
+    "agile(currentSprint(id))&$top=100&$skip=0";
     const std::string fields_target =
         "/api/issues/ABC-12?fields=customFields(name,value($type,name,presentation,fullName,login,minutes,text))";
     struct Case {
@@ -333,11 +334,19 @@ TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
         std::string want;
     };
     const std::vector<Case> cases = {
+        // Current when flagged or named by its board (read, not written).
         {sprints_target,
-         R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},{"id":"1-3","name":"S"}])",
+         R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},{"id":"1-3","name":"S"},)"
+         R"({"id":"1-4","name":"T","agile":{"currentSprint":{"id":"1-4"}}},)"
+         R"({"id":"1-5","name":"U","agile":{"currentSprint":{"id":"1-4"}}},)"
+         R"({"id":"1-6","name":"V","agile":{"currentSprint":null}},{"id":"1-7","name":"W","agile":null}])",
          [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_issue_sprints(c, "ABC-12")); },
          R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},)"
-         R"({"id":"1-3","name":"S","isCurrent":false,"start":null,"finish":null,"archived":false}])"},
+         R"({"id":"1-3","name":"S","isCurrent":false,"start":null,"finish":null,"archived":false},)"
+         R"({"id":"1-4","name":"T","isCurrent":true,"start":null,"finish":null,"archived":false},)"
+         R"({"id":"1-5","name":"U","isCurrent":false,"start":null,"finish":null,"archived":false},)"
+         R"({"id":"1-6","name":"V","isCurrent":false,"start":null,"finish":null,"archived":false},)"
+         R"({"id":"1-7","name":"W","isCurrent":false,"start":null,"finish":null,"archived":false}])"},
         {fields_target,
          R"({"$type":"Issue","customFields":[{"name":"Estimation","value":{"$type":"PeriodValue","minutes":90}},)"
          R"({"name":"Assignee","value":null}]})",
@@ -387,7 +396,8 @@ const std::string kInspectIssue =
 const std::string kInspectComments = "/api/issues/ABC-12/comments?fields=id,created,updated,text,author(login,fullName)&$top=100&$skip=0";
 const std::string kInspectWork =
     "/api/issues/ABC-12/timeTracking/workItems?fields=date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
-const std::string kInspectSprints = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived&$top=100&$skip=0";
+const std::string kInspectSprints = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived,"
+    "agile(currentSprint(id))&$top=100&$skip=0";
 const std::string kInspectLinks =
     "/api/issues/ABC-12/links?fields=linkType(name,localizedName,sourceToTarget,targetToSource,directed),"
     "issues(idReadable,summary,resolved)&$top=100&$skip=0";
@@ -535,7 +545,7 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
         std::vector<std::size_t> pages;  // entries per page
         std::vector<std::size_t> skips;
         std::size_t returned;
-        std::string last_id;
+        std::string oldest_kept;  // the last kept of the tracker's newest-first answer
     };
     const std::vector<Case> cases = {
         {100, {100, 100}, {0}, 100, "a0-99"},
@@ -555,12 +565,13 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
         const auto got = api::list_issue_activities(client, "ABC-12", {}, std::nullopt, std::nullopt, c.limit);
 
         std::vector<std::string> want;
-        for (std::size_t skip : c.skips) want.push_back(fmt::format("GET {}&$top=100&$skip={}", kActivities, skip));
+        for (std::size_t skip : c.skips) want.push_back(fmt::format("GET {}&reverse=true&$top=100&$skip={}", kActivities, skip));
         EXPECT_EQ(sent(tracker), want);
         ASSERT_EQ(got.size(), c.returned);
+        // Turned around: the oldest kept first, the newest ("a0-0") last.
         if (!got.empty()) {
-            EXPECT_EQ(got.front().id, "a0-0");
-            EXPECT_EQ(got.back().id, c.last_id);
+            EXPECT_EQ(got.front().id, c.oldest_kept);
+            EXPECT_EQ(got.back().id, "a0-0");
             EXPECT_EQ(got.front().category.id, "CommentsCategory");
         }
     }
@@ -596,7 +607,7 @@ TEST(IssuesReadActivities, FilterParametersInFixedOrder) {
         serve_activities(tracker, {1});
         vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
         api::list_issue_activities(client, "ABC-12", c.categories, c.start, c.end, 50);
-        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + kActivities + c.filter + "&$top=100&$skip=0"});
+        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + kActivities + c.filter + "&reverse=true&$top=100&$skip=0"});
     }
 }
 
@@ -606,7 +617,7 @@ TEST(IssuesReadActivities, FailingLaterPageDiscardsEarlierOnes) {
     vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
     const vorn::tracker::ApiError e = api_error_of([&] { api::list_issue_activities(client, "ABC-12", {}, {}, {}, 500); });
     ASSERT_NE(e.client_error(), nullptr);
-    EXPECT_EQ(e.client_error()->url(), tracker.url() + kActivities + "&$top=100&$skip=100");
+    EXPECT_EQ(e.client_error()->url(), tracker.url() + kActivities + "&reverse=true&$top=100&$skip=100");
 }
 
 }  // namespace

@@ -42,6 +42,11 @@ TEST(IssueViews, SummarizeChangeShowsNamesOrADash) {
         {ordered_json{{"shortName", "UI"}, {"name", "ui"}}, "UI"},
         {ordered_json{{"localizedName", ""}, {"name", "Open"}}, "Open"},
         {ordered_json::array({1, "two", false}), "1, two, false"},
+        // A linked issue and a user carry no name of their own; never their database id.
+        {ordered_json::array({ordered_json{{"id", "2-16"}, {"idReadable", "X-16"}, {"$type", "Issue"}}}), "X-16"},
+        {ordered_json{{"id", "1-2"}, {"fullName", "Sam Roe"}, {"login", "sam"}, {"$type", "User"}}, "Sam Roe"},
+        {ordered_json{{"id", "1-2"}, {"fullName", ""}, {"login", "sam"}, {"$type", "User"}}, "sam"},
+        {ordered_json{{"name", "Open"}, {"idReadable", "X-1"}}, "Open"},
         // Cut at 60 bytes on a character boundary, "..." included.
         {std::string(56, 'a') + "éé", std::string(56, 'a') + "éé"},
         {std::string(56, 'a') + "ééé", std::string(56, 'a') + "..."},

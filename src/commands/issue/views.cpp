@@ -151,7 +151,9 @@ const std::vector<std::string>& default_history_categories() {
 
 std::string summarize_item(const Json& value) {
     if (value.is_object()) {
-        for (const char* key : {"shortName", "localizedName", "name", "text"}) {
+        // An issue has only its readable id to show, a user a name or login.
+        for (const char* key :
+             {"shortName", "localizedName", "name", "text", "idReadable", "fullName", "login"}) {
             const auto it = value.find(key);
             if (it != value.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
                 return it->get<std::string>();

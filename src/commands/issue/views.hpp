@@ -36,7 +36,8 @@ void render_history(std::string_view issue_id, const std::vector<tracker::models
 // nothing to show; an array's items joined by ", "; at most 60 bytes.
 std::string summarize_change(const nlohmann::ordered_json& value);
 // Display text of one item: an object's first non-empty "shortName",
-// "localizedName", "name" or "text"; else its presentation.
+// "localizedName", "name", "text", "idReadable", "fullName" or "login"; else
+// its presentation.
 std::string summarize_item(const nlohmann::ordered_json& value);
 
 // The raw value's "$type" when it is an object holding one as a string, else "".

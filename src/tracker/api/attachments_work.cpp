@@ -119,9 +119,10 @@ void delete_work_item(const Client& client, std::string_view issue_id, std::stri
 }
 
 WorkCheck check_work(const Client& client, models::Millis start, models::Millis end) {
-    const auto issues = call([&] {
-        return get_json<std::vector<models::AssignedIssue>>(client, "/api/issues?fields=idReadable,summary,updated&query=for:me");
-    });
+    // Read whole: a page-less request gets only the tracker's first few dozen,
+    // and the issues past them would never be checked.
+    const auto issues = read_whole<models::AssignedIssue>(
+        client, "/api/issues?fields=idReadable,summary,updated&query=for:me", "assigned issue");
     WorkCheck result;
     for (const models::AssignedIssue& issue : issues) {
         std::vector<models::WorkItemDateOnly> items;

@@ -46,10 +46,10 @@ struct WorkCheck {
     std::size_t unchecked = 0;         // issues skipped because their work items could not be read
 };
 
-// "{idReadable}: {summary}" for each issue of the token's user that has no
-// work item dated in [start, end). An issue whose work items cannot be fetched
-// is skipped with a warning and counted; only the issue list's failure fails
-// the check.
+// "{idReadable}: {summary}" for each issue of the token's user (all of them,
+// read in pages of 100) that has no work item dated in [start, end). An issue
+// whose work items cannot be fetched is skipped with a warning and counted;
+// only the issue list's failure fails the check.
 WorkCheck check_work(const Client& client, models::Millis start, models::Millis end);
 
 std::vector<models::IssueLinkType> list_link_types(const Client& client);

@@ -1,5 +1,6 @@
 #include "tracker/api/issues_read.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -21,37 +22,47 @@ constexpr std::string_view kLogTarget = "vorn::vorn::api";
 constexpr std::string_view kSearchFields =
     "idReadable,summary,customFields(name,value(login,fullName,presentation,name)),assignee(fullName,login)";
 constexpr std::string_view kListedSprintFields = "id,name";
-constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived";
+// The tracker's sprints need not carry a current flag; the board names its
+// current sprint, so each sprint's board is asked for that one.
+constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived,agile(currentSprint(id))";
 constexpr std::string_view kInspectFields =
     "idReadable,summary,description,customFields(name,value(login,fullName,presentation,name,minutes))";
 constexpr std::string_view kCommentFields = "id,created,updated,text,author(login,fullName)";
 constexpr std::string_view kWorkItemFields = "date,duration(minutes,presentation),author(login,fullName),text";
 constexpr std::string_view kLinkFields =
     "linkType(name,localizedName,sourceToTarget,targetToSource,directed),issues(idReadable,summary,resolved)";
+// An added or removed item may be a value, a tag, an issue (idReadable) or a
+// user (fullName, login): each is asked for what names it.
 constexpr std::string_view kActivityFields =
     "id,timestamp,author(login,fullName),category(id),field(name,customField(name)),"
-    "added(name,id,localizedName,shortName,text),removed(name,id,localizedName,shortName,text)";
+    "added(name,id,localizedName,shortName,text,idReadable,fullName,login),"
+    "removed(name,id,localizedName,shortName,text,idReadable,fullName,login)";
 constexpr std::string_view kCustomFieldFields = "customFields(name,value($type,name,presentation,fullName,login,minutes,text))";
 
 constexpr std::uint32_t kActivityPageSize = 100;
 
-std::vector<models::Sprint> issue_sprints(const Client& client, std::string_view issue_id, std::string_view fields) {
-    const std::string path = fmt::format("/api/issues/{}/sprints?fields={}", segment(issue_id), fields);
-    return read_whole<models::Sprint>(client, path, "sprint");
+std::string sprints_path(std::string_view issue_id, std::string_view fields) {
+    return fmt::format("/api/issues/{}/sprints?fields={}", segment(issue_id), fields);
 }
 
-// Reads the search answer, then each issue's sprints. A sprint request that
-// fails costs that issue its sprints, not the search.
-std::vector<models::Issue> search(const Client& client, const std::string& path) {
-    auto issues = call([&] { return get_json<std::vector<models::Issue>>(client, path); });
+// Reads each issue's sprints. A sprint request that fails costs that issue
+// its sprints, not the search.
+void add_sprints(const Client& client, std::vector<models::Issue>& issues) {
     for (auto& issue : issues) {
         try {
-            issue.sprints = issue_sprints(client, issue.idReadable, kListedSprintFields);
+            issue.sprints =
+                read_whole<models::Sprint>(client, sprints_path(issue.idReadable, kListedSprintFields), "sprint");
         } catch (const ApiError& e) {
             log::warn(kLogTarget, "could not fetch sprints for issue; continuing",
                       {{"issue", issue.idReadable}, {"error", e.message()}});
         }
     }
+}
+
+// Reads the search answer, then each issue's sprints.
+std::vector<models::Issue> search(const Client& client, const std::string& path) {
+    auto issues = call([&] { return get_json<std::vector<models::Issue>>(client, path); });
+    add_sprints(client, issues);
     return issues;
 }
 
@@ -81,7 +92,9 @@ std::vector<models::Issue> fetch_issues_page(const Client& client, std::string_v
 }
 
 std::vector<models::Issue> fetch_issues(const Client& client, std::string_view query) {
-    return search(client, search_path(query));
+    auto issues = read_whole<models::Issue>(client, search_path(query), "issue");
+    add_sprints(client, issues);
+    return issues;
 }
 
 std::vector<models::Issue> fetch_issues_all(const Client& client, std::string_view query, std::uint32_t page_size) {
@@ -119,7 +132,14 @@ void for_each_issue_page(const Client& client, std::string_view query, std::uint
 }
 
 std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string_view issue_id) {
-    return issue_sprints(client, issue_id, kSprintFields);
+    const auto read = read_whole<models::IssueSprint>(client, sprints_path(issue_id, kSprintFields), "sprint");
+    std::vector<models::Sprint> sprints;
+    sprints.reserve(read.size());
+    for (const auto& s : read) {
+        const bool named = s.agile && s.agile->currentSprint && !s.id.empty() && s.agile->currentSprint->id == s.id;
+        sprints.push_back({s.id, s.name, s.isCurrent || named, s.start, s.finish, s.archived});
+    }
+    return sprints;
 }
 
 models::IssueInspect inspect_issue(const Client& client, std::string_view issue_id) {
@@ -167,6 +187,9 @@ std::vector<models::Activity> list_issue_activities(const Client& client, std::s
     }
     if (start) base += fmt::format("&start={}", *start);
     if (end) base += fmt::format("&end={}", *end);
+    // The tracker lists the oldest first unless asked otherwise; the newest
+    // are the ones worth keeping when there are more than `limit`.
+    base += "&reverse=true";
 
     std::vector<models::Activity> result;
     std::uint64_t skip = 0;
@@ -185,6 +208,9 @@ std::vector<models::Activity> list_issue_activities(const Client& client, std::s
         skip += kActivityPageSize;
     }
     if (result.size() > limit) result.resize(limit);
+    // Shown oldest first. Turned around rather than sorted: timestamps can be
+    // missing or tied, and the tracker's order is the one to keep.
+    std::reverse(result.begin(), result.end());
     return result;
 }
 

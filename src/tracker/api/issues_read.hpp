@@ -28,8 +28,9 @@ std::vector<models::Issue> fetch_issues_page(const Client& client, std::string_v
                                              std::optional<std::uint32_t> page_size,
                                              std::optional<std::uint32_t> offset);
 
-// A search without paging parameters: the tracker decides how many issues it
-// returns. Sprints as for fetch_issues_page.
+// Every issue the search finds, read whole in pages of 100 (a request without
+// a page size gets only the tracker's first few dozen), then the sprints of
+// each as for fetch_issues_page.
 std::vector<models::Issue> fetch_issues(const Client& client, std::string_view query);
 
 // Every page of a search, in order, until a page holds fewer issues than
@@ -43,7 +44,9 @@ std::vector<models::Issue> fetch_issues_all(const Client& client, std::string_vi
 void for_each_issue_page(const Client& client, std::string_view query, std::uint32_t page_size,
                          const std::function<void(std::vector<models::Issue>& page)>& take);
 
-// The sprints of one issue (id, name, isCurrent, start, finish, archived).
+// The sprints of one issue (id, name, isCurrent, start, finish, archived),
+// each with its board's current sprint: a sprint is current when the tracker
+// flags it or its board names it.
 std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string_view issue_id);
 
 // The issue with its description and custom fields, then its comments, work
@@ -53,10 +56,11 @@ std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string
 // "links: skipped entry <n>: ..." for one unreadable link).
 models::IssueInspect inspect_issue(const Client& client, std::string_view issue_id);
 
-// The issue's change history in the tracker's order, at most `limit` entries,
-// read in pages of 100. `categories` (joined by ",", sent only when not
-// empty), `start` and `end` filter on the tracker's side. The first page is
-// always read; any failing page fails the whole call.
+// The issue's newest `limit` changes, oldest first: asked newest first
+// ("&reverse=true"), read in pages of 100 until `limit` are held, then turned
+// around. `categories` (joined by ",", sent only when not empty), `start` and
+// `end` filter on the tracker's side. The first page is always read; any
+// failing page fails the whole call.
 std::vector<models::Activity> list_issue_activities(const Client& client, std::string_view issue_id,
                                                     const std::vector<std::string>& categories,
                                                     std::optional<models::Millis> start,
