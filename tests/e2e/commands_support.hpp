@@ -28,6 +28,9 @@ inline const std::string kSearchFields =
 
 inline const std::string kToken = "e2e-token";
 
+// The first page of boards, as a board is looked up by name.
+inline const std::string kBoards = "/api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0";
+
 struct TrackerHome {
     FakeTracker tracker;
     std::shared_ptr<TrackerStore> store = std::make_shared<TrackerStore>();

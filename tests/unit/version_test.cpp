@@ -16,7 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -437,7 +436,7 @@ TEST(HttpGet, StalledTransferIsAborted) {
     t.join();
 
     EXPECT_EQ(answer.status, 200);
-    EXPECT_THAT(answer.failure.value_or(""), ::testing::HasSubstr("too slow"));
+    EXPECT_PRED_FORMAT2(::testing::IsSubstring, "too slow", answer.failure.value_or(""));
 }
 
 // A server that trickles just above the speed floor is given up on at the
@@ -466,7 +465,7 @@ TEST(HttpGet, TricklingTransferEndsAtTheDeadline) {
     server.stop();
     t.join();
 
-    EXPECT_THAT(answer.failure.value_or(""), ::testing::HasSubstr("timed out"));
+    EXPECT_PRED_FORMAT2(::testing::IsSubstring, "timed out", answer.failure.value_or(""));
 }
 
 // A write that fails half-way (here: the file size limit) leaves no partial file.

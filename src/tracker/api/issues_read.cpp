@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "util/log.hpp"
+#include "tracker/api/common.hpp"
 #include "tracker/api/json_requests.hpp"
 #include "tracker/api/paging.hpp"
 #include "tracker/api_error.hpp"
@@ -16,12 +17,9 @@
 namespace vorn::tracker::api {
 namespace {
 
-constexpr std::string_view kLogTarget = "vorn::vorn::api";
-
 constexpr std::string_view kSearchFields =
     "idReadable,summary,customFields(name,value(login,fullName,presentation,name)),assignee(fullName,login)";
 constexpr std::string_view kListedSprintFields = "id,name";
-constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived";
 constexpr std::string_view kInspectFields =
     "idReadable,summary,description,customFields(name,value(login,fullName,presentation,name,minutes))";
 constexpr std::string_view kCommentFields = "id,created,updated,text,author(login,fullName)";
