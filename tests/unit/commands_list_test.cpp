@@ -171,8 +171,8 @@ TEST(ListJson, FlattenedObjectsKeepFieldOrderAndSkipReservedNames) {
 
 TEST(ListJson, AnIssueWithManyFieldsFlattensInLinearTime) {
     // Fields F0..F{n-1}, the first name repeated last: looking each name up
-    // among the members set so far would make four times the fields cost
-    // some sixteen times more.
+    // among the members set so far would make eight times the fields cost
+    // some sixty times more.
     auto issues_with_fields = [](int count) {
         std::vector<vorn::tracker::models::Issue> issues(1);
         issues[0].idReadable = "A-1";
@@ -181,14 +181,14 @@ TEST(ListJson, AnIssueWithManyFieldsFlattensInLinearTime) {
         fields.push_back({"F0", "last"});
         return issues;
     };
-    const auto small = issues_with_fields(12'500), large = issues_with_fields(50'000);
+    const auto small = issues_with_fields(1'000), large = issues_with_fields(8'000);
     std::vector<nlohmann::ordered_json> small_flat, flat;  // each step replaces a result of its own size
     const double ratio = vorn::testing::cost_ratio([&] { small_flat = list::flatten_issues_for_json(small, false); },
                                                    [&] { flat = list::flatten_issues_for_json(large, false); });
-    ASSERT_EQ(flat[0].size(), 50'003u);  // id, summary, the fields, sprints
+    ASSERT_EQ(flat[0].size(), 8'003u);  // id, summary, the fields, sprints
     EXPECT_EQ(std::next(flat[0].begin(), 2).key(), "F0");
     EXPECT_EQ(flat[0].at("F0"), "last");
-    EXPECT_LT(ratio, 10.0) << "four times the fields cost " << ratio << " times as much";
+    EXPECT_LT(ratio, vorn::testing::linear_growth_limit(8)) << "eight times the fields cost " << ratio << " times as much";
 }
 
 TEST(ListPrinted, PageByPageOutputIsTheWholeDocumentOfTheParts) {
