@@ -15,6 +15,8 @@
 namespace vorn::testing {
 
 constexpr Millis kDay = 24LL * 3600 * 1000;
+// 2026-03-02 00:00 UTC, a fixed day for dated records.
+constexpr Millis k0302 = 1772409600000;
 
 // The wall clock now, in the tracker's milliseconds since the epoch.
 inline Millis now_ms() {

@@ -35,7 +35,7 @@ void leaves(const vorn::cli::Command& c, const std::string& prefix, std::vector<
     }
 }
 
-struct Row {
+struct SweepRow {
     std::vector<std::string> args;
     // Runs first, at the default level, to give the command something to work on.
     std::vector<std::vector<std::string>> setup = {};
@@ -43,8 +43,8 @@ struct Row {
 };
 
 // Minimal valid arguments of each command against the sample data.
-const std::map<std::string, Row>& rows() {
-    static const std::map<std::string, Row> r = {
+const std::map<std::string, SweepRow>& rows() {
+    static const std::map<std::string, SweepRow> r = {
         {"auth login", {{"auth", "login", "--base-url", "{url}", "--instance", "new"}, {}, true}},
         {"auth list", {{"auth", "list"}}},
         {"auth use", {{"auth", "use", "work"}}},
@@ -153,7 +153,7 @@ std::vector<std::string> expand(std::vector<std::string> args, const std::string
 
 // One command: twice succeeding (-vvv, VORN_LOG=trace), once failing in
 // `failure` with both. Returns the findings, one line each.
-std::vector<std::string> sweep(const std::string& leaf, const Row& row, Failure failure) {
+std::vector<std::string> sweep(const std::string& leaf, const SweepRow& row, Failure failure) {
     std::vector<std::string> findings;
     const bool shows_config = leaf == "config view";
     // A write whose answer body it does not read succeeds on a garbled body.
