@@ -3,7 +3,6 @@
 #include "util/fs.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,12 +21,9 @@ namespace vorn::util {
 
 namespace {
 
-
-Error sys_error(int err) { return Error(std::strerror(err)); }
-
 void make_pipe(fs::UniqueFd& read_end, fs::UniqueFd& write_end) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw sys_error(errno);
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw fs::os_error(errno);
     read_end.reset(fds[0]);
     write_end.reset(fds[1]);
 }
@@ -69,7 +65,7 @@ void spawn_detached(const std::string& program, const std::vector<std::string>& 
     // posix_spawnp reports a program it could not execute (missing, not
     // executable) as its own result, so the caller can try another one.
     const int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) throw sys_error(rc);
+    if (rc != 0) throw fs::os_error(rc);
 }
 
 ProcessResult run_capture(const std::string& program, const std::vector<std::string>& args,
@@ -87,7 +83,7 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
 
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, program.c_str(), &actions.a, nullptr, argv.data(), environ);
-    if (rc != 0) throw sys_error(rc);
+    if (rc != 0) throw fs::os_error(rc);
     if (options.on_started) options.on_started(pid);
     out_w.reset();
     err_w.reset();
@@ -136,7 +132,7 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) throw sys_error(errno);
+        if (errno != EINTR) throw fs::os_error(errno);
     }
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

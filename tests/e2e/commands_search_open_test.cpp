@@ -163,13 +163,13 @@ TEST(OpenCommand, BrowserGetsTheAddressAsOneArgumentWithoutAShell) {
     const std::string way_out = "; install xdg-utils, or set BROWSER to the program of your browser\n";
     const std::string not_a_program = home.write_file("not-a-program", "text\n").string();
     const std::vector<std::pair<std::optional<std::string>, std::string>> missing_cases = {
-        {std::nullopt, "tried xdg-open, sensible-browser (No such file or directory)"},
+        {std::nullopt, "tried xdg-open, sensible-browser (No such file or directory (os error 2))"},
         // A value with blanks is one program name, never a command line.
         {"my-browser --new-window",
-         "tried my-browser --new-window, xdg-open, sensible-browser (No such file or directory)"},
+         "tried my-browser --new-window, xdg-open, sensible-browser (No such file or directory (os error 2))"},
         {not_a_program, "tried " + not_a_program +
-                            " (Permission denied), xdg-open (No such file or directory), sensible-browser (No such "
-                            "file or directory)"},
+                            " (Permission denied (os error 13)), xdg-open (No such file or directory (os error 2)), "
+                            "sensible-browser (No such file or directory (os error 2))"},
     };
     for (const auto& [browser, tried] : missing_cases) {
         SCOPED_TRACE(tried);

@@ -16,7 +16,6 @@ using namespace vorn::testing;
 
 namespace {
 
-const std::string kBoards = "/api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0";
 const std::string kSprintFields = "id,name,isCurrent,start,finish,archived";
 std::string board_page(const std::string& board, int skip) {
     return fmt::format("/api/agiles/{}/sprints?fields=id,name,isCurrent,start,finish&$top=100&$skip={}", board, skip);

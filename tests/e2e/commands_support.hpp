@@ -15,6 +15,8 @@
 namespace vorn::testing {
 
 constexpr Millis kDay = 24LL * 3600 * 1000;
+// 2026-03-02 00:00 UTC, a fixed day for dated records.
+constexpr Millis k0302 = 1772409600000;
 
 // The wall clock now, in the tracker's milliseconds since the epoch.
 inline Millis now_ms() {
@@ -27,6 +29,9 @@ inline const std::string kSearchFields =
     "fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name)),assignee(fullName,login)";
 
 inline const std::string kToken = "e2e-token";
+
+// The first page of boards, as a board is looked up by name.
+inline const std::string kBoards = "/api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0";
 
 struct TrackerHome {
     FakeTracker tracker;

@@ -23,8 +23,6 @@ const std::string kItemsPath = "/api/issues/X-10/timeTracking/workItems";
 const std::string kListTarget =
     kItemsPath + "?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
 constexpr Millis kHour = 3600LL * 1000;
-// 2026-03-02 00:00 UTC
-constexpr Millis k0302 = 1772409600000;
 
 std::string check_items(const std::string& id) { return "/api/issues/" + id + "/timeTracking/workItems?fields=date&$top=100&$skip=0"; }
 const std::string kMine = "/api/issues?fields=idReadable,summary,updated&query=for:me&$top=100&$skip=0";

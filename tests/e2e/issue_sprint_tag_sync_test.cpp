@@ -20,7 +20,6 @@ std::vector<std::string> posts(const FakeTracker& tracker) {
     return out;
 }
 
-const std::string kBoards = "/api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0";
 const std::string kSprintsOfBoard = "/api/agiles/108-1/sprints?fields=id,name,isCurrent,start,finish&$top=100&$skip=0";
 
 }  // namespace

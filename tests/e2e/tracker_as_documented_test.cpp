@@ -17,9 +17,6 @@ using namespace vorn::testing;
 
 namespace {
 
-// 2026-03-02 00:00 UTC
-constexpr Millis k0302 = 1772409600000;
-
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The requests whose target begins with `prefix`.

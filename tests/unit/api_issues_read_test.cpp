@@ -43,7 +43,7 @@ const std::string kActivities =
     "removed(name,id,localizedName,shortName,text,idReadable,fullName,login)";
 
 // Log events seen while alive, fields rendered as text.
-struct LogCapture {
+struct ReadLogCapture {
     struct Seen {
         vorn::log::Level level;
         std::string target;
@@ -53,7 +53,7 @@ struct LogCapture {
     std::mutex mutex;
     std::vector<Seen> events;
 
-    LogCapture() {
+    ReadLogCapture() {
         vorn::log::install(
             [this](const vorn::log::Event& ev) {
                 Seen s{ev.level, std::string(ev.target), std::string(ev.message), {}};
@@ -70,7 +70,7 @@ struct LogCapture {
             },
             nullptr);
     }
-    ~LogCapture() { vorn::log::reset(); }
+    ~ReadLogCapture() { vorn::log::reset(); }
 };
 
 std::string status_text(const std::string& url, int status, const std::string& body) {
@@ -161,7 +161,7 @@ TEST_F(IssuesRead, FailedSprintRequestWarnsAndKeepsTheIssue) {
     tracker.always("GET", "/api/issues/A-1/sprints", Reply::text(404, "no sprints here"));
     tracker.always("GET", "/api/issues/A-2/sprints", Reply::json(R"({"id":"s"})"));  // not a list
     serve_sprints(tracker);
-    LogCapture log;
+    ReadLogCapture log;
 
     const auto issues = api::fetch_issues(client, "q");
 
@@ -233,7 +233,7 @@ TEST(IssuesReadAllPages, WalkUntilAShortPage) {
         FakeTracker tracker;
         serve_issues(tracker, c.total, c.cap);
         vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
-        LogCapture log;
+        ReadLogCapture log;
 
         const auto issues = api::fetch_issues_all(client, "for:me", c.page_size);
 
@@ -273,7 +273,7 @@ TEST(IssuesReadAllPages, FailingPageOrZeroPageSizeGivesNoPartialResult) {
         FakeTracker tracker;
         serve_issues(tracker, 250, SIZE_MAX, 100);
         vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
-        LogCapture log;
+        ReadLogCapture log;
         const vorn::tracker::ApiError e = api_error_of([&] { api::fetch_issues_all(client, "q", 100); });
         ASSERT_NE(e.client_error(), nullptr);
         EXPECT_EQ(e.client_error()->status(), 404);

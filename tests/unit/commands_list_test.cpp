@@ -173,8 +173,8 @@ TEST(ListJson, FlattenedObjectsKeepFieldOrderAndSkipReservedNames) {
 
 TEST(ListJson, AnIssueWithManyFieldsFlattensInLinearTime) {
     // Fields F0..F{n-1}, the first name repeated last: looking each name up
-    // among the members set so far would make four times the fields cost
-    // some sixteen times more.
+    // among the members set so far would make eight times the fields cost
+    // some sixty times more.
     auto issues_with_fields = [](int count) {
         std::vector<vorn::tracker::models::Issue> issues(1);
         issues[0].idReadable = "A-1";
@@ -183,14 +183,14 @@ TEST(ListJson, AnIssueWithManyFieldsFlattensInLinearTime) {
         fields.push_back({"F0", "last"});
         return issues;
     };
-    const auto small = issues_with_fields(12'500), large = issues_with_fields(50'000);
+    const auto small = issues_with_fields(1'000), large = issues_with_fields(8'000);
     nlohmann::ordered_json small_flat, flat;  // each step replaces a result of its own size
     const double ratio = vorn::testing::cost_ratio([&] { small_flat = list::flatten_issue(small[0]); },
                                                    [&] { flat = list::flatten_issue(large[0]); });
-    ASSERT_EQ(flat.size(), 50'003u);  // id, summary, the fields, sprints
+    ASSERT_EQ(flat.size(), 8'003u);  // id, summary, the fields, sprints
     EXPECT_EQ(std::next(flat.begin(), 2).key(), "F0");
     EXPECT_EQ(flat.at("F0"), "last");
-    EXPECT_LT(ratio, 10.0) << "four times the fields cost " << ratio << " times as much";
+    EXPECT_LT(ratio, vorn::testing::linear_growth_limit(8)) << "eight times the fields cost " << ratio << " times as much";
 }
 
 TEST(ListPrinted, PageByPageOutputIsTheWholeDocumentOfTheParts) {

@@ -132,22 +132,22 @@ TEST(JsonReader, AnUnreadBulkIsNotBuilt) {
 TEST(JsonReader, RawObjectsOfManyMembersReadInLinearTime) {
     // Members k0..k{n-1}, one name given twice far apart: kept in its first
     // place with its last value. Looking each name up among the members read
-    // so far would make four times the members cost some sixteen times more.
+    // so far would make eight times the members cost some sixty times more.
     auto body_of = [](int members) {
         std::string body = R"({"k0":"first",)";
         for (int i = 1; i < members; ++i) body += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
         return body + R"("k0":"last","end":true})";
     };
-    const std::string small = body_of(12'500), large = body_of(50'000);
+    const std::string small = body_of(1'000), large = body_of(8'000);
     ordered_json small_value, value;  // each step replaces a value of its own size
     const double ratio = vorn::testing::cost_ratio([&] { small_value = json::decode<ordered_json>(small); },
                                                    [&] { value = json::decode<ordered_json>(large); });
-    ASSERT_EQ(value.size(), 50'001u);
+    ASSERT_EQ(value.size(), 8'001u);
     EXPECT_EQ(value.begin().key(), "k0");
     EXPECT_EQ(value.at("k0"), "last");
-    EXPECT_EQ(value.at("k49999"), 49999);
+    EXPECT_EQ(value.at("k7999"), 7999);
     EXPECT_EQ(std::prev(value.end()).key(), "end");
-    EXPECT_LT(ratio, 10.0) << "four times the members cost " << ratio << " times as much";
+    EXPECT_LT(ratio, vorn::testing::linear_growth_limit(8)) << "eight times the members cost " << ratio << " times as much";
 }
 
 TEST(JsonReader, MalformedTextFails) {

@@ -7,6 +7,7 @@
 #include "util/log.hpp"
 #include "util/text.hpp"
 #include "tracker/api/custom_fields.hpp"
+#include "tracker/api/common.hpp"
 #include "tracker/api/json_requests.hpp"
 #include "tracker/api/paging.hpp"
 #include "tracker/api_path.hpp"
@@ -15,7 +16,6 @@ namespace vorn::tracker::api {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "vorn::vorn::api";
 constexpr std::string_view kAttachmentProjection = "id,name,url,size,mimeType,created,author(login,fullName)";
 
 std::string attachments_path(std::string_view issue_id) {

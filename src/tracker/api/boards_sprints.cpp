@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "util/text.hpp"
+#include "tracker/api/common.hpp"
 #include "tracker/api/custom_fields.hpp"
 #include "tracker/api/json_requests.hpp"
 #include "tracker/api/paging.hpp"
@@ -14,9 +15,8 @@ namespace vorn::tracker::api {
 
 namespace {
 
-// The answers of create and update carry `archived`; the pages do not ask for it.
-constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived";
-
+// The answers of create and update are read with kSprintFields, `archived`
+// included; the pages do not ask for it.
 models::Sprint post_sprint(const Client& client, const std::string& path, const std::string& text) {
     return call([&] { return post_json_text<models::Sprint>(client, path, text); });
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "util/log.hpp"
+#include "tracker/api/common.hpp"
 #include "tracker/api/json_requests.hpp"
 #include "tracker/api/paging.hpp"
 #include "tracker/api_error.hpp"
@@ -17,14 +18,13 @@
 namespace vorn::tracker::api {
 namespace {
 
-constexpr std::string_view kLogTarget = "vorn::vorn::api";
-
 constexpr std::string_view kSearchFields =
     "idReadable,summary,customFields(name,value(login,fullName,presentation,name)),assignee(fullName,login)";
 constexpr std::string_view kListedSprintFields = "id,name";
-// The tracker's sprints need not carry a current flag; the board names its
-// current sprint, so each sprint's board is asked for that one.
-constexpr std::string_view kSprintFields = "id,name,isCurrent,start,finish,archived,agile(currentSprint(id))";
+// An issue's sprints as the views show them. The tracker's sprints need not
+// carry a current flag; the board names its current sprint, so each sprint's
+// board is asked for that one.
+constexpr std::string_view kIssueSprintFields = "id,name,isCurrent,start,finish,archived,agile(currentSprint(id))";
 constexpr std::string_view kInspectFields =
     "idReadable,summary,description,customFields(name,value(login,fullName,presentation,name,minutes))";
 constexpr std::string_view kCommentFields = "id,created,updated,text,author(login,fullName)";
@@ -132,7 +132,7 @@ void for_each_issue_page(const Client& client, std::string_view query, std::uint
 }
 
 std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string_view issue_id) {
-    const auto read = read_whole<models::IssueSprint>(client, sprints_path(issue_id, kSprintFields), "sprint");
+    const auto read = read_whole<models::IssueSprint>(client, sprints_path(issue_id, kIssueSprintFields), "sprint");
     std::vector<models::Sprint> sprints;
     sprints.reserve(read.size());
     for (const auto& s : read) {
