@@ -5,10 +5,8 @@
 // support/command_rows.hpp.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
+#include <cstddef>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "commands_support.hpp"
@@ -56,20 +54,7 @@ std::vector<std::string> dry_run_sweep(const std::string& leaf, const CommandRow
 }  // namespace
 
 TEST(DryRunSweep, EveryCommandThatChangesTheTrackerOnlyReadsAndReports) {
-    const std::vector<std::string> swept = leaves_with_rows();
-    // Several workers: a run mostly waits for the program to start and end.
-    std::atomic<std::size_t> next{0};
-    std::mutex lock;
-    std::vector<std::string> findings;
-    const auto worker = [&] {
-        for (std::size_t i; (i = next++) < swept.size();) {
-            auto found = dry_run_sweep(swept[i], command_rows().at(swept[i]));
-            std::lock_guard<std::mutex> hold(lock);
-            findings.insert(findings.end(), found.begin(), found.end());
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int w = 0; w < 4; ++w) workers.emplace_back(worker);
-    for (auto& w : workers) w.join();
-    for (const auto& f : findings) ADD_FAILURE() << f;
+    sweep_command_leaves(4, [](std::size_t, const std::string& leaf, const CommandRow& row) {
+        return dry_run_sweep(leaf, row);
+    });
 }

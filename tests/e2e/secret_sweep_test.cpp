@@ -5,11 +5,9 @@
 // from the declared command tree (support/command_rows.hpp).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <atomic>
-#include <mutex>
-#include <thread>
 #include <map>
 #include <set>
 #include <string>
@@ -122,23 +120,11 @@ std::vector<std::string> sweep(const std::string& leaf, const CommandRow& row, F
 }  // namespace
 
 TEST(SecretSweep, NoCommandShowsOrStoresTheTokenAtTheMostVerboseLevel) {
-    const std::vector<std::string> swept = leaves_with_rows();
     // One failure kind per command, taken in turn, keeps the sweep quick
     // while every kind meets reads, writes and the configuration commands.
-    // Several workers: most of a failing read's time is the pause before each
-    // new try, so the runs mostly wait.
-    std::atomic<std::size_t> next{0};
-    std::mutex lock;
-    std::vector<std::string> findings;
-    const auto worker = [&] {
-        for (std::size_t i; (i = next++) < swept.size();) {
-            auto found = sweep(swept[i], command_rows().at(swept[i]), static_cast<Failure>(i % 3));
-            std::lock_guard<std::mutex> hold(lock);
-            findings.insert(findings.end(), found.begin(), found.end());
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int w = 0; w < 8; ++w) workers.emplace_back(worker);
-    for (auto& w : workers) w.join();
-    for (const auto& f : findings) ADD_FAILURE() << f;
+    // Eight workers: most of a failing read's time is the pause before each
+    // new try.
+    sweep_command_leaves(8, [](std::size_t i, const std::string& leaf, const CommandRow& row) {
+        return sweep(leaf, row, static_cast<Failure>(i % 3));
+    });
 }

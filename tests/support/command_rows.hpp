@@ -5,10 +5,14 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli.hpp"
@@ -123,6 +127,28 @@ inline std::vector<std::string> leaves_with_rows() {
         if (command_rows().count(leaf)) out.push_back(leaf);
     }
     return out;
+}
+
+// Runs `check(index, leaf, row)` for every leaf with a row on `workers`
+// threads (a run mostly waits for the program to start and end, or for a
+// retry's pause) and fails the running test with each line it returns.
+template <class Check>
+void sweep_command_leaves(int workers, Check check) {
+    const std::vector<std::string> swept = leaves_with_rows();
+    std::atomic<std::size_t> next{0};
+    std::mutex lock;
+    std::vector<std::string> findings;
+    const auto worker = [&] {
+        for (std::size_t i; (i = next++) < swept.size();) {
+            auto found = check(i, swept[i], command_rows().at(swept[i]));
+            std::lock_guard<std::mutex> hold(lock);
+            findings.insert(findings.end(), found.begin(), found.end());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) threads.emplace_back(worker);
+    for (auto& t : threads) t.join();
+    for (const auto& f : findings) ADD_FAILURE() << f;
 }
 
 // The folder a row runs in: home/work.
