@@ -285,7 +285,13 @@ int probe_writable(const stdfs::path& folder) noexcept {
 }
 
 std::uint64_t open_regular_file(const stdfs::path& path, UniqueFd& file) {
-    // Opened without waiting: a FIFO would block the open until a writer came.
+    // The type is looked at before the open: opening a FIFO would release a
+    // writer waiting on it, and opening a device can act on the device.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+        throw Error(fmt::format("{} is not a regular file", path.string()));
+    // Opened without waiting, and looked at again: the name may have been
+    // given to a FIFO in between, which would block the open until a writer came.
     file.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) throw_errno();
     struct stat st {};

@@ -122,8 +122,8 @@ int probe_writable(const std::filesystem::path& folder) noexcept;
 
 // Opens a regular file for reading into `file`; its size. A folder fails with
 // the system's "Is a directory", anything else that is not a regular file
-// (a FIFO, a device) with "{path} is not a regular file". Throws the
-// operating-system error.
+// (a FIFO, a device) with "{path} is not a regular file", looked at before it
+// is opened. Throws the operating-system error.
 std::uint64_t open_regular_file(const std::filesystem::path& path, UniqueFd& file);
 
 // Reads the whole file as bytes. Throws the operating-system error.

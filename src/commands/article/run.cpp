@@ -1,9 +1,8 @@
 #include "commands/article/article.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstddef>
+#include <filesystem>
+#include <system_error>
 
 #include "util/error.hpp"
 #include "util/fs.hpp"
@@ -57,12 +56,11 @@ bool write_back(const std::filesystem::path& path, std::string_view as_read, std
 
 std::string read_article_file(const std::filesystem::path& path) {
     return with_context(fmt::format("read {}", path.string()), [&] {
-        // The type is looked at before the file is opened: opening a FIFO
-        // waits for a writer, and a device such as /dev/zero never ends. A
-        // link to a regular file is followed.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) throw fs::os_error(errno);
-        if (!S_ISREG(st.st_mode)) throw make_error("{} is not a regular file", path.string());
+        // The shared reader refuses a FIFO or a device before opening it and
+        // names a folder "Is a directory"; a folder is no article either, and
+        // is refused in the same words as the others. A link is followed.
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) throw make_error("{} is not a regular file", path.string());
         std::string text = fs::read_regular_file(path, kMaxArticleBytes);
         if (!text::is_valid_utf8(text)) throw Error("stream did not contain valid UTF-8");
         return text;
