@@ -114,6 +114,30 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     return d[a.size()][b.size()];
 }
 
+// The names nearest to `word` in spelling, in their given order: a slip of
+// one edit in a short word, two in a longer one; none when no name is that near.
+std::vector<std::string_view> nearest(std::string_view word, const std::vector<std::string_view>& names) {
+    std::vector<std::string_view> found;
+    std::size_t best = word.size() <= 4 ? 1 : 2;
+    for (const std::string_view name : names) {
+        const std::size_t d = edit_distance(word, name);
+        if (d > best) continue;
+        if (d < best) found.clear();
+        best = d;
+        found.push_back(name);
+    }
+    return found;
+}
+
+// "\n\n  tip: did you mean 'a' or 'b'?" naming `found`; "" when it is empty.
+std::string tip(const std::vector<std::string>& found) {
+    if (found.empty()) return {};
+    std::string text = "\n\n  tip: did you mean ";
+    for (std::size_t i = 0; i < found.size(); ++i)
+        text += (i == 0 ? "'" : i + 1 == found.size() ? "' or '" : "', '") + found[i];
+    return text + "'?";
+}
+
 // Words that users bring from elsewhere and that no spelling slip explains:
 // the commands that do that job. Keyed by the command words before the word.
 struct KnownMistake {
@@ -123,15 +147,23 @@ struct KnownMistake {
 };
 const std::vector<KnownMistake>& known_mistakes() {
     static const std::vector<KnownMistake> table = {
+        {"vorn", "ls", {"vorn list"}},
+        {"vorn", "browse", {"vorn open"}},
+        {"vorn auth", "status", {"vorn auth verify"}},
         {"vorn issue", "view", {"vorn issue inspect"}},
         {"vorn issue", "list", {"vorn list", "vorn search"}},
+        {"vorn issue", "edit", {"vorn issue update"}},
+        {"vorn issue", "assign", {"vorn issue update --assignee"}},
+        {"vorn issue", "close", {"vorn issue set-state"}},
+        {"vorn issue", "move", {"vorn issue set-state"}},
+        {"vorn issue", "transition", {"vorn issue set-state"}},
     };
     return table;
 }
 
 // "\n\n  tip: did you mean 'vorn list'?" for a word that is not a command at
-// `path`: the sibling commands nearest to it in spelling, or the known
-// mistakes' commands; "" when none is near.
+// `path`: the known mistakes' commands, or the sibling commands nearest to it
+// in spelling; "" when none is near.
 std::string suggestion(const std::vector<const Command*>& path, std::string_view word) {
     std::string under;
     for (const Command* c : path) under += (under.empty() ? "" : " ") + c->name;
@@ -140,21 +172,43 @@ std::string suggestion(const std::vector<const Command*>& path, std::string_view
         if (m.under == under && m.word == word)
             for (const auto& instead : m.instead) found.emplace_back(instead);
     if (found.empty()) {
-        // A slip of one edit in a short word, two in a longer one.
-        std::size_t best = word.size() <= 4 ? 1 : 2;
-        for (const auto& sub : path.back()->subcommands) {
-            const std::size_t d = edit_distance(word, sub.name);
-            if (d > best) continue;
-            if (d < best) found.clear();
-            best = d;
-            found.push_back(under + " " + sub.name);
-        }
+        std::vector<std::string_view> names;
+        for (const auto& sub : path.back()->subcommands) names.push_back(sub.name);
+        for (const std::string_view name : nearest(word, names)) found.push_back(under + " " + std::string(name));
     }
-    if (found.empty()) return {};
-    std::string tip = "\n\n  tip: did you mean ";
-    for (std::size_t i = 0; i < found.size(); ++i)
-        tip += (i == 0 ? "'" : i + 1 == found.size() ? "' or '" : "', '") + found[i];
-    return tip + "'?";
+    return tip(found);
+}
+
+// Flags that users bring from elsewhere, with ours that does their job; named
+// wherever ours is in scope.
+struct KnownFlagMistake {
+    std::string_view word;
+    std::string_view instead;
+};
+const std::vector<KnownFlagMistake>& known_flag_mistakes() {
+    static const std::vector<KnownFlagMistake> table = {
+        {"title", "summary"},
+    };
+    return table;
+}
+
+// "\n\n  tip: did you mean '--assignee'?" for a long option name (without
+// "--") that is none of the flags in `scope`: ours for a flag from elsewhere,
+// or those nearest to it in spelling, "--help" and (`with_version`)
+// "--version" among them; "" when none is near.
+std::string flag_suggestion(const std::vector<VisibleOption>& scope, bool with_version, std::string_view name) {
+    std::vector<std::string_view> names;
+    for (const auto& v : scope)
+        if (!v.arg->hidden) names.push_back(v.arg->long_name);
+    names.push_back("help");
+    if (with_version) names.push_back("version");
+    std::vector<std::string> found;
+    for (const auto& m : known_flag_mistakes())
+        if (m.word == name && std::find(names.begin(), names.end(), m.instead) != names.end())
+            found.push_back("--" + std::string(m.instead));
+    if (found.empty())
+        for (const std::string_view near : nearest(name, names)) found.push_back("--" + std::string(near));
+    return tip(found);
 }
 
 struct Level {
@@ -277,9 +331,9 @@ private:
         const VisibleOption* v = lookup(name, 0);
         if (!v) {
             if (name == "help") return help_exit();
-            if (name == "version" && levels_.size() == 1 && !levels_.front().cmd->version.empty())
-                return version_exit();
-            return error("unexpected argument '" + printable(tok) + "'");
+            const bool with_version = levels_.size() == 1 && !levels_.front().cmd->version.empty();
+            if (name == "version" && with_version) return version_exit();
+            return error("unexpected argument '" + printable(tok) + "'" + flag_suggestion(scope_, with_version, name));
         }
         if (!v->arg->takes_value()) {
             if (inline_value)

@@ -75,12 +75,12 @@ std::string Config::serialize() const {
 }
 
 Config Config::load(const stdfs::path& path) {
-    // Something that is there but is no file (a device such as /dev/null, a
-    // pipe) is not a missing configuration: logging in would not mend it, so
-    // only what is wrong is said.
+    // Something that is there but is no file (a folder, a device such as
+    // /dev/null, a pipe) is not a missing configuration: logging in would not
+    // mend it, so only what is wrong is said.
     std::error_code ec;
     const stdfs::file_status status = stdfs::status(path, ec);
-    if (!ec && stdfs::exists(status) && !stdfs::is_regular_file(status) && !stdfs::is_directory(status))
+    if (!ec && stdfs::exists(status) && !stdfs::is_regular_file(status))
         throw make_error("{} is not a regular file", path.string());
     std::string text = with_context(
         fmt::format("config file not found at {}, please run 'vorn auth login --base-url <url>'", path.string()),

@@ -61,10 +61,17 @@ std::vector<char*> argument_vector(const std::string& program, const std::vector
 
 void spawn_detached(const std::string& program, const std::vector<std::string>& args) {
     std::vector<char*> argv = argument_vector(program, args);
+    // Standard input and output on /dev/null: a child that outlives us must
+    // not hold open a pipe whose reader waits for our output to end, mix its
+    // own words into that output, or read input meant for us. Standard error
+    // stays, for its diagnostics.
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(&actions.a, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions.a, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     // posix_spawnp reports a program it could not execute (missing, not
     // executable) as its own result, so the caller can try another one.
-    const int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int rc = ::posix_spawnp(&pid, program.c_str(), &actions.a, nullptr, argv.data(), environ);
     if (rc != 0) throw fs::os_error(rc);
 }
 

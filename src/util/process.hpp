@@ -40,8 +40,8 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
 
 // Starts `program` with `args` (argv[0] is `program` itself) and does not
 // wait for it: a name without "/" is looked up on PATH, and no shell ever
-// sees the program or its arguments. The child shares this process's
-// standard streams. Throws Error (the system's text, such as "No such file or
+// sees the program or its arguments. The child's standard input and output
+// are /dev/null; it shares this process's standard error. Throws Error (the system's text, such as "No such file or
 // directory") when it cannot be started.
 void spawn_detached(const std::string& program, const std::vector<std::string>& args);
 

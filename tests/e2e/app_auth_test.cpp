@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/fake_tracker.hpp"
 #include "support/run_vorn.hpp"
+#include "util/process.hpp"
 
 namespace fs = std::filesystem;
 using vorn::testing::FakeTracker;
@@ -122,6 +124,29 @@ TEST(AppLogin, InstanceNamedByTheAddressUnlessAGivenNameIsNotBlank) {
         EXPECT_EQ(read_text(home.instance_file(c.name)), "url: " + url + "\ntoken: tok\n");
     }
     EXPECT_EQ(read_text(home.store() / "config.yml"), "default: acme\n");
+}
+
+// The login line that `fake-tracker --help` gives works as given on the
+// address the fake serves.
+TEST(AppLogin, TheFakeTrackersHelpLineLogsIn) {
+    const vorn::util::ProcessResult help = vorn::util::run_capture(VORN_FAKE_TRACKER_BINARY, {"--help"});
+    ASSERT_TRUE(help.success()) << help.status_text();
+    const std::size_t at = help.out.find("vorn auth login ");
+    ASSERT_NE(at, std::string::npos) << help.out;
+    const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
+
+    Tracker tracker("tok");
+    std::vector<std::string> args;
+    std::istringstream words(line.substr(std::string("vorn ").size()));
+    for (std::string word; words >> word;) {
+        if (const std::size_t port = word.find("PORT"); port != std::string::npos)
+            word.replace(port, 4, std::to_string(tracker.fake.port()));
+        args.push_back(word);
+    }
+    TempHome home;
+    const RunResult r = home.run(args, typing("tok\n"));
+    ASSERT_EQ(r.status, 0) << line << "\n" << r.err;
+    EXPECT_EQ(tracker.fake.requests().size(), 1u);
 }
 
 TEST(AppLogin, FailuresWriteNothing) {

@@ -107,15 +107,18 @@ TEST(OpenCommand, BrowserGetsTheAddressAsOneArgumentWithoutAShell) {
     TempHome home;
     home.write_instance("work", "https://tracker.example.com/", "tok");
     home.set_default("work");
-    // Stand-in openers that record their arguments, one per line, in a file
-    // named after themselves. They name their tools by path: the runs'
-    // PATH holds only the stand-ins.
+    // Stand-in openers that record their arguments, one per line, then what
+    // their standard input, output and error are, in a file named after
+    // themselves. They name their tools by path: the runs' PATH holds only
+    // the stand-ins.
     const fs::path bin = home.home() / "bin";
     const auto opener = [&](const std::string& name) {
         const fs::path record = home.home() / ("opened-by-" + name);
         const fs::path script = home.write_file(
-            "bin/" + name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.string() +
-                               ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" + record.string() + "'\n");
+            "bin/" + name, "#!/bin/sh\nstreams=$(/bin/readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                           "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf '%s\\n' \"$streams\"; } > '" +
+                               record.string() + ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" + record.string() +
+                               "'\n");
         fs::permissions(script, fs::perms::owner_all);
         return record;
     };
@@ -149,9 +152,13 @@ TEST(OpenCommand, BrowserGetsTheAddressAsOneArgumentWithoutAShell) {
         const RunResult r = home.run({"open", "--browser", id}, with_env({{"PATH", c.path}, {"BROWSER", c.browser}}));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, address + "\n");
-        // The opener is not waited for: wait for what it records.
+        // The opener is not waited for: wait for what it records. It keeps
+        // no hold on vorn's output (a pipe's reader would wait for it to end)
+        // nor on its input; its diagnostics go where vorn's do (the file the
+        // run captures standard error in).
         ASSERT_TRUE(vorn::testing::wait_until([&] { return fs::exists(record); }));
-        EXPECT_EQ(read_text(record), address + "\n");
+        EXPECT_EQ(read_text(record),
+                  address + "\n/dev/null\n/dev/null\n" + (home.home() / ".run/stderr").string() + "\n");
     }
     EXPECT_FALSE(fs::exists(home.home() / "pwned"));
     EXPECT_FALSE(fs::exists(home.home() / "pwned2"));

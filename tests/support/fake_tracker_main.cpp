@@ -44,7 +44,8 @@ int help() {
         "  --whole-lists  answer a collection request without $top with every entry,\n"
         "                 not with the first 42\n"
         "  -h, --help     print this help\n\n"
-        "Point vorn at it:  vorn auth login --base-url http://127.0.0.1:PORT\n"
+        "Point vorn at it (--instance names it: an IP address gives no name):\n"
+        "  vorn auth login --base-url http://127.0.0.1:PORT --instance demo\n"
         "(with --token T, type T at the token prompt; without it any token is taken)\n",
         kUsageLine);
     return 0;

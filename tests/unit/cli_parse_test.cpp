@@ -367,6 +367,18 @@ TEST(CliParse, UnknownCommandWordSuggestsTheNearestCommand) {
          "vorn: unrecognized subcommand 'attachmnet'\n\n  tip: did you mean 'vorn issue attachment'?\n\n"},
         {{"issue", "sprint", "st"}, "vorn: unrecognized subcommand 'st'\n\n  tip: did you mean 'vorn issue sprint set'?\n\n"},
         {{"help", "sprnt"}, "vorn: unrecognized subcommand 'sprnt'\n\n  tip: did you mean 'vorn sprint'?\n\n"},
+        // Words that other trackers' tools use: the command of ours for that job.
+        {{"ls"}, "vorn: unrecognized subcommand 'ls'\n\n  tip: did you mean 'vorn list'?\n\n"},
+        {{"browse", "A-1"}, "vorn: unrecognized subcommand 'browse'\n\n  tip: did you mean 'vorn open'?\n\n"},
+        {{"auth", "status"}, "vorn: unrecognized subcommand 'status'\n\n  tip: did you mean 'vorn auth verify'?\n\n"},
+        {{"issue", "edit", "A-1"}, "vorn: unrecognized subcommand 'edit'\n\n  tip: did you mean 'vorn issue update'?\n\n"},
+        {{"issue", "assign", "A-1", "me"},
+         "vorn: unrecognized subcommand 'assign'\n\n  tip: did you mean 'vorn issue update --assignee'?\n\n"},
+        {{"issue", "close", "A-1"},
+         "vorn: unrecognized subcommand 'close'\n\n  tip: did you mean 'vorn issue set-state'?\n\n"},
+        {{"issue", "move", "A-1"}, "vorn: unrecognized subcommand 'move'\n\n  tip: did you mean 'vorn issue set-state'?\n\n"},
+        {{"help", "issue", "transition"},
+         "vorn: unrecognized subcommand 'transition'\n\n  tip: did you mean 'vorn issue set-state'?\n\n"},
         // Too far from every command: no guess.
         {{"issue", "bogus"}, "vorn: unrecognized subcommand 'bogus'\n\n"},
         {{"view"}, "vorn: unrecognized subcommand 'view'\n\n"},
@@ -380,6 +392,53 @@ TEST(CliParse, UnknownCommandWordSuggestsTheNearestCommand) {
         EXPECT_EQ(exit->status, 2);
         EXPECT_TRUE(exit->to_stderr);
         EXPECT_EQ(exit->text.substr(0, exit->text.find("Usage: ")), c.first_lines);
+    }
+}
+
+// An unknown long option names the nearest of the command's options (its
+// own, the inherited globals, --help) or ours for a flag from elsewhere;
+// the usage line and status stay those of any usage error.
+TEST(CliParse, UnknownFlagSuggestsTheNearestFlag) {
+    struct Case {
+        Args args;
+        std::string first_lines;  // up to the usage line
+        std::string usage;
+    };
+    const std::vector<Case> cases = {
+        {{"list", "--assigne", "me"}, "vorn: unexpected argument '--assigne'\n\n  tip: did you mean '--assignee'?\n\n",
+         "Usage: vorn list [OPTIONS]\n"},
+        {{"list", "--assigne=me"},
+         "vorn: unexpected argument '--assigne=me'\n\n  tip: did you mean '--assignee'?\n\n",
+         "Usage: vorn list [OPTIONS]\n"},
+        {{"issue", "inspect", "A-1", "--jsno"}, "vorn: unexpected argument '--jsno'\n\n  tip: did you mean '--json'?\n\n",
+         "Usage: vorn issue inspect [OPTIONS] <ISSUE_ID>\n"},
+        // An inherited global and --help are among the command's flags.
+        {{"sprint", "list", "--dryrun"}, "vorn: unexpected argument '--dryrun'\n\n  tip: did you mean '--dry-run'?\n\n",
+         "Usage: vorn sprint list [OPTIONS]\n"},
+        {{"list", "--hlep"}, "vorn: unexpected argument '--hlep'\n\n  tip: did you mean '--help'?\n\n",
+         "Usage: vorn list [OPTIONS]\n"},
+        {{"--verison"}, "vorn: unexpected argument '--verison'\n\n  tip: did you mean '--version'?\n\n",
+         "Usage: vorn [OPTIONS] <COMMAND>\n"},
+        // A flag from elsewhere: ours where it is in scope, else no guess.
+        {{"issue", "create", "--project", "P", "--title", "x"},
+         "vorn: unexpected argument '--title'\n\n  tip: did you mean '--summary'?\n\n",
+         "Usage: vorn issue create [OPTIONS] --project <PROJECT> --summary <SUMMARY>\n"},
+        {{"list", "--title", "x"}, "vorn: unexpected argument '--title'\n\n", "Usage: vorn list [OPTIONS]\n"},
+        // Too far from every flag, or a hidden one: no guess.
+        {{"list", "--bogus"}, "vorn: unexpected argument '--bogus'\n\n", "Usage: vorn list [OPTIONS]\n"},
+        {{"list", "--al"}, "vorn: unexpected argument '--al'\n\n", "Usage: vorn list [OPTIONS]\n"},
+        {{"auth", "--version"}, "vorn: unexpected argument '--version'\n\n", "Usage: vorn auth [OPTIONS] <COMMAND>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined_by_bar(c.args));
+        auto r = Cli::parse_from(c.args);
+        auto* exit = std::get_if<ParseExit>(&r);
+        ASSERT_NE(exit, nullptr);
+        EXPECT_EQ(exit->status, 2);
+        EXPECT_TRUE(exit->to_stderr);
+        const std::size_t usage_at = exit->text.find("Usage: ");
+        EXPECT_EQ(exit->text.substr(0, usage_at), c.first_lines);
+        EXPECT_EQ(exit->text.substr(usage_at, c.usage.size()), c.usage);
     }
 }
 

@@ -62,8 +62,6 @@ TEST(ConfigFile, LoadFailuresNameTheFile) {
     const Case cases[] = {
         {p("none.yml"), "config file not found at " + p("none.yml") + ", " + kNotFound +
                             ": No such file or directory (os error 2)"},
-        {p("folder.yml"),
-         "config file not found at " + p("folder.yml") + ", " + kNotFound + ": Is a directory (os error 21)"},
         {p("latin1.yml"),
          "config file not found at " + p("latin1.yml") + ", " + kNotFound + ": stream did not contain valid UTF-8"},
         {p("dup.yml"), "parse " + p("dup.yml") + ": duplicate key `url` at line 2 column 1"},
@@ -71,6 +69,7 @@ TEST(ConfigFile, LoadFailuresNameTheFile) {
         {"/dev/null", "/dev/null is not a regular file"},
         {p("null.yml"), p("null.yml") + " is not a regular file"},
         {p("pipe.yml"), p("pipe.yml") + " is not a regular file"},
+        {p("folder.yml"), p("folder.yml") + " is not a regular file"},
     };
     for (const auto& c : cases) EXPECT_EQ(error_line([&] { Config::load(c.file); }), c.chain);
 
@@ -111,6 +110,8 @@ TEST(ActiveConfig, ResolutionOrder) {
     write_text(dir / "custom.yml", "url: C\ntoken: tc\n");
     const std::string custom = (dir / "custom.yml").string();
     const std::string missing = (store / "config-gone.yml").string();
+    const std::string shelf = (store / "config-shelf.yml").string();
+    std::filesystem::create_directories(shelf);
 
     struct Case {
         const char* name;
@@ -142,6 +143,8 @@ TEST(ActiveConfig, ResolutionOrder) {
         {"missing instance file", nullptr, {}, "gone", xdg,
          "load instance 'gone' from " + missing + ": config file not found at " + missing + ", " + kNotFound +
              ": No such file or directory (os error 2)"},
+        {"instance file is a folder", nullptr, {}, "shelf", xdg,
+         "load instance 'shelf' from " + shelf + ": " + shelf + " is not a regular file"},
         {"slash refused", nullptr, {}, "../../custom", xdg,
          "invalid instance name '../../custom': it must not contain '/' or NUL"},
         {"NUL refused", nullptr, {}, {}, with({{"VORNCTL_INSTANCE", std::string("wo\0rk", 5)}}),
