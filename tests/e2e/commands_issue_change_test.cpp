@@ -365,10 +365,11 @@ TEST(IssueChange, SetFieldRetriesOnceWithTheTypeTheProjectDeclares) {
         int status;
     };
     const std::vector<Case> cases = {
-        {"MultiEnumProjectCustomField", {"SingleEnumIssueCustomField", "MultiEnumIssueCustomField"}, 0},
+        {"VersionProjectCustomField", {"SingleEnumIssueCustomField", "SingleVersionIssueCustomField"}, 0},
+        {"TextProjectCustomField", {"SingleEnumIssueCustomField", "TextIssueCustomField"}, 0},
         // Nothing better to try: the first refusal is the answer.
         {"EnumProjectField", {"SingleEnumIssueCustomField"}, 1},
-        {"SingleEnumProjectCustomField", {"SingleEnumIssueCustomField"}, 1},
+        {"EnumProjectCustomField", {"SingleEnumIssueCustomField"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.declared);

@@ -1,8 +1,8 @@
 // The commands against a fake tracker that answers as the documented one
 // does: a collection asked for without $top gives its first 42 entries only,
 // sprints carry no isCurrent (the board names its current sprint), activities
-// come oldest first unless asked to reverse, and a work item's text and
-// author may be null.
+// come oldest first unless asked to reverse, a work item's text and author
+// may be null, and a project's fields carry their project-level type names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,4 +307,20 @@ TEST(TrackerAsDocumented, TheBoardNamesItsCurrentSprint) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, fmt::format("Sprint updated for X-9 -> {} (Main).\n", c.current));
     }
+}
+
+// The project declares Priority an "EnumProjectCustomField", set on an issue
+// as the "SingleEnumIssueCustomField" already sent: the tracker's refusal of
+// the value is the answer, with no second try under another type.
+TEST(TrackerAsDocumented, SetFieldShowsTheRefusalOfAnUnknownValue) {
+    TrackerHome t;
+    const std::string refusal = R"({"error":"bad_request","error_description":"Unknown value Urgent"})";
+    t.tracker.script("POST", "/api/issues/DEMO-2", {Reply::json(refusal, 400)});
+
+    const RunResult r = t.run({"issue", "set-field", "DEMO-2", "Priority", "Urgent"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: set Priority on DEMO-2\n\nCaused by:\n    HTTP 400 from " + t.tracker.url() +
+                         "/api/issues/DEMO-2?fields=idReadable,customFields(name,value(name)): " + refusal + "\n");
+    EXPECT_EQ(targets_from(t, "/api/issues/DEMO-2"),
+              std::vector<std::string>{"/api/issues/DEMO-2?fields=idReadable,customFields(name,value(name))"});
 }
