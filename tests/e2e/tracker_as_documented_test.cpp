@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/core.h>
@@ -307,6 +308,24 @@ TEST(TrackerAsDocumented, TheBoardNamesItsCurrentSprint) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, fmt::format("Sprint updated for X-9 -> {} (Main).\n", c.current));
     }
+}
+
+// The sprint the tracker sends back carries no isCurrent; the board read
+// before the write names its current sprint.
+TEST(TrackerAsDocumented, SprintUpdateMarksTheSprintTheBoardNames) {
+    TrackerData d = three_issues();
+    d.boards[0].currentSprint = "109-2";
+    TrackerHome t(std::move(d), "board_name: Main\n");
+
+    for (const auto& [sprint, current] : {std::pair{"Sprint 2", true}, std::pair{"Sprint 1", false}}) {
+        SCOPED_TRACE(sprint);
+        const RunResult r = t.run({"sprint", "update", sprint, "--start", "2026-03-02", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Json::parse(r.out)["isCurrent"], current) << r.out;
+    }
+    const RunResult r = t.run({"sprint", "create", "--name", "Sprint 3", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Json::parse(r.out)["isCurrent"], false) << r.out;
 }
 
 // The project declares Priority an "EnumProjectCustomField", set on an issue
