@@ -105,9 +105,23 @@ TEST(TrackerAsDocumented, EveryWorkItemIsListedAndChecked) {
     r = t.run({"work", "check", "--date", "2026-03-02"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "- X-9: Ninth\n- A-1: First\n");
-    const std::string dates = "/api/issues/X-10/timeTracking/workItems?fields=date";
-    EXPECT_EQ(targets_from(t, dates),
-              (std::vector<std::string>{dates + "&$top=100&$skip=0", dates + "&$top=100&$skip=100"}));
+    const std::string dates = "/api/issues/X-10/timeTracking/workItems?fields=id,date&$top=100&$skip=";
+    EXPECT_EQ(targets_from(t, dates), (std::vector<std::string>{dates + "0", dates + "100"}));
+}
+
+// An import leaves hundreds of items on one day: pages of the same dates are
+// still different pages, and the issue has its work.
+TEST(TrackerAsDocumented, WorkCheckReadsPagesOfTheSameDay) {
+    TrackerData d = three_issues();
+    for (int i = 1; i <= 250; ++i) d.work_items["X-10"].push_back({fmt::format("8-{}", i), k0302, 30, "30m", "jane", "w"});
+    TrackerHome t(std::move(d));
+
+    const RunResult r = t.run({"work", "check", "--date", "2026-03-02"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "- X-9: Ninth\n- A-1: First\n");
+    const std::string items = "/api/issues/X-10/timeTracking/workItems?fields=id,date&$top=100&$skip=";
+    EXPECT_EQ(targets_from(t, "/api/issues/X-10/"),
+              (std::vector<std::string>{items + "0", items + "100", items + "200"}));
 }
 
 // Far more assigned issues than a page-less answer holds: those past the
