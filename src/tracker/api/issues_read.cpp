@@ -138,7 +138,8 @@ std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string
     sprints.reserve(read.size());
     for (const auto& s : read) {
         sprints.push_back({s.id, s.name, s.isCurrent, s.start, s.finish, s.archived});
-        if (s.agile && s.agile->currentSprint) sprint_resolution::mark_named_current(sprints.back(), s.agile->currentSprint->id);
+        if (s.agile && s.agile->currentSprint)
+            sprint_resolution::mark_named_current(sprints.back(), s.agile->currentSprint->id);
     }
     return sprints;
 }
