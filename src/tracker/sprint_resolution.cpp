@@ -66,6 +66,10 @@ const models::Sprint* board_current_sprint_now(const std::vector<models::Sprint>
     return board_current_sprint(sprints, named_id, now_millis());
 }
 
+void mark_named_current(models::Sprint& sprint, std::string_view named_id) {
+    if (!named_id.empty() && sprint.id == named_id) sprint.isCurrent = true;
+}
+
 models::Millis now_millis() {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();

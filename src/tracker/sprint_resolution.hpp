@@ -31,6 +31,11 @@ const models::Sprint* board_current_sprint(const std::vector<models::Sprint>& sp
                                            models::Millis now);
 const models::Sprint* board_current_sprint_now(const std::vector<models::Sprint>& sprints, std::string_view named_id);
 
+// Flags `sprint` current when its board names it (`named_id`; empty: the
+// board names none). The tracker's own flag, when it sent one, stays: the
+// sprint itself carries no such member, so the board's word is what counts.
+void mark_named_current(models::Sprint& sprint, std::string_view named_id);
+
 // The present UTC time in whole milliseconds since 1970-01-01 (0 for a clock
 // set earlier).
 models::Millis now_millis();

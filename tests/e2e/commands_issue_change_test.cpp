@@ -209,8 +209,8 @@ TEST(IssueChange, QuietDropsStatusLinesButNeverJson) {
         {{"comment", "X-9", "hi"}, ""},
         {{"set-state", "X-9", "Open"}, ""},
         {{"delete", "A-1", "-y"}, ""},
-        {{"create", "--project", "X", "--summary", "Made", "--json"},
-         "{\n  \"idReadable\": \"X-11\",\n  \"summary\": \"Made\",\n  \"description\": \"\",\n  \"customFields\": [\n"
+        {{"create", "--project", "X", "--summary", "Made", "--description", "How", "--json"},
+         "{\n  \"idReadable\": \"X-11\",\n  \"summary\": \"Made\",\n  \"description\": \"How\",\n  \"customFields\": [\n"
          "    {\n      \"name\": \"Type\",\n      \"value\": {\n        \"name\": \"Task\",\n"
          "        \"$type\": \"EnumBundleElement\"\n      }\n    },\n"
          "    {\n      \"name\": \"State\",\n      \"value\": {\n        \"name\": \"Submitted\",\n"
@@ -365,10 +365,11 @@ TEST(IssueChange, SetFieldRetriesOnceWithTheTypeTheProjectDeclares) {
         int status;
     };
     const std::vector<Case> cases = {
-        {"MultiEnumProjectCustomField", {"SingleEnumIssueCustomField", "MultiEnumIssueCustomField"}, 0},
+        {"VersionProjectCustomField", {"SingleEnumIssueCustomField", "SingleVersionIssueCustomField"}, 0},
+        {"TextProjectCustomField", {"SingleEnumIssueCustomField", "TextIssueCustomField"}, 0},
         // Nothing better to try: the first refusal is the answer.
         {"EnumProjectField", {"SingleEnumIssueCustomField"}, 1},
-        {"SingleEnumProjectCustomField", {"SingleEnumIssueCustomField"}, 1},
+        {"EnumProjectCustomField", {"SingleEnumIssueCustomField"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.declared);

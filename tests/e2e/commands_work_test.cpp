@@ -24,7 +24,7 @@ const std::string kListTarget =
     kItemsPath + "?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
 constexpr Millis kHour = 3600LL * 1000;
 
-std::string check_items(const std::string& id) { return "/api/issues/" + id + "/timeTracking/workItems?fields=date&$top=100&$skip=0"; }
+std::string check_items(const std::string& id) { return "/api/issues/" + id + "/timeTracking/workItems?fields=id,date&$top=100&$skip=0"; }
 const std::string kMine = "/api/issues?fields=idReadable,summary,updated&query=for:me&$top=100&$skip=0";
 
 }  // namespace

@@ -168,6 +168,14 @@ TEST(HostileTracker, ErrorReportsShowTheTrackerBodyEscaped) {
     EXPECT_NE(r.err.find("bad\\u{1b}[2J\\rquery\n    line two\n"), std::string::npos) << r.err;
 }
 
+// The link type's wording inside a refused command stays on the context's line.
+TEST(HostileTracker, ErrorContextsKeepTrackerWordingOnTheirLine) {
+    TrackerHome t(hostile_data());
+    const RunResult r = t.run({"issue", "link", "X-10", "NOPE-1", "--type", "Evil"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("Error: apply `relates\\nforged NOPE-1` to X-10\n\nCaused by:\n    HTTP 400")) << r.err;
+}
+
 // An answer without end is cut off at the program's limit, not read until
 // the memory runs out. Large pieces, so that the 64 MiB arrive well within
 // the program's own time-out on a busy machine too.

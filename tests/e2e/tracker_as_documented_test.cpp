@@ -1,12 +1,13 @@
 // The commands against a fake tracker that answers as the documented one
 // does: a collection asked for without $top gives its first 42 entries only,
 // sprints carry no isCurrent (the board names its current sprint), activities
-// come oldest first unless asked to reverse, and a work item's text and
-// author may be null.
+// come oldest first unless asked to reverse, a work item's text and author
+// may be null, and a project's fields carry their project-level type names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/core.h>
@@ -104,9 +105,23 @@ TEST(TrackerAsDocumented, EveryWorkItemIsListedAndChecked) {
     r = t.run({"work", "check", "--date", "2026-03-02"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "- X-9: Ninth\n- A-1: First\n");
-    const std::string dates = "/api/issues/X-10/timeTracking/workItems?fields=date";
-    EXPECT_EQ(targets_from(t, dates),
-              (std::vector<std::string>{dates + "&$top=100&$skip=0", dates + "&$top=100&$skip=100"}));
+    const std::string dates = "/api/issues/X-10/timeTracking/workItems?fields=id,date&$top=100&$skip=";
+    EXPECT_EQ(targets_from(t, dates), (std::vector<std::string>{dates + "0", dates + "100"}));
+}
+
+// An import leaves hundreds of items on one day: pages of the same dates are
+// still different pages, and the issue has its work.
+TEST(TrackerAsDocumented, WorkCheckReadsPagesOfTheSameDay) {
+    TrackerData d = three_issues();
+    for (int i = 1; i <= 250; ++i) d.work_items["X-10"].push_back({fmt::format("8-{}", i), k0302, 30, "30m", "jane", "w"});
+    TrackerHome t(std::move(d));
+
+    const RunResult r = t.run({"work", "check", "--date", "2026-03-02"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "- X-9: Ninth\n- A-1: First\n");
+    const std::string items = "/api/issues/X-10/timeTracking/workItems?fields=id,date&$top=100&$skip=";
+    EXPECT_EQ(targets_from(t, "/api/issues/X-10/"),
+              (std::vector<std::string>{items + "0", items + "100", items + "200"}));
 }
 
 // Far more assigned issues than a page-less answer holds: those past the
@@ -307,4 +322,38 @@ TEST(TrackerAsDocumented, TheBoardNamesItsCurrentSprint) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, fmt::format("Sprint updated for X-9 -> {} (Main).\n", c.current));
     }
+}
+
+// The sprint the tracker sends back carries no isCurrent; the board read
+// before the write names its current sprint.
+TEST(TrackerAsDocumented, SprintUpdateMarksTheSprintTheBoardNames) {
+    TrackerData d = three_issues();
+    d.boards[0].currentSprint = "109-2";
+    TrackerHome t(std::move(d), "board_name: Main\n");
+
+    for (const auto& [sprint, current] : {std::pair{"Sprint 2", true}, std::pair{"Sprint 1", false}}) {
+        SCOPED_TRACE(sprint);
+        const RunResult r = t.run({"sprint", "update", sprint, "--start", "2026-03-02", "--json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Json::parse(r.out)["isCurrent"], current) << r.out;
+    }
+    const RunResult r = t.run({"sprint", "create", "--name", "Sprint 3", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Json::parse(r.out)["isCurrent"], false) << r.out;
+}
+
+// The project declares Priority an "EnumProjectCustomField", set on an issue
+// as the "SingleEnumIssueCustomField" already sent: the tracker's refusal of
+// the value is the answer, with no second try under another type.
+TEST(TrackerAsDocumented, SetFieldShowsTheRefusalOfAnUnknownValue) {
+    TrackerHome t;
+    const std::string refusal = R"({"error":"bad_request","error_description":"Unknown value Urgent"})";
+    t.tracker.script("POST", "/api/issues/DEMO-2", {Reply::json(refusal, 400)});
+
+    const RunResult r = t.run({"issue", "set-field", "DEMO-2", "Priority", "Urgent"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: set Priority on DEMO-2\n\nCaused by:\n    HTTP 400 from " + t.tracker.url() +
+                         "/api/issues/DEMO-2?fields=idReadable,customFields(name,value(name)): " + refusal + "\n");
+    EXPECT_EQ(targets_from(t, "/api/issues/DEMO-2"),
+              std::vector<std::string>{"/api/issues/DEMO-2?fields=idReadable,customFields(name,value(name))"});
 }

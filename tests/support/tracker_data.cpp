@@ -1177,10 +1177,12 @@ Json state_bundle_value(std::string_view name, std::string_view description, boo
     return Json{{"name", name}, {"description", description}, {"isResolved", resolved}, {"$type", "StateBundleElement"}};
 }
 
-Json custom_field_entry(std::string_view name, Json values) {
+// `type` is the project-level name the tracker gives the field's kind, such
+// as "EnumProjectCustomField".
+Json custom_field_entry(std::string_view name, std::string_view type, Json values) {
     return Json{{"field", Json{{"name", name}, {"$type", "CustomField"}}},
                 {"bundle", Json{{"values", std::move(values)}, {"$type", "Bundle"}}},
-                {"$type", "ProjectCustomField"}};
+                {"$type", type}};
 }
 
 Json processor(std::string_view type, bool enabled, std::string_view path, std::string_view server) {
@@ -1202,9 +1204,10 @@ void add_sample_work_and_projects(TrackerData& d) {
                                      state_bundle_value("In Progress", "Someone works on it", false),
                                      state_bundle_value("Fixed", "", true), state_bundle_value("Done", "", true)});
     d.project_custom_fields["0-1"] = Json::array(
-        {custom_field_entry("Priority", Json::array({Json{{"name", "Major"}, {"description", ""}, {"$type", "EnumBundleElement"}}})),
-         custom_field_entry("State", states)});
-    d.project_custom_fields["0-2"] = Json::array({custom_field_entry("State", states)});
+        {custom_field_entry("Priority", "EnumProjectCustomField",
+                            Json::array({Json{{"name", "Major"}, {"description", ""}, {"$type", "EnumBundleElement"}}})),
+         custom_field_entry("State", "StateProjectCustomField", states)});
+    d.project_custom_fields["0-2"] = Json::array({custom_field_entry("State", "StateProjectCustomField", states)});
     d.project_custom_fields["0-3"] = Json::array();
     d.project_plugins["0-1"] = Json{
         {"vcsIntegrationSettings",

@@ -220,11 +220,11 @@ TEST_F(AttachmentsWork, CheckWorkListsIssuesWithoutWorkInTheWindowAndSkipsThoseI
     EXPECT_EQ(check.unchecked, 1u);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "vorn::vorn::api could not fetch work items for issue; skipping issue=A-3 error=HTTP 403 from " +
-                               t.url() + "/api/issues/A-3/timeTracking/workItems?fields=date&$top=100&$skip=0: hidden");
+                               t.url() + "/api/issues/A-3/timeTracking/workItems?fields=id,date&$top=100&$skip=0: hidden");
     const auto requests = t.requests();
     ASSERT_EQ(requests.size(), 6u);
     EXPECT_EQ(requests[0].target, "/api/issues?fields=idReadable,summary,updated&query=for:me&$top=100&$skip=0");
-    EXPECT_EQ(requests[5].target, "/api/issues/A%205/timeTracking/workItems?fields=date&$top=100&$skip=0");
+    EXPECT_EQ(requests[5].target, "/api/issues/A%205/timeTracking/workItems?fields=id,date&$top=100&$skip=0");
 }
 
 TEST_F(AttachmentsWork, CheckWorkFailsOnlyWhenTheIssueListFails) {

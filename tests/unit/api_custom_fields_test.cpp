@@ -163,12 +163,44 @@ TEST_F(CustomFields, EachSetterSendsItsFieldTypeAndValue) {
 TEST_F(CustomFields, RetryKeepsTheFieldNameExactAndChangesOnlyTheType) {
     // The trailing blank is part of the name, both in the body and in the lookup.
     tracker.script("POST", "/api/issues/{id}", {Reply::text(400, "first")});
-    set_fields(R"([{"$type":"VersionProjectCustomField","field":{"name":"Fix version"}},)"
-                 R"({"$type":"SingleVersionProjectCustomField","field":{"name":"Fix version "}}])");
+    set_fields(R"([{"$type":"UserProjectCustomField","field":{"name":"Fix version"}},)"
+                 R"({"$type":"VersionProjectCustomField","field":{"name":"Fix version "}}])");
     vorn::tracker::api::update_enum_field(client, "ABC-4", "Fix version ", "2.0");
     const auto requests = tracker.requests();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[3].target, requests[0].target);
     EXPECT_EQ(requests[3].body,
               R"({"customFields":[{"name":"Fix version ","$type":"SingleVersionIssueCustomField","value":{"name":"2.0"}}]})");
+}
+
+// The tracker's project-level names: some kinds gain "Single" on the issue,
+// the others keep their name. An enum field declares the type already sent,
+// so its refusal is the answer.
+TEST_F(CustomFields, DeclaredTypesBecomeTheIssueTypesTheTrackerKnows) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"EnumProjectCustomField", "SingleEnumIssueCustomField"},
+        {"UserProjectCustomField", "SingleUserIssueCustomField"},
+        {"VersionProjectCustomField", "SingleVersionIssueCustomField"},
+        {"BuildProjectCustomField", "SingleBuildIssueCustomField"},
+        {"OwnedProjectCustomField", "SingleOwnedIssueCustomField"},
+        {"GroupProjectCustomField", "SingleGroupIssueCustomField"},
+        {"StateProjectCustomField", "StateIssueCustomField"},
+        {"PeriodProjectCustomField", "PeriodIssueCustomField"},
+        {"TextProjectCustomField", "TextIssueCustomField"},
+        {"SimpleProjectCustomField", "SimpleIssueCustomField"},
+    };
+    for (const auto& [declared, expected] : cases) {
+        SCOPED_TRACE(declared);
+        set_fields(R"([{"$type":")" + declared + R"(","field":{"name":"Priority"}}])");
+        EXPECT_EQ(vorn::tracker::api::discover_issue_field_type(client, "ABC-1", "Priority"), expected);
+    }
+
+    tracker.clear_requests();
+    set_fields(R"([{"$type":"EnumProjectCustomField","field":{"name":"Priority"}}])");
+    tracker.script("POST", "/api/issues/{id}", {Reply::text(400, "Unknown value Urgent")});
+    const ApiError e = api_error_of([&] { vorn::tracker::api::update_enum_field(client, "ABC-1", "Priority", "Urgent"); });
+    EXPECT_NE(e.message().find("Unknown value Urgent"), std::string::npos) << e.message();
+    std::size_t posts = 0;
+    for (const auto& r : tracker.requests()) posts += r.method == "POST";
+    EXPECT_EQ(posts, 1u);
 }

@@ -21,7 +21,8 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-constexpr const char* kIssueFields = "?fields=idReadable,summary,customFields(name,value(login,fullName,presentation,name))";
+constexpr const char* kIssueFields =
+    "?fields=idReadable,summary,description,customFields(name,value(login,fullName,presentation,name))";
 
 // A tracker with one project "ABC" (id 0-1) that accepts every write; comments
 // and commands answer with something that is not a record.

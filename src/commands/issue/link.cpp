@@ -25,7 +25,8 @@ void run_link(const cli::IssueLinkArgs& args, bool remove, const ::vorn::config:
         remove ? fmt::format("remove {} {}", verb, args.target_id) : fmt::format("{} {}", verb, args.target_id);
     const bool dry_run = ctx.dry_run;
     if (!dry_run) {
-        with_context(fmt::format("apply `{}` to {}", command, args.issue_id),
+        // The command holds the tracker's wording: a line break in it stays inside the context line.
+        with_context(fmt::format("apply `{}` to {}", terminal::one_line(command), args.issue_id),
                      [&] { tracker::api::apply_command_one(client, command, args.issue_id); });
     }
     const char* action = remove ? "unlink" : "link";

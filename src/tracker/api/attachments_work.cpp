@@ -127,8 +127,11 @@ WorkCheck check_work(const Client& client, models::Millis start, models::Millis 
     for (const models::AssignedIssue& issue : issues) {
         std::vector<models::WorkItemDateOnly> items;
         try {
+            // The ids tell one page from the next: an import leaves hundreds
+            // of items on one day, and pages of dates alone would look the same.
             items = read_whole<models::WorkItemDateOnly>(
-                client, fmt::format("/api/issues/{}/timeTracking/workItems?fields=date", segment(issue.idReadable)),
+                client,
+                fmt::format("/api/issues/{}/timeTracking/workItems?fields=id,date", segment(issue.idReadable)),
                 "work item");
         } catch (const Error& e) {
             log::warn(kLogTarget, "could not fetch work items for issue; skipping",

@@ -10,15 +10,20 @@
 #include "tracker/api/json_requests.hpp"
 #include "tracker/api/paging.hpp"
 #include "tracker/api_path.hpp"
+#include "tracker/sprint_resolution.hpp"
 
 namespace vorn::tracker::api {
 
 namespace {
 
 // The answers of create and update are read with kSprintFields, `archived`
-// included; the pages do not ask for it.
-models::Sprint post_sprint(const Client& client, const std::string& path, const std::string& text) {
-    return call([&] { return post_json_text<models::Sprint>(client, path, text); });
+// included; the pages do not ask for it. The answer is marked current as the
+// board read before the write names it, as the sprint reads are.
+models::Sprint post_sprint(const Client& client, const models::AgileBoard& board, const std::string& path,
+                           const std::string& text) {
+    auto sprint = call([&] { return post_json_text<models::Sprint>(client, path, text); });
+    if (board.currentSprint) sprint_resolution::mark_named_current(sprint, board.currentSprint->id);
+    return sprint;
 }
 
 }  // namespace
@@ -46,9 +51,7 @@ std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_
 BoardSprints list_board_sprints(const Client& client, std::string_view board_name) {
     const auto board = resolve_board(client, board_name);
     BoardSprints result{fetch_all_sprints(client, board.id), board.currentSprint.value_or(models::SprintRef{}).id};
-    // The board's own word is the tracker's flag for its current sprint.
-    for (auto& sprint : result.sprints)
-        if (!result.current_id.empty() && sprint.id == result.current_id) sprint.isCurrent = true;
+    for (auto& sprint : result.sprints) sprint_resolution::mark_named_current(sprint, result.current_id);
     return result;
 }
 
@@ -58,8 +61,8 @@ models::Sprint create_sprint(const Client& client, std::string_view board_name, 
     // Text that cannot be sent is refused before the board lookup goes out.
     const std::string body = detail::json_body(build_sprint_body(std::string(sprint_name), start, finish));
     const auto board = resolve_board(client, board_name);
-    return post_sprint(client, fmt::format("/api/agiles/{}/sprints?fields={}", segment(board.id), kSprintFields),
-                       body);
+    return post_sprint(client, board,
+                       fmt::format("/api/agiles/{}/sprints?fields={}", segment(board.id), kSprintFields), body);
 }
 
 models::Sprint update_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,
@@ -72,7 +75,7 @@ models::Sprint update_sprint(const Client& client, std::string_view board_name, 
     const auto board = resolve_board(client, board_name);
     auto sprint = find_sprint_by_name(fetch_all_sprints(client, board.id), sprint_name);
     if (!sprint) throw ApiError(ApiError::SprintNotFound{std::string(sprint_name), std::string(board_name)});
-    return post_sprint(client,
+    return post_sprint(client, board,
                        fmt::format("/api/agiles/{}/sprints/{}?fields={}", segment(board.id), segment(sprint->id),
                                    kSprintFields),
                        body);

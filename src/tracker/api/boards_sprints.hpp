@@ -40,7 +40,8 @@ struct BoardSprints {
 BoardSprints list_board_sprints(const Client& client, std::string_view board_name);
 
 // Creates a sprint on the named board. The name travels as given; a blank one
-// is refused ("sprint name is required") before any request.
+// is refused ("sprint name is required") before any request. Create and update
+// return the tracker's answer, flagged isCurrent when the board names it.
 models::Sprint create_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,
                              std::optional<models::Millis> start, std::optional<models::Millis> finish);
 

@@ -31,12 +31,22 @@ Json field_body(std::string_view name, std::string_view type, const Json& value)
     return body;
 }
 
+// The tracker names a project's field of these kinds without the "Single"
+// that the same field carries on an issue: an "EnumProjectCustomField" is set
+// as a "SingleEnumIssueCustomField". Every other kind keeps its name.
+constexpr std::pair<std::string_view, std::string_view> kSingleValueKinds[] = {
+    {"Enum", "SingleEnum"},   {"User", "SingleUser"},   {"Version", "SingleVersion"},
+    {"Build", "SingleBuild"}, {"Owned", "SingleOwned"}, {"Group", "SingleGroup"},
+};
+
 std::optional<std::string> issue_type_from_project_type(const Json& type) {
     if (!type.is_string()) return std::nullopt;
-    const std::string& text = type.get_ref<const std::string&>();
-    if (text.size() < kProjectEnding.size() || !std::string_view(text).ends_with(kProjectEnding))
-        return std::nullopt;
-    return fmt::format("{}IssueCustomField", std::string_view(text).substr(0, text.size() - kProjectEnding.size()));
+    const std::string_view text = type.get_ref<const std::string&>();
+    if (!text.ends_with(kProjectEnding)) return std::nullopt;
+    std::string_view kind = text.substr(0, text.size() - kProjectEnding.size());
+    for (const auto& [project_kind, issue_kind] : kSingleValueKinds)
+        if (kind == project_kind) kind = issue_kind;
+    return fmt::format("{}IssueCustomField", kind);
 }
 
 // The text at `entry`["field"]["name"], empty when anything on the way is missing or not of that kind.

@@ -37,8 +37,11 @@ void post_with_type_retry(const Client& client, std::string_view path, const Fie
                           std::string_view issue_id, std::string_view field_name, std::string_view default_type);
 
 // The issue-level type of `field_name` as the issue's project declares it, or
-// none. Every failure on the way (no project part in the id, project not
-// visible, a failed request, an unexpected answer) gives none.
+// none. A project-level "{X}ProjectCustomField" becomes "{X}IssueCustomField",
+// except the kinds whose issue-level name adds "Single" (Enum, User, Version,
+// Build, Owned, Group: "EnumProjectCustomField" is "SingleEnumIssueCustomField").
+// Every failure on the way (no project part in the id, project not visible, a
+// failed request, an unexpected answer) gives none.
 std::optional<std::string> discover_issue_field_type(const Client& client, std::string_view issue_id,
                                                      std::string_view field_name);
 

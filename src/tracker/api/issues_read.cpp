@@ -14,6 +14,7 @@
 #include "tracker/api_error.hpp"
 #include "tracker/api_path.hpp"
 #include "tracker/json_codec.hpp"
+#include "tracker/sprint_resolution.hpp"
 
 namespace vorn::tracker::api {
 namespace {
@@ -136,8 +137,9 @@ std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string
     std::vector<models::Sprint> sprints;
     sprints.reserve(read.size());
     for (const auto& s : read) {
-        const bool named = s.agile && s.agile->currentSprint && !s.id.empty() && s.agile->currentSprint->id == s.id;
-        sprints.push_back({s.id, s.name, s.isCurrent || named, s.start, s.finish, s.archived});
+        sprints.push_back({s.id, s.name, s.isCurrent, s.start, s.finish, s.archived});
+        if (s.agile && s.agile->currentSprint)
+            sprint_resolution::mark_named_current(sprints.back(), s.agile->currentSprint->id);
     }
     return sprints;
 }

@@ -19,7 +19,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view kIssueProjection = "idReadable,summary,customFields(name,value(login,fullName,presentation,name))";
+// The answer of create and update is printed whole, description included.
+constexpr std::string_view kIssueProjection =
+    "idReadable,summary,description,customFields(name,value(login,fullName,presentation,name))";
 
 bool blank(std::string_view text) { return text::trim_space(text).empty(); }
 
