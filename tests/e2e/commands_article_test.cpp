@@ -337,6 +337,37 @@ TEST(ArticlePullPush, ErrorContextsAndDryRunPull) {
     EXPECT_EQ(r.out, "");
 }
 
+// The front matter's id is shown within its line: a line break or a
+// terminal control in it starts no line of its own.
+TEST(ArticlePullPush, TheFrontMattersIdStaysWithinItsLine) {
+    ArticleHome t;
+    const std::string body = "Body.\n";
+    const std::string file = "---\nid: \"226-1\\n\\e[2J\"\nsummary: S\nupdated: 5\ncontent_sha256: " +
+                             vorn::util::sha256_hex(body) + "\n---\n\n" + body;
+    const std::string id = "226-1\\n\\u{1b}[2J";
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"--dry-run", "article", "push", "a.md"}, file,
+         "DRY-RUN: body unchanged for " + id + " (a.md); would skip POST\n"},
+        {{"--dry-run", "article", "push", "a.md"}, file + "Edited.\n",
+         "DRY-RUN: would POST /api/articles/" + id + " with updated content from a.md\n"},
+        {{"article", "push", "a.md"}, file, "No changes to push for " + id + " (a.md).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        write_text(t.kb / "a.md", c.file);
+        if (c.args[0] != "--dry-run")
+            t.tracker.script("GET", "/api/articles/{id}", {Reply::json(R"({"id":"226-1","summary":"S","updated":5})")});
+        const RunResult r = t.in_kb(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
 // Every write of the user's file is safe: nothing at the target is replaced
 // without --overwrite (links included), a link keeps its link, a tracker's id
 // picks no path outside the folder, and a write that fails leaves the old file.

@@ -29,9 +29,10 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
 
     if (ctx.dry_run) {
         status_line(ctx, body_unchanged
-                             ? fmt::format("DRY-RUN: body unchanged for {} ({}); would skip POST", fm.id, shown)
-                             : fmt::format("DRY-RUN: would POST /api/articles/{} with updated content from {}", fm.id,
-                                           shown));
+                             ? fmt::format("DRY-RUN: body unchanged for {} ({}); would skip POST",
+                                           terminal::one_line(fm.id), shown)
+                             : fmt::format("DRY-RUN: would POST /api/articles/{} with updated content from {}",
+                                           terminal::one_line(fm.id), shown));
         return;
     }
 
@@ -43,7 +44,7 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
             "anyway",
             fm.id, remote.updated, fm.updated);
     if (body_unchanged && fm.summary == remote.summary) {
-        status_line(ctx, fmt::format("No changes to push for {} ({}).", fm.id, shown));
+        status_line(ctx, fmt::format("No changes to push for {} ({}).", terminal::one_line(fm.id), shown));
         return;
     }
 
