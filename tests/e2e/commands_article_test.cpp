@@ -60,19 +60,26 @@ struct ArticleHome : TrackerHome {
 };
 
 // A tracker at which the user saves the article file "kb/a.md" while an
-// article POST is under way: the POST first writes `saved` there, then
-// answers with DEMO-A-1. Everything else is served from the sample data.
+// article POST is under way: the POST first writes `saved` there (or, with
+// `fifo`, puts a FIFO in its place), then answers with DEMO-A-1. Everything
+// else is served from the sample data.
 struct SaveDuringPost {
     FakeTracker tracker;
     std::shared_ptr<TrackerStore> store = std::make_shared<TrackerStore>();
     TempHome home;
     stdfs::path kb = home.home() / "kb";
     std::string saved;
+    bool fifo = false;
 
     SaveDuringPost() {
         store->data = sample_data();
         const auto save_then_answer = [this](const Request&) {
-            write_text(kb / "a.md", saved);
+            if (fifo) {
+                stdfs::remove(kb / "a.md");
+                ::mkfifo((kb / "a.md").c_str(), 0600);
+            } else {
+                write_text(kb / "a.md", saved);
+            }
             return Reply::json(R"({"id":"226-1","idReadable":"DEMO-A-1","summary":"Getting started","updated":)" +
                                std::to_string(kGettingStartedUpdated + 1) + "}");
         };
@@ -87,6 +94,7 @@ struct SaveDuringPost {
     RunResult in_kb(const std::vector<std::string>& args) const {
         RunOptions options;
         options.cwd = kb;
+        options.timeout = std::chrono::seconds(60);
         return home.run(args, options);
     }
 };
@@ -594,6 +602,23 @@ TEST(ArticleWriteBack, AnEditSavedDuringThePushOrTheCreateIsKept) {
         EXPECT_EQ(read_text(t.kb / "a.md"), c.saved);
     }
     EXPECT_EQ(entries(t.kb), std::vector<std::string>{"a.md"});
+
+    // The file is read again as it was read first: a FIFO put in its place
+    // is neither opened nor waited on (signals are held meanwhile, so only
+    // SIGKILL would end the wait), and it is not the file that was read.
+    t.fifo = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " fifo");
+        stdfs::remove(t.kb / "a.md");
+        write_text(t.kb / "a.md", c.read);
+        const RunResult r = t.in_kb(c.args);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        struct stat st {};
+        ASSERT_EQ(::lstat((t.kb / "a.md").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
 }
 
 // Interrupted while the tracker answers, a create or a push still records

@@ -61,8 +61,11 @@ std::string resolve_summary(const cli::ArticleCreateArgs& args,
 // (its permission bits and a symbolic link at the path are kept), but only
 // while the file still holds `as_read`, the text the command read at its
 // start: an edit saved meanwhile is never overwritten, and false is returned
-// with the file untouched. A failure (of the new read or of the write) has
-// the context "rewrite {path}" and leaves the old file as it was.
+// with the file untouched. The file is read again as read_article_file reads
+// it (a regular file of at most 64 MiB), so that the step is bounded; what
+// that reader refuses is not the file that was read either, and false is
+// returned. A failure (of the new read or of the write) has the context
+// "rewrite {path}" and leaves the old file as it was.
 bool write_back(const std::filesystem::path& path, std::string_view as_read, std::string_view text);
 
 // The whole file at `path` as UTF-8 text. It must be a regular file (a link
