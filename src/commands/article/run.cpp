@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
+#include "commands/shared/print_json.hpp"
+#include "commands/shared/status_line.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
 #include "util/text.hpp"
@@ -64,6 +67,13 @@ bool write_back(const std::filesystem::path& path, std::string_view as_read, std
         fs::write_atomic(path, text, fs::Access::Keep);
         return true;
     });
+}
+
+void report(const Context& ctx, bool json, const nlohmann::ordered_json& result, std::string_view line,
+            bool cut_short) {
+    if (json) print_json(ctx.out, result);
+    else if (cut_short && ctx.quiet) std::cerr << line << '\n';
+    else status_line(ctx, line);
 }
 
 std::string read_article_file(const std::filesystem::path& path) {
