@@ -225,12 +225,11 @@ void create_folders_owner_only(const stdfs::path& folder) {
 namespace {
 
 // Reads `fd` to its end. `size_hint` sizes the text up front, so that growing
-// it leaves no freed copies of a token behind; with `max_bytes`, a file that
-// holds (or grows to) more fails naming `path`.
-std::string read_to_end(int fd, const stdfs::path& path, std::uintmax_t size_hint,
-                        std::optional<std::size_t> max_bytes) {
+// it leaves no freed copies of a token behind; a file that holds (or grows
+// to) more than `max_bytes` fails naming `path`.
+std::string read_to_end(int fd, const stdfs::path& path, std::uintmax_t size_hint, std::size_t max_bytes) {
     std::string out;
-    if (size_hint > 0 && size_hint <= max_bytes.value_or(size_hint)) out.reserve(static_cast<size_t>(size_hint) + 1);
+    if (size_hint > 0 && size_hint <= max_bytes) out.reserve(static_cast<size_t>(size_hint) + 1);
     char buf[8192];
     // The file may hold a token; leave no copy of it on the stack.
     const WipeOnExit wipe_buf(buf, sizeof buf);
@@ -241,9 +240,9 @@ std::string read_to_end(int fd, const stdfs::path& path, std::uintmax_t size_hin
             throw os_error(errno);
         }
         if (n == 0) break;
-        if (max_bytes && out.size() + static_cast<size_t>(n) > *max_bytes) {
+        if (out.size() + static_cast<size_t>(n) > max_bytes) {
             vorn::wipe(out);
-            throw too_large(path.string(), *max_bytes);
+            throw too_large(path.string(), max_bytes);
         }
         out.append(buf, static_cast<size_t>(n));
     }
@@ -252,24 +251,15 @@ std::string read_to_end(int fd, const stdfs::path& path, std::uintmax_t size_hin
 
 }  // namespace
 
-namespace {
-
-std::string read_whole(const stdfs::path& path, std::optional<std::size_t> max_bytes) {
+std::string read_file(const stdfs::path& path, std::size_t max_bytes) {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) throw_errno();
     struct stat st {};
     const bool regular = ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode);
     const auto size = regular ? static_cast<std::uintmax_t>(st.st_size) : 0;
-    if (max_bytes && size > *max_bytes)
-        throw too_large(path.string(), *max_bytes);
+    if (size > max_bytes) throw too_large(path.string(), max_bytes);
     return read_to_end(file.get(), path, size, max_bytes);
 }
-
-}  // namespace
-
-std::string read_file(const stdfs::path& path) { return read_whole(path, std::nullopt); }
-
-std::string read_file(const stdfs::path& path, std::size_t max_bytes) { return read_whole(path, max_bytes); }
 
 int probe_writable(const stdfs::path& folder) noexcept {
     const auto since = std::chrono::system_clock::now().time_since_epoch();

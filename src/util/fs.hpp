@@ -126,12 +126,10 @@ int probe_writable(const std::filesystem::path& folder) noexcept;
 // is opened. Throws the operating-system error.
 std::uint64_t open_regular_file(const std::filesystem::path& path, UniqueFd& file);
 
-// Reads the whole file as bytes. Throws the operating-system error.
-std::string read_file(const std::filesystem::path& path);
-
-// The same, for a file of any kind (a pipe or a device as well), refusing
-// more than `max_bytes`: "{path} is larger than {max_bytes} bytes" as soon
-// as that many have been read, so /dev/zero cannot exhaust memory.
+// Reads the whole file as bytes, of any kind (a pipe or a device as well),
+// refusing more than `max_bytes`: "{path} is larger than {max_bytes} bytes"
+// as soon as that many have been read, so /dev/zero cannot exhaust memory.
+// Throws the operating-system error.
 std::string read_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 // The same for a file that must be a regular file of at most `max_bytes`

@@ -174,11 +174,33 @@ HoldSignals::HoldSignals() : unwinding_(std::uncaught_exceptions()) {
 }
 
 HoldSignals::~HoldSignals() {
+    if (released_) return;
     if (g_holds.fetch_sub(1) == 1 && g_kept.load() != 0) {
         if (std::uncaught_exceptions() > unwinding_) {
             static std::once_flag registered;
             std::call_once(registered, [] { std::atexit(end_by_kept_signal); });
         } else if (const int signal = g_kept.exchange(0); signal != 0) {
+            end_by(signal);
+        }
+    }
+    end_use();
+}
+
+void HoldSignals::release(const std::function<void()>& say) {
+    if (released_) return;
+    released_ = true;
+    if (g_holds.fetch_sub(1) == 1) {
+        if (const int signal = g_kept.exchange(0); signal != 0) {
+            // A signal from here on is not held: it ends the run at once,
+            // also while `say` waits on its output.
+            try {
+                if (say) say();
+            } catch (...) {
+                // The signal is still what ends the run.
+            }
+            std::cout.flush();
+            std::cerr.flush();
+            std::fflush(nullptr);
             end_by(signal);
         }
     }

@@ -8,6 +8,7 @@
 // The handlers are installed only while something is registered, and only
 // for a signal whose action is the default one: a program started with the
 // signal ignored keeps ignoring it.
+#include <functional>
 #include <string>
 
 struct termios;
@@ -52,9 +53,16 @@ public:
 
 // While it lives, the signals above wait: one that arrives is kept and acted
 // on when the outermost hold ends, with the usual clean-up, so the program
-// still dies of it. For a step that must not be cut in two, such as a
-// request that changes the tracker and the write that records its answer
-// locally. The step must be bounded (a request by its time-out).
+// still dies of it. For a step that must not be cut in two: a request that
+// changes the tracker and the write that records its answer locally.
+//
+// A hold covers only such a bounded step: the request (bounded by its
+// time-out) and its local record (the file read again through the capped
+// reader, which refuses a FIFO or a device and stops at its limit, then the
+// atomic write). A lookup before the request is made before the hold, so
+// that a signal during it ends the run at once with nothing sent; and
+// nothing that may wait without end (a prompt, output to a stalled reader)
+// is done inside one, where only SIGKILL would end it.
 //
 // A hold that ends because an exception passes through it leaves the kept
 // signal for the end of the program, so that the error is still reported.
@@ -65,8 +73,16 @@ public:
     HoldSignals(const HoldSignals&) = delete;
     HoldSignals& operator=(const HoldSignals&) = delete;
 
+    // Ends the hold here; the destructor then does nothing. When this is the
+    // outermost hold and a signal was kept, `say` runs first, with signals no
+    // longer held, and the program then dies of the signal: a run cut short
+    // says what its held step did, so that the user does not take the step
+    // for undone and do it a second time.
+    void release(const std::function<void()>& say);
+
 private:
     int unwinding_;
+    bool released_ = false;
 };
 
 }  // namespace vorn::interrupt

@@ -60,19 +60,26 @@ struct ArticleHome : TrackerHome {
 };
 
 // A tracker at which the user saves the article file "kb/a.md" while an
-// article POST is under way: the POST first writes `saved` there, then
-// answers with DEMO-A-1. Everything else is served from the sample data.
+// article POST is under way: the POST first writes `saved` there (or, with
+// `fifo`, puts a FIFO in its place), then answers with DEMO-A-1. Everything
+// else is served from the sample data.
 struct SaveDuringPost {
     FakeTracker tracker;
     std::shared_ptr<TrackerStore> store = std::make_shared<TrackerStore>();
     TempHome home;
     stdfs::path kb = home.home() / "kb";
     std::string saved;
+    bool fifo = false;
 
     SaveDuringPost() {
         store->data = sample_data();
         const auto save_then_answer = [this](const Request&) {
-            write_text(kb / "a.md", saved);
+            if (fifo) {
+                stdfs::remove(kb / "a.md");
+                ::mkfifo((kb / "a.md").c_str(), 0600);
+            } else {
+                write_text(kb / "a.md", saved);
+            }
             return Reply::json(R"({"id":"226-1","idReadable":"DEMO-A-1","summary":"Getting started","updated":)" +
                                std::to_string(kGettingStartedUpdated + 1) + "}");
         };
@@ -87,6 +94,7 @@ struct SaveDuringPost {
     RunResult in_kb(const std::vector<std::string>& args) const {
         RunOptions options;
         options.cwd = kb;
+        options.timeout = std::chrono::seconds(60);
         return home.run(args, options);
     }
 };
@@ -138,6 +146,37 @@ struct SignalDuringPost {
                                std::to_string(kGettingStartedUpdated + 1) + "}"));
         tracker.on("POST", "/api/articles",
                    signal_then(R"({"id":"226-9","idReadable":"DEMO-A-9","summary":"New page","updated":5})"));
+        install_tracker_routes(tracker, store, RouteOptions{kToken});
+        home.write_instance("work", tracker.url(), kToken);
+        home.set_default("work");
+        stdfs::create_directories(kb);
+    }
+};
+
+
+// A tracker that answers the lookups of a create itself, the projects with
+// DEMO (0-1) and any article with 226-1, and sends SIGINT to the program
+// first when the request's path starts with `signal_at`. Everything else is
+// served from the sample data.
+struct SignalDuringLookup {
+    FakeTracker tracker;
+    std::shared_ptr<TrackerStore> store = std::make_shared<TrackerStore>();
+    TempHome home;
+    stdfs::path kb = home.home() / "kb";
+    std::string signal_at;
+
+    SignalDuringLookup() {
+        store->data = sample_data();
+        const auto answer = [this](std::string body) {
+            return [this, body](const Request& req) {
+                if (req.path.starts_with(signal_at))
+                    if (const pid_t pid = running_vorn(); pid > 0) ::kill(pid, SIGINT);
+                return Reply::json(body);
+            };
+        };
+        // Registered first: earlier routes win.
+        tracker.on("GET", "/api/admin/projects", answer(R"([{"id":"0-1","shortName":"DEMO","name":"Demo"}])"));
+        tracker.on("GET", "/api/articles/{id}", answer(R"({"id":"226-1"})"));
         install_tracker_routes(tracker, store, RouteOptions{kToken});
         home.write_instance("work", tracker.url(), kToken);
         home.set_default("work");
@@ -337,6 +376,37 @@ TEST(ArticlePullPush, ErrorContextsAndDryRunPull) {
     EXPECT_EQ(r.out, "");
 }
 
+// The front matter's id is shown within its line: a line break or a
+// terminal control in it starts no line of its own.
+TEST(ArticlePullPush, TheFrontMattersIdStaysWithinItsLine) {
+    ArticleHome t;
+    const std::string body = "Body.\n";
+    const std::string file = "---\nid: \"226-1\\n\\e[2J\"\nsummary: S\nupdated: 5\ncontent_sha256: " +
+                             vorn::util::sha256_hex(body) + "\n---\n\n" + body;
+    const std::string id = "226-1\\n\\u{1b}[2J";
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"--dry-run", "article", "push", "a.md"}, file,
+         "DRY-RUN: body unchanged for " + id + " (a.md); would skip POST\n"},
+        {{"--dry-run", "article", "push", "a.md"}, file + "Edited.\n",
+         "DRY-RUN: would POST /api/articles/" + id + " with updated content from a.md\n"},
+        {{"article", "push", "a.md"}, file, "No changes to push for " + id + " (a.md).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        write_text(t.kb / "a.md", c.file);
+        if (c.args[0] != "--dry-run")
+            t.tracker.script("GET", "/api/articles/{id}", {Reply::json(R"({"id":"226-1","summary":"S","updated":5})")});
+        const RunResult r = t.in_kb(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
 // Every write of the user's file is safe: nothing at the target is replaced
 // without --overwrite (links included), a link keeps its link, a tracker's id
 // picks no path outside the folder, and a write that fails leaves the old file.
@@ -442,11 +512,14 @@ TEST(ArticleCreate, WithAndWithoutFrontMatterParentDryRunAndJson) {
     EXPECT_EQ(second.parent, "226-1");
     EXPECT_EQ(second.content, plain);
     bodies = sent_with_bodies(t.tracker);
+    // The readable id of the parent is looked up: the tracker takes its database id.
     const nlohmann::ordered_json second_body = {{"project", {{"id", "0-2"}}},
                                                 {"summary", "Deploying again"},
                                                 {"content", plain},
-                                                {"parentArticle", {{"id", "DEMO-A-1"}}}};
+                                                {"parentArticle", {{"id", "226-1"}}}};
     EXPECT_EQ(bodies.back(), "POST /api/articles?" + kFull + " " + second_body.dump());
+    EXPECT_EQ(t.article_requests(),
+              (std::vector<std::string>{"GET /api/articles/DEMO-A-1?fields=id", "POST /api/articles?" + kFull}));
     EXPECT_EQ(r.out, "{\n  \"action\": \"article_create\",\n  \"id\": \"" + second.id +
                          "\",\n  \"id_readable\": \"WEB-A-3\",\n  \"summary\": \"Deploying again\",\n"
                          "  \"project\": \"WEB\",\n  \"file\": \"new.md\",\n  \"ok\": true\n}\n");
@@ -469,7 +542,12 @@ TEST(ArticleCreate, WithAndWithoutFrontMatterParentDryRunAndJson) {
          "Error: create article\n\nCaused by:\n    project 'NOPE' not found\n"},
         {{"article", "create", "a.md", "--project", "  "}, "# T\n",
          "Error: create article\n\nCaused by:\n    project short name is required\n"},
+        {{"article", "create", "a.md", "--project", "WEB", "--parent", "DEMO-A-99"}, "# T\n",
+         "Error: create article\n\nCaused by:\n    parent article 'DEMO-A-99' not found\n"},
+        {{"article", "create", "a.md"}, "---\nproject: WEB\nparent: NOPE-A-1\n---\n\n# T\n",
+         "Error: create article\n\nCaused by:\n    parent article 'NOPE-A-1' not found\n"},
     };
+    t.tracker.clear_requests();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         write_text(t.kb / "a.md", c.file);
@@ -478,12 +556,19 @@ TEST(ArticleCreate, WithAndWithoutFrontMatterParentDryRunAndJson) {
         EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
         EXPECT_EQ(read_text(t.kb / "a.md"), c.file);
     }
+    for (const auto& request : t.article_requests()) EXPECT_FALSE(request.starts_with("POST")) << request;
+
+    // The front matter's parent is looked up as well.
+    write_text(t.kb / "child.md", "---\nproject: WEB\nparent: DEMO-A-2\n---\n\n# Child\n");
+    r = t.in_kb({"article", "create", "child.md"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(t.remote("WEB-A-4").parent, "226-2");
 
     // The summary the tracker answers with is shown within the status line.
     write_text(t.kb / "two.md", "body\n");
     r = t.in_kb({"article", "create", "two.md", "--project", "WEB", "--summary", "Two\nlines"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Created article WEB-A-4: Two\\nlines (frontmatter written back to two.md)\n");
+    EXPECT_EQ(r.out, "Created article WEB-A-5: Two\\nlines (frontmatter written back to two.md)\n");
 }
 
 TEST(ArticleDelete, TheQuestionItsAnswersDryRunAndYes) {
@@ -563,36 +648,86 @@ TEST(ArticleWriteBack, AnEditSavedDuringThePushOrTheCreateIsKept) {
         EXPECT_EQ(read_text(t.kb / "a.md"), c.saved);
     }
     EXPECT_EQ(entries(t.kb), std::vector<std::string>{"a.md"});
+
+    // The file is read again as it was read first: a FIFO put in its place
+    // is neither opened nor waited on (signals are held meanwhile, so only
+    // SIGKILL would end the wait), and it is not the file that was read.
+    t.fifo = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " fifo");
+        stdfs::remove(t.kb / "a.md");
+        write_text(t.kb / "a.md", c.read);
+        const RunResult r = t.in_kb(c.args);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        struct stat st {};
+        ASSERT_EQ(::lstat((t.kb / "a.md").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
 }
 
 // Interrupted while the tracker answers, a create or a push still records
-// the answer in the file, then ends as the signal ends a program: the next
-// run neither makes a second article nor pushes from a stale front matter.
+// the answer in the file, says what it did (under -q on standard error), then
+// ends as the signal ends a program: the next run neither makes a second
+// article nor pushes from a stale front matter, and the user is not left
+// believing that nothing was done.
 TEST(ArticleWriteBack, ASignalDuringThePostWaitsUntilTheFrontMatterIsWritten) {
+    const std::string created = "Created article DEMO-A-9: New page (frontmatter written back to a.md)\n";
     struct Case {
         std::vector<std::string> args;
         std::string read;
         int signal;
         std::string front;  // a line of the new front matter
+        std::string out, err;
     };
     const std::vector<Case> cases = {
-        {{"article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n", SIGINT, "\nid: 226-9\n"},
-        {{"article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n", SIGHUP, "\nid: 226-9\n"},
+        {{"article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n", SIGINT, "\nid: 226-9\n",
+         created, ""},
+        {{"--quiet", "article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n", SIGHUP,
+         "\nid: 226-9\n", "", created},
         {{"article", "push", "a.md"}, pulled_getting_started() + "Edited.\n", SIGTERM,
-         "\nupdated: " + std::to_string(kGettingStartedUpdated + 1) + "\n"},
+         "\nupdated: " + std::to_string(kGettingStartedUpdated + 1) + "\n",
+         "Pushed a.md (" + std::to_string(kGettingStarted.size() + 8) + " bytes) to DEMO-A-1.\n", ""},
     };
     SignalDuringPost t;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[1] + " " + std::to_string(c.signal));
+        SCOPED_TRACE(fmt::format("{} {}", fmt::join(c.args, " "), c.signal));
         write_text(t.kb / "a.md", c.read);
         t.signal = c.signal;
         RunOptions options;
         options.cwd = t.kb;
         const RunResult r = t.home.run(c.args, options);
         EXPECT_EQ(r.signal, c.signal) << r.status << " " << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
         const std::string now = read_text(t.kb / "a.md");
         EXPECT_NE(now.find(c.front), std::string::npos) << now;
         EXPECT_EQ(entries(t.kb), std::vector<std::string>{"a.md"});
+    }
+}
+
+// The lookups before a create's POST are not held: a signal during one ends
+// the run at once, with nothing sent and the file as it was.
+TEST(ArticleCreate, ASignalDuringTheLookupsEndsTheRunBeforeThePost) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"article", "create", "a.md", "--project", "DEMO"},
+        {"article", "create", "a.md", "--project", "DEMO", "--parent", "DEMO-A-1"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
+        SignalDuringLookup t;
+        t.signal_at = args.size() > 5 ? "/api/articles/" : "/api/admin/projects";
+        const std::string draft = "# New page\n\nDraft.\n";
+        write_text(t.kb / "a.md", draft);
+        RunOptions options;
+        options.cwd = t.kb;
+        options.timeout = std::chrono::seconds(60);
+        const RunResult r = t.home.run(args, options);
+        EXPECT_EQ(r.signal, SIGINT) << r.status << " " << r.err;
+        EXPECT_EQ(r.out, "");
+        for (const auto& request : t.tracker.requests()) EXPECT_NE(request.method, "POST") << request.target;
+        EXPECT_EQ(read_text(t.kb / "a.md"), draft);
     }
 }
 

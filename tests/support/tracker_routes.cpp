@@ -199,6 +199,16 @@ std::string id_member(const Json& object, const char* key) {
     return it != object.end() && it->is_object() ? text_member(*it, "id") : std::string();
 }
 
+// A database id: digits, "-", digits. A reference `{"id": …}` takes only
+// one; the tracker answers anything else (a readable id too) with a 400.
+bool is_database_id(std::string_view id) {
+    const std::size_t dash = id.find('-');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(id.substr(0, dash)) && digits(id.substr(dash + 1));
+}
+
 }  // namespace
 
 void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> store, const RouteOptions& options) {
@@ -235,6 +245,8 @@ void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                    article.summary = text_member(*body, "summary");
                    article.content = text_member(*body, "content");
                    if (const std::string parent = id_member(*body, "parentArticle"); !parent.empty()) {
+                       if (!is_database_id(parent))
+                           return error_reply(400, "bad_request", fmt::format("{} is not an entity id", parent));
                        const auto* p = data.article(parent);
                        if (!p) return not_found("Article", parent);
                        article.parent = p->id;

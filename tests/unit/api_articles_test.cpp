@@ -112,53 +112,77 @@ TEST_F(Articles, ListArticlesFormsQueryAndCount) {
     }
 }
 
-TEST_F(Articles, CreateArticleResolvesProjectThenPostsBody) {
+// The lookups read; the POST is the one request of create_article, so that
+// it can be sent on its own. A parent reference travels as a database id: a
+// readable one is looked up first.
+TEST_F(Articles, CreateArticleResolvesProjectAndParentThenPostsBody) {
     tracker.on("GET", "/api/admin/projects", [](const Request&) {
         return Reply::json(R"([{"id":"0-0","shortName":"kb"},{"id":"0-1","shortName":"KB"},{"id":"0-2","shortName":"KB"}])");
     });
+    tracker.on("GET", "/api/articles/{id}", [](const Request&) { return Reply::json(R"({"id":"226-0"})"); });
     tracker.on("POST", "/api/articles", [](const Request&) { return Reply::json(kArticle); });
     struct Case {
         std::string summary, content;
         Opt parent;
+        std::vector<std::string> lookups;  // after the project's
         std::string body;
     };
     const std::vector<Case> cases = {
-        {"Guide", "Body", std::nullopt, R"({"project":{"id":"0-1"},"summary":"Guide","content":"Body"})"},
-        {"  Guide  ", "", "", R"({"project":{"id":"0-1"},"summary":"  Guide  ","content":""})"},
-        {"Guide", "x\ny", "KB-A-0",
-         R"({"project":{"id":"0-1"},"summary":"Guide","content":"x\ny","parentArticle":{"id":"KB-A-0"}})"},
+        {"Guide", "Body", std::nullopt, {}, R"({"project":{"id":"0-1"},"summary":"Guide","content":"Body"})"},
+        {"  Guide  ", "", "", {}, R"({"project":{"id":"0-1"},"summary":"  Guide  ","content":""})"},
+        {"Guide", "x\ny", "KB-A-0", {"GET /api/articles/KB-A-0?fields=id"},
+         R"({"project":{"id":"0-1"},"summary":"Guide","content":"x\ny","parentArticle":{"id":"226-0"}})"},
+        {"Guide", "", "KB A/0", {"GET /api/articles/KB%20A%2F0?fields=id"},
+         R"({"project":{"id":"0-1"},"summary":"Guide","content":"","parentArticle":{"id":"226-0"}})"},
+        // A database id goes as it is.
+        {"Guide", "", "226-17", {},
+         R"({"project":{"id":"0-1"},"summary":"Guide","content":"","parentArticle":{"id":"226-17"}})"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.parent.value_or("<none>"));
         tracker.clear_requests();
-        const auto created = api::create_article(client, "KB", c.summary, c.content, c.parent);
+        const auto prepared = api::prepare_article(client, "KB", c.summary, c.content, c.parent);
+        std::vector<std::string> reads = {"GET " + kProjectsPath};
+        reads.insert(reads.end(), c.lookups.begin(), c.lookups.end());
+        EXPECT_EQ(sent(tracker), reads);
+        tracker.clear_requests();
+        const auto created = api::create_article(client, prepared);
         EXPECT_EQ(created.idReadable, "KB-A-1");
-        EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kProjectsPath,
-                                                           "POST /api/articles?" + std::string(kFull)}));
+        EXPECT_EQ(sent(tracker), std::vector<std::string>{"POST /api/articles?" + std::string(kFull)});
         EXPECT_EQ(tracker.requests().back().body, c.body);
     }
 }
 
 TEST_F(Articles, CreateArticleErrors) {
     tracker.on("GET", "/api/admin/projects", [](const Request&) { return Reply::json(R"([{"id":"0-1","shortName":"KB"}])"); });
+    tracker.on("GET", "/api/articles/{id}", [](const Request& req) {
+        return req.params.at("id") == "KB-A-0" ? Reply::json(R"({"id":"226-0"})") : Reply::text(404, "no such article");
+    });
     tracker.on("POST", "/api/articles", [](const Request&) { return Reply::text(500, "down"); });
     struct Case {
-        std::string project, summary, message;
+        std::string project, summary;
+        Opt parent;
+        std::string message;
         std::size_t requests;
     };
     const std::vector<Case> cases = {
         // The project is checked first.
-        {" ", " ", "project short name is required", 0},
-        {"KB", "\t ", "article summary is required", 0},
-        {"kb", "Guide", "project 'kb' not found", 1},
-        {"KB ", "Guide", "project 'KB ' not found", 1},
+        {" ", " ", std::nullopt, "project short name is required", 0},
+        {"KB", "\t ", std::nullopt, "article summary is required", 0},
+        {"kb", "Guide", "KB-A-9", "project 'kb' not found", 1},
+        {"KB ", "Guide", std::nullopt, "project 'KB ' not found", 1},
+        // A parent that does not exist is named, and nothing is sent.
+        {"KB", "Guide", "KB-A-9", "parent article 'KB-A-9' not found", 2},
         // The POST is sent once.
-        {"KB", "Guide", "HTTP 500 from " + tracker.url() + "/api/articles?" + kFull + ": down", 2},
-        // A summary that cannot travel as JSON is refused before the lookup.
-        {"KB", "caf\xe9", "the request holds text that is not valid UTF-8", 0},
+        {"KB", "Guide", "KB-A-0", "HTTP 500 from " + tracker.url() + "/api/articles?" + kFull + ": down", 3},
+        // A summary that cannot travel as JSON is refused before the lookups.
+        {"KB", "caf\xe9", "KB-A-0", "the request holds text that is not valid UTF-8", 0},
     };
     for (const auto& c : cases) {
         tracker.clear_requests();
-        const auto e = api_error_of([&] { api::create_article(client, c.project, c.summary, "", std::nullopt); });
+        const auto e = api_error_of([&] {
+            api::create_article(client, api::prepare_article(client, c.project, c.summary, "", c.parent));
+        });
         EXPECT_EQ(e.message(), c.message);
         EXPECT_EQ(tracker.request_count(), c.requests) << c.message;
     }

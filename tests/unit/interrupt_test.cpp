@@ -49,7 +49,8 @@ HeldRun run_held(void (*steps)(), bool ignore_sigint) {
 
 // A signal that arrives during a hold ends the program when the hold ends;
 // when an error ends the hold, only once the error has been dealt with and
-// the program exits. An ignored signal stays ignored.
+// the program exits; when the hold is released, once the run has said what
+// it did. An ignored signal stays ignored.
 TEST(HoldSignals, ASignalWaitsForTheEndOfTheHold) {
     struct Case {
         const char* name;
@@ -79,6 +80,19 @@ TEST(HoldSignals, ASignalWaitsForTheEndOfTheHold) {
              std::exit(1);
          },
          false, "reported", SIGINT},
+        {"released", [] {
+             interrupt::HoldSignals hold;
+             ::raise(SIGINT);
+             hold.release([] { mark("said "); });
+             mark("after");
+         },
+         false, "said ", SIGINT},
+        {"released without a signal", [] {
+             interrupt::HoldSignals hold;
+             hold.release([] { mark("said "); });
+             mark("after");
+         },
+         false, "after", 0},
         {"ignored", [] {
              {
                  const interrupt::HoldSignals hold;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/args/article.hpp"
 #include "commands/article/frontmatter.hpp"
 #include "commands/context.hpp"
@@ -61,9 +63,19 @@ std::string resolve_summary(const cli::ArticleCreateArgs& args,
 // (its permission bits and a symbolic link at the path are kept), but only
 // while the file still holds `as_read`, the text the command read at its
 // start: an edit saved meanwhile is never overwritten, and false is returned
-// with the file untouched. A failure (of the new read or of the write) has
-// the context "rewrite {path}" and leaves the old file as it was.
+// with the file untouched. The file is read again as read_article_file reads
+// it (a regular file of at most 64 MiB), so that the step is bounded; what
+// that reader refuses is not the file that was read either, and false is
+// returned. A failure (of the new read or of the write) has the context
+// "rewrite {path}" and leaves the old file as it was.
 bool write_back(const std::filesystem::path& path, std::string_view as_read, std::string_view text);
+
+// The outcome of a create or a push: `result` under --json, else `line` as
+// a status line. With `cut_short` (a signal kept while the request was held
+// is about to end the run), -q does not silence the line: it goes to
+// standard error, so that the run never dies without naming the article.
+void report(const Context& ctx, bool json, const nlohmann::ordered_json& result, std::string_view line,
+            bool cut_short);
 
 // The whole file at `path` as UTF-8 text. It must be a regular file (a link
 // to one is followed), looked at before it is opened: anything else fails

@@ -3,7 +3,6 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "commands/shared/print_json.hpp"
 #include "commands/shared/status_line.hpp"
 #include "tracker/api/articles.hpp"
 #include "util/error.hpp"
@@ -88,11 +87,18 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
         return;
     }
 
+    // The lookups (the project's id, and the parent's when it is not a
+    // database id) only read: a signal during them ends the run at once, and
+    // nothing has been sent.
+    const auto prepared = with_context("create article", [&] {
+        return tracker::api::prepare_article(client, project, summary, body, parent);
+    });
+
     // Ctrl-C between the request and the write-back would leave an article
     // the file does not name; the signal waits until the file says which.
-    std::optional<interrupt::HoldSignals> hold(std::in_place);
-    const auto created = with_context(
-        "create article", [&] { return tracker::api::create_article(client, project, summary, body, parent); });
+    interrupt::HoldSignals hold;
+    const auto created =
+        with_context("create article", [&] { return tracker::api::create_article(client, prepared); });
     // From here on the article exists: an error must say so, and give its id,
     // or the user would create it a second time.
     with_context(fmt::format("article {} was created on the tracker (id {}), but {} keeps no front matter for it; "
@@ -106,22 +112,22 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
                                           "newer edits",
                                           shown);
                  });
-    hold.reset();
 
-    if (args.json) {
-        nlohmann::ordered_json result;
-        result["action"] = "article_create";
-        result["id"] = created.id;
-        result["id_readable"] = created.idReadable;
-        result["summary"] = created.summary;
-        result["project"] = project;
-        result["file"] = shown;
-        result["ok"] = true;
-        print_json(ctx.out, result);
-        return;
-    }
-    status_line(ctx, fmt::format("Created article {}: {} (frontmatter written back to {})",
-                                 terminal::one_line(display_id(created)), terminal::one_line(created.summary), shown));
+    nlohmann::ordered_json result;
+    result["action"] = "article_create";
+    result["id"] = created.id;
+    result["id_readable"] = created.idReadable;
+    result["summary"] = created.summary;
+    result["project"] = project;
+    result["file"] = shown;
+    result["ok"] = true;
+    const std::string line =
+        fmt::format("Created article {}: {} (frontmatter written back to {})", terminal::one_line(display_id(created)),
+                    terminal::one_line(created.summary), shown);
+    // A signal kept meanwhile ends the run here, but only once the run has
+    // said which article it made: the user must not take it for undone.
+    hold.release([&] { report(ctx, args.json, result, line, true); });
+    report(ctx, args.json, result, line, false);
 }
 
 }  // namespace vorn::commands::article

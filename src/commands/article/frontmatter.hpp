@@ -35,7 +35,7 @@ struct ArticleFrontmatter {
     std::string id_readable;  // project prefix and number
     std::string summary;
     std::string project;  // project short name
-    std::string parent;   // internal id of the parent article
+    std::string parent;   // the parent article's internal id (create looks up a readable one)
     std::vector<std::string> tags;
     std::int64_t updated = 0;    // the tracker's last-update instant, epoch milliseconds
     std::string content_sha256;  // of the body the tracker held

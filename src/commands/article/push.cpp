@@ -3,7 +3,6 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "commands/shared/print_json.hpp"
 #include "commands/shared/status_line.hpp"
 #include "tracker/api/articles.hpp"
 #include "util/error.hpp"
@@ -29,9 +28,10 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
 
     if (ctx.dry_run) {
         status_line(ctx, body_unchanged
-                             ? fmt::format("DRY-RUN: body unchanged for {} ({}); would skip POST", fm.id, shown)
-                             : fmt::format("DRY-RUN: would POST /api/articles/{} with updated content from {}", fm.id,
-                                           shown));
+                             ? fmt::format("DRY-RUN: body unchanged for {} ({}); would skip POST",
+                                           terminal::one_line(fm.id), shown)
+                             : fmt::format("DRY-RUN: would POST /api/articles/{} with updated content from {}",
+                                           terminal::one_line(fm.id), shown));
         return;
     }
 
@@ -43,13 +43,13 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
             "anyway",
             fm.id, remote.updated, fm.updated);
     if (body_unchanged && fm.summary == remote.summary) {
-        status_line(ctx, fmt::format("No changes to push for {} ({}).", fm.id, shown));
+        status_line(ctx, fmt::format("No changes to push for {} ({}).", terminal::one_line(fm.id), shown));
         return;
     }
 
     // Ctrl-C between the request and the write-back would leave a front
     // matter that no longer describes the tracker's version; the signal waits.
-    std::optional<interrupt::HoldSignals> hold(std::in_place);
+    interrupt::HoldSignals hold;
     const auto updated = with_context(fmt::format("update article {}", fm.id), [&] {
         return tracker::api::update_article(client, fm.id, fm.summary, file.body);
     });
@@ -61,22 +61,21 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
             "{} changed while it was being pushed: the tracker now holds the pushed version of {}, and the file "
             "keeps your newer edits (front matter not updated); push again with --ignore-stale to send them",
             shown, display_id(updated));
-    hold.reset();
 
-    if (args.json) {
-        nlohmann::ordered_json result;
-        result["action"] = "article_push";
-        result["id"] = updated.id;
-        result["id_readable"] = updated.idReadable;
-        result["summary"] = updated.summary;
-        result["updated"] = updated.updated;
-        result["file"] = shown;
-        result["ok"] = true;
-        print_json(ctx.out, result);
-        return;
-    }
-    status_line(ctx, fmt::format("Pushed {} ({} bytes) to {}.", shown, file.body.size(),
-                                 terminal::one_line(updated.idReadable)));
+    nlohmann::ordered_json result;
+    result["action"] = "article_push";
+    result["id"] = updated.id;
+    result["id_readable"] = updated.idReadable;
+    result["summary"] = updated.summary;
+    result["updated"] = updated.updated;
+    result["file"] = shown;
+    result["ok"] = true;
+    const std::string line =
+        fmt::format("Pushed {} ({} bytes) to {}.", shown, file.body.size(), terminal::one_line(updated.idReadable));
+    // A signal kept meanwhile ends the run here, but only once the run has
+    // said which article it changed: the user must not take it for undone.
+    hold.release([&] { report(ctx, args.json, result, line, true); });
+    report(ctx, args.json, result, line, false);
 }
 
 }  // namespace vorn::commands::article

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
+#include "commands/shared/print_json.hpp"
+#include "commands/shared/status_line.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
 #include "util/text.hpp"
@@ -47,11 +50,30 @@ bool write_back(const std::filesystem::path& path, std::string_view as_read, std
     return with_context(fmt::format("rewrite {}", path.string()), [&] {
         // The request took a while; the user may have saved the file since.
         // (A save between this read and the rename is not caught: that
-        // window is microseconds, not the seconds of a request.)
-        if (fs::read_file(path) != as_read) return false;
+        // window is microseconds, not the seconds of a request.) Read as the
+        // first read was, so that this step stays bounded within its signal
+        // hold: a FIFO or a device put at the path meanwhile is refused
+        // before it is opened, a file grown past the limit as soon as that is
+        // known, and neither is the file that was read. A file that is gone
+        // is the system's error.
+        std::string now;
+        try {
+            now = fs::read_regular_file(path, kMaxArticleBytes);
+        } catch (const Error&) {
+            if (!fs::exists(path)) throw;
+            return false;
+        }
+        if (now != as_read) return false;
         fs::write_atomic(path, text, fs::Access::Keep);
         return true;
     });
+}
+
+void report(const Context& ctx, bool json, const nlohmann::ordered_json& result, std::string_view line,
+            bool cut_short) {
+    if (json) print_json(ctx.out, result);
+    else if (cut_short && ctx.quiet) std::cerr << line << '\n';
+    else status_line(ctx, line);
 }
 
 std::string read_article_file(const std::filesystem::path& path) {

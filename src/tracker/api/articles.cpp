@@ -41,9 +41,8 @@ bool is_asked_article(const models::Article& article, std::string_view asked) {
 // read as the record's members) would leave the file without an id, and the
 // answer to an update that names another article (`updated`, the id that was
 // sent) would tie the file to that one, whose content the next push replaces.
-models::Article post_article(const Client& client, const std::string& path, const nlohmann::ordered_json& body,
+models::Article post_article(const Client& client, const std::string& path, const std::string& text,
                              std::optional<std::string_view> updated = std::nullopt) {
-    const std::string text = detail::json_body(body);
     return call([&] {
         const std::string url = client.address(path);
         const std::string answer = client.post_json_bytes(path, text);
@@ -56,6 +55,34 @@ models::Article post_article(const Client& client, const std::string& path, cons
                                  article.idReadable.empty() ? "no readable id" : article.idReadable, *updated)});
         return article;
     });
+}
+
+// A database id: digits, "-", digits ("226-17").
+bool is_database_id(std::string_view id) {
+    const std::size_t dash = id.find('-');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(id.substr(0, dash)) && digits(id.substr(dash + 1));
+}
+
+// The database id of the parent article that `id` names (a database id is
+// taken as it is).
+std::string parent_article_id(const Client& client, std::string_view id) {
+    if (is_database_id(id)) return std::string(id);
+    const std::string path = fmt::format("/api/articles/{}?fields=id", segment(id));
+    models::ArticleRef found;
+    try {
+        found = call([&] { return get_json<models::ArticleRef>(client, path); });
+    } catch (const ApiError& e) {
+        if (const auto* cause = e.client_error(); cause && cause->status() == 404)
+            throw ApiError::invalid(fmt::format("parent article '{}' not found", id));
+        throw;
+    }
+    // Sent as "", it would make the new article one without a parent.
+    if (found.id.empty())
+        throw ApiError::from(ClientError(ClientError::Decode{client.address(path), "the article has no `id`"}));
+    return found.id;
 }
 
 }  // namespace
@@ -89,8 +116,8 @@ std::vector<models::Article> list_articles(const Client& client, const std::opti
     return read_whole<models::Article>(client, path, "article");
 }
 
-models::Article create_article(const Client& client, std::string_view project_short_name, std::string_view summary,
-                               std::string_view content, const std::optional<std::string>& parent) {
+NewArticle prepare_article(const Client& client, std::string_view project_short_name, std::string_view summary,
+                           std::string_view content, const std::optional<std::string>& parent) {
     if (is_blank(project_short_name)) throw ApiError::invalid("project short name is required");
     if (is_blank(summary)) throw ApiError::invalid("article summary is required");
     auto body = nlohmann::ordered_json::object();
@@ -98,10 +125,15 @@ models::Article create_article(const Client& client, std::string_view project_sh
     body["summary"] = std::string(summary);
     body["content"] = std::string(content);
     if (parent && !parent->empty()) body["parentArticle"] = {{"id", *parent}};
-    // Text that cannot be sent is refused before the project lookup goes out.
+    // Text that cannot be sent is refused before the lookups go out.
     detail::json_body(body);
     body["project"] = {{"id", resolve_project_id(client, project_short_name)}};
-    return post_article(client, fmt::format("/api/articles?fields={}", kArticleFields), body);
+    if (parent && !parent->empty()) body["parentArticle"] = {{"id", parent_article_id(client, *parent)}};
+    return NewArticle{detail::json_body(body)};
+}
+
+models::Article create_article(const Client& client, const NewArticle& article) {
+    return post_article(client, fmt::format("/api/articles?fields={}", kArticleFields), article.body);
 }
 
 models::Article update_article(const Client& client, std::string_view article_id,
@@ -110,8 +142,8 @@ models::Article update_article(const Client& client, std::string_view article_id
     auto body = nlohmann::ordered_json::object();
     if (summary) body["summary"] = *summary;
     if (content) body["content"] = *content;
-    return post_article(client, fmt::format("/api/articles/{}?fields={}", segment(article_id), kArticleFields), body,
-                        article_id);
+    return post_article(client, fmt::format("/api/articles/{}?fields={}", segment(article_id), kArticleFields),
+                        detail::json_body(body), article_id);
 }
 
 void delete_article(const Client& client, std::string_view article_id) {

@@ -29,11 +29,26 @@ std::vector<models::Article> list_articles(const Client& client, const std::opti
                                            const std::optional<std::string>& query,
                                            std::optional<std::uint32_t> top);
 
-// Creates an article in the project with that short name; `parent`, when given
-// and not empty, becomes its parent article. Summary and content travel as
-// given. A blank short name or summary is refused before any request.
-models::Article create_article(const Client& client, std::string_view project_short_name, std::string_view summary,
-                               std::string_view content, const std::optional<std::string>& parent);
+// A new article checked and resolved for create_article: the JSON text of
+// its POST, with the project's and the parent's database ids in place.
+struct NewArticle {
+    std::string body;
+};
+
+// Everything a new article needs before its POST; reads only. A blank
+// project short name or summary is refused before any request, and so is
+// text that cannot be sent. Then the project's database id is looked up by
+// its short name, and the parent's when `parent` is given and not empty:
+// the tracker takes only a database id (digits, "-", digits) as a reference,
+// so one is taken as it is and anything else, such as the readable id
+// "DOC-A-1" that the article commands show, is looked up (one GET); a parent
+// that does not exist fails with "parent article '{}' not found". Summary
+// and content travel as given.
+NewArticle prepare_article(const Client& client, std::string_view project_short_name, std::string_view summary,
+                           std::string_view content, const std::optional<std::string>& parent);
+
+// Creates the article: one POST and no other request.
+models::Article create_article(const Client& client, const NewArticle& article);
 
 // Sends the summary and the content that are given (empty ones as ""); with
 // neither, ApiError::Invalid before any request. An answer for another
