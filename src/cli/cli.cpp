@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+#include <unistd.h>
+
 #include "util/terminal.hpp"
 
 namespace vorn::cli {
@@ -52,7 +54,7 @@ Cli Cli::parse(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     // A terminal narrower than the help would fold its lines mid-word; a
     // file or pipe gets the same text whatever terminal the user has.
-    const std::size_t help_width = std::min(terminal::stdout_width().value_or(kHelpWidth), kHelpWidth);
+    const std::size_t help_width = std::min(terminal::width(STDOUT_FILENO).value_or(kHelpWidth), kHelpWidth);
     auto result = parse_from(args, process_env(), help_width);
     if (auto* cli = std::get_if<Cli>(&result)) return std::move(*cli);
     const auto& exit = std::get<ParseExit>(result);
