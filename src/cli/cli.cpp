@@ -4,14 +4,16 @@
 #include <cstdio>
 #include <limits>
 
+#include <unistd.h>
+
 #include "util/terminal.hpp"
 
 namespace vorn::cli {
 
 std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& args, const Env& env,
-                                             std::size_t help_width) {
+                                             HelpWidths help_widths) {
     const Command root = command(env);
-    auto outcome = match(root, args, help_width);
+    auto outcome = match(root, args, help_widths);
     if (auto* exit = std::get_if<ParseExit>(&outcome)) return std::move(*exit);
     auto& m = std::get<Matches>(outcome);
     try {
@@ -52,8 +54,8 @@ Cli Cli::parse(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     // A terminal narrower than the help would fold its lines mid-word; a
     // file or pipe gets the same text whatever terminal the user has.
-    const std::size_t help_width = std::min(terminal::stdout_width().value_or(kHelpWidth), kHelpWidth);
-    auto result = parse_from(args, process_env(), help_width);
+    const auto fit = [](int fd) { return std::min(terminal::width(fd).value_or(kHelpWidth), kHelpWidth); };
+    auto result = parse_from(args, process_env(), HelpWidths{fit(STDOUT_FILENO), fit(STDERR_FILENO)});
     if (auto* cli = std::get_if<Cli>(&result)) return std::move(*cli);
     const auto& exit = std::get<ParseExit>(result);
     std::FILE* stream = exit.to_stderr ? stderr : stdout;

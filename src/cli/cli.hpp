@@ -32,15 +32,16 @@ struct Cli {
     // Parses `args` (without the program name) with `env`, runs nothing.
     // Yields the parsed line, or how the process ends: help or version text
     // for standard output with status 0, a bare group's help or a usage error
-    // for standard error with status 2. Help is wrapped to `help_width`.
+    // for standard error with status 2. Help is wrapped to the width given
+    // for the stream it goes to.
     static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args,
-                                                   const Env& env, std::size_t help_width = kHelpWidth);
+                                                   const Env& env, HelpWidths help_widths = {});
     static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args,
                                                    const std::map<std::string, std::string>& env = {});
 
     // The process's single entry: parses argv with the process environment;
     // on help, version or a usage error prints the text and exits. Help
-    // fits the terminal on standard output, if there is one.
+    // fits the terminal on the stream it goes to, if that is one.
     static Cli parse(int argc, const char* const* argv);
 };
 

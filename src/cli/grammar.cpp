@@ -222,8 +222,8 @@ struct Level {
 
 class Matcher {
 public:
-    Matcher(const Command& root, const std::vector<std::string>& args, std::size_t help_width)
-        : args_(args), help_width_(help_width) {
+    Matcher(const Command& root, const std::vector<std::string>& args, HelpWidths help_widths)
+        : args_(args), help_widths_(help_widths) {
         levels_.push_back(Level{&root, &root_, {}, {}, 0, false});
     }
 
@@ -259,7 +259,7 @@ private:
 
     ParseExit error(const std::string& message) const { return usage_error(path(), message); }
 
-    ParseExit help_exit() const { return ParseExit{0, false, render_help(path(), help_width_)}; }
+    ParseExit help_exit() const { return ParseExit{0, false, render_help(path(), help_widths_.out)}; }
 
     // Finds an option by long name (or short char) in scope of the current level.
     const VisibleOption* lookup(std::string_view long_name, char short_name) {
@@ -419,13 +419,13 @@ private:
                 return usage_error(p, "unrecognized subcommand '" + printable(args_[i]) + "'" + suggestion(p, args_[i]));
             p.push_back(sub);
         }
-        return ParseExit{0, false, render_help(p, help_width_)};
+        return ParseExit{0, false, render_help(p, help_widths_.out)};
     }
 
     MatchOutcome finish() {
         const Level& leaf = levels_.back();
         if (leaf.cmd->subcommand_required && leaf.m->subcommand.empty()) {
-            if (!leaf.any_tokens) return ParseExit{2, true, render_help(path(), help_width_)};
+            if (!leaf.any_tokens) return ParseExit{2, true, render_help(path(), help_widths_.err)};
             return error("'" + command_words() + "' requires a subcommand");
         }
         share_same_ids();
@@ -529,7 +529,7 @@ private:
     }
 
     const std::vector<std::string>& args_;
-    std::size_t help_width_;
+    HelpWidths help_widths_;
     std::size_t pos_ = 0;
     Matches root_;
     std::vector<Level> levels_;
@@ -538,8 +538,8 @@ private:
 
 }  // namespace
 
-MatchOutcome match(const Command& root, const std::vector<std::string>& args, std::size_t help_width) {
-    return Matcher(root, args, help_width).run();
+MatchOutcome match(const Command& root, const std::vector<std::string>& args, HelpWidths help_widths) {
+    return Matcher(root, args, help_widths).run();
 }
 
 }  // namespace vorn::cli

@@ -97,9 +97,17 @@ using MatchOutcome = std::variant<Matches, ParseExit>;
 // narrower, this where there is no terminal to fit.
 inline constexpr std::size_t kHelpWidth = 100;
 
+// The columns help text is wrapped to, for each stream it may go to: help
+// asked for goes to standard output, a bare group's help to standard error,
+// and each may be a terminal of its own width.
+struct HelpWidths {
+    std::size_t out = kHelpWidth;
+    std::size_t err = kHelpWidth;
+};
+
 // Matches `args` (without the program name) against `root`; help text is
-// wrapped to `help_width` columns.
-MatchOutcome match(const Command& root, const std::vector<std::string>& args, std::size_t help_width = kHelpWidth);
+// wrapped to the width of the stream it goes to.
+MatchOutcome match(const Command& root, const std::vector<std::string>& args, HelpWidths help_widths = {});
 
 // Help of the command at `path` (root first), as `-h` prints it, wrapped to
 // `width` columns where blanks allow.

@@ -56,6 +56,8 @@ Context Context::for_process(const cli::Cli& cli) {
         .env = ::vorn::process_env(),
         .in = standard_input,
         .out = standard_output(),
+        .err = std::cerr,
+        .width = terminal::width(STDOUT_FILENO),
         .quiet = runtime::is_quiet(),
         .dry_run = runtime::is_dry_run(),
     };

@@ -2,6 +2,7 @@
 // The command frame: what every command may use besides its own arguments.
 // Commands take it instead of reaching for process-wide state, so a test can
 // hand a command its own streams, environment and flags.
+#include <cstddef>
 #include <filesystem>
 #include <istream>
 #include <optional>
@@ -36,12 +37,18 @@ struct Context {
     ::vorn::Env env{};                           // what the configuration rules read
     std::istream& in;
     std::ostream& out;
+    std::ostream& err;
+    // The columns a table on `out` may take: the width of the terminal on
+    // standard output, none when it is not a terminal (tables keep their
+    // natural width).
+    std::optional<std::size_t> width{};
     bool quiet = false;    // the global -q/--quiet
     bool dry_run = false;  // the global --dry-run
 
     // The frame of this process: the global options of `cli`, the process
-    // environment, standard input and output, and the process-wide quiet and
-    // dry-run flags (which must be installed before).
+    // environment, standard input, output and error, the width of the
+    // terminal on standard output, and the process-wide quiet and dry-run
+    // flags (which must be installed before).
     static Context for_process(const cli::Cli& cli);
 
     // The active configuration chosen by --config, --instance or the default

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <variant>
 
+#include "util/curl_util.hpp"
 #include "util/error.hpp"
 #include "util/http_get.hpp"
 
@@ -91,7 +92,7 @@ struct ClientOptions {
     // Attachment transfers take as long as the data keeps flowing: a connect
     // time-out and a speed floor in place of `timeout`, and a generous
     // deadline for the whole.
-    http::TransferLimits transfer{15, 1024, 30, 3600};
+    curl_util::TransferLimits transfer{15, 1024, 30, 3600};
     // A client for a dry run: reads go out, every write (POST, DELETE) is
     // held back by throwing HeldWrite instead of being sent.
     bool hold_writes = false;

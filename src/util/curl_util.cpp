@@ -39,7 +39,7 @@ std::optional<std::string> set_common_options(CURL* handle, bool path_as_is) {
     return refused;
 }
 
-void set_transfer_limits(CURL* handle, const http::TransferLimits& limits) {
+void set_transfer_limits(CURL* handle, const TransferLimits& limits) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_s);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.low_speed_time_s);

@@ -11,8 +11,6 @@
 
 #include <curl/curl.h>
 
-#include "util/http_get.hpp"
-
 namespace vorn::curl_util {
 
 // Owners of what libcurl hands out, each released by its own libcurl call.
@@ -56,8 +54,21 @@ std::optional<std::string> set_option(CURL* handle, CURLoption option, std::stri
 // and folder that SSL_CERT_FILE and SSL_CERT_DIR name when they are set.
 std::optional<std::string> set_common_options(CURL* handle, bool path_as_is);
 
+// The time limits of a transfer that may rightly take long: a connect
+// time-out, and a floor on the speed instead of a short limit on the whole.
+struct TransferLimits {
+    long connect_timeout_s = 15;
+    // A transfer slower than `low_speed_bytes` per second for
+    // `low_speed_time_s` seconds is aborted as stalled, and any transfer
+    // still going after `total_time_s` seconds is ended: a server trickling
+    // a few bytes a second would otherwise hold the program for hours.
+    long low_speed_bytes = 1024;
+    long low_speed_time_s = 30;
+    long total_time_s = 600;
+};
+
 // The connect time-out, speed floor and total deadline of `limits`.
-void set_transfer_limits(CURL* handle, const http::TransferLimits& limits);
+void set_transfer_limits(CURL* handle, const TransferLimits& limits);
 
 // CURLOPT_WRITEFUNCTION that appends the body to the std::string given as
 // CURLOPT_WRITEDATA.

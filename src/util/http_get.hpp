@@ -9,26 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "util/curl_util.hpp"
 #include "util/secret.hpp"
 
 namespace vorn::http {
 
 enum class Method { Get, Head };
 
-// The time limits of a transfer that may rightly take long: a connect
-// time-out, and a floor on the speed instead of a short limit on the whole.
-struct TransferLimits {
-    long connect_timeout_s = 15;
-    // A transfer slower than `low_speed_bytes` per second for
-    // `low_speed_time_s` seconds is aborted as stalled, and any transfer
-    // still going after `total_time_s` seconds is ended: a server trickling
-    // a few bytes a second would otherwise hold the program for hours.
-    long low_speed_bytes = 1024;
-    long low_speed_time_s = 30;
-    long total_time_s = 600;
-};
-
-struct Options : TransferLimits {
+struct Options : curl_util::TransferLimits {
     std::size_t max_body = std::size_t(256) << 20;
     // When false, neither the connect time-out above, the stall abort nor
     // the total deadline is set: the transfer waits as long as the transport itself allows.

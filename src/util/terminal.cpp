@@ -55,10 +55,10 @@ std::size_t display_width(std::string_view text) {
     return width;
 }
 
-std::optional<std::size_t> stdout_width() {
-    if (!::isatty(STDOUT_FILENO)) return std::nullopt;
+std::optional<std::size_t> width(int fd) {
+    if (!::isatty(fd)) return std::nullopt;
     winsize ws{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return std::nullopt;
+    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return std::nullopt;
     return static_cast<std::size_t>(ws.ws_col);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Text as a terminal shows it: the columns UTF-8 characters take, the width
-// of the terminal on standard output, and the one escaping that keeps text
+// of the terminal on a standard stream, and the one escaping that keeps text
 // from the tracker (or any other outside text) from acting as terminal control.
 #include <cstddef>
 #include <optional>
@@ -15,9 +15,10 @@ namespace vorn::terminal {
 std::size_t char_width(char32_t c);
 std::size_t display_width(std::string_view text);
 
-// The column count of the terminal on standard output; nullopt when standard
-// output is not a terminal or its width is not known.
-std::optional<std::size_t> stdout_width();
+// The column count of the terminal on the file descriptor `fd` (standard
+// output or standard error); nullopt when it is not a terminal or its width
+// is not known.
+std::optional<std::size_t> width(int fd);
 
 // Whether a line break stays a line break (a multi-line view, a table cell)
 // or is shown escaped as well (a field of a one-line-per-record listing).

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -567,4 +568,32 @@ TEST(CliHelp, EveryHelpTextFitsTheWidthItIsGiven) {
     // Without a terminal to fit, help keeps its one width.
     auto r = Cli::parse_from({"list", "--help"}, no_env);
     EXPECT_EQ(std::get<ParseExit>(r).text, render_help({&root, root.find_subcommand("list")}));
+}
+
+// Help asked for goes to standard output, a bare group's to standard error;
+// each may be a terminal of its own width, and the help fits the one it goes to.
+TEST(CliHelp, HelpFitsTheWidthOfTheStreamItGoesTo) {
+    const vorn::Env no_env = [](const char*) { return std::optional<std::string>(); };
+    const Command root = Cli::command(no_env);
+    const std::vector<const Command*> issue{&root, root.find_subcommand("issue")};
+    ASSERT_NE(render_help(issue, 60), render_help(issue, kHelpWidth));
+    struct Case {
+        Args args;
+        HelpWidths widths;
+        bool to_stderr;
+        std::size_t width;
+    };
+    const std::vector<Case> cases = {
+        {{"issue"}, {.out = kHelpWidth, .err = 60}, true, 60},
+        {{"issue"}, {.out = 60, .err = kHelpWidth}, true, kHelpWidth},
+        {{"issue", "--help"}, {.out = 60, .err = kHelpWidth}, false, 60},
+        {{"help", "issue"}, {.out = kHelpWidth, .err = 60}, false, kHelpWidth},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined_by_bar(c.args) + " out " + std::to_string(c.widths.out) + " err " +
+                     std::to_string(c.widths.err));
+        const auto exit = std::get<ParseExit>(Cli::parse_from(c.args, no_env, c.widths));
+        EXPECT_EQ(exit.to_stderr, c.to_stderr);
+        EXPECT_EQ(exit.text, render_help(issue, c.width));
+    }
 }

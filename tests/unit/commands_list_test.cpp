@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +18,6 @@
 #include "support/tracker_routes.hpp"
 #include "tracker/api/issues_read.hpp"
 #include "tracker/json_codec.hpp"
-#include "util/terminal.hpp"
 
 using namespace vorn;
 namespace list = vorn::commands::list;
@@ -224,12 +224,12 @@ TEST(ListPrinted, PageByPageOutputIsTheWholeDocumentOfTheParts) {
                         array.push_back(std::move(object));
                     whole = array.dump(2) + "\n";
                 } else {
-                    whole = reference::issues_table_text(issues, vorn::terminal::stdout_width());
+                    whole = reference::issues_table_text(issues, std::nullopt);
                 }
 
                 std::istringstream in;
                 std::ostringstream printed;
-                list::list(args, cfg, client, vorn::commands::Context{.in = in, .out = printed});
+                list::list(args, cfg, client, vorn::commands::Context{.in = in, .out = printed, .err = printed});
                 EXPECT_EQ(printed.str(), whole);
             }
         }

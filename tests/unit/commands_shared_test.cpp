@@ -29,10 +29,11 @@ namespace {
 struct Frame {
     std::istringstream in;
     std::ostringstream out;
+    std::ostringstream err;
     Context ctx;
 
     explicit Frame(std::string input = {}, bool quiet = false)
-        : in(std::move(input)), ctx{.in = in, .out = out, .quiet = quiet} {}
+        : in(std::move(input)), ctx{.in = in, .out = out, .err = err, .quiet = quiet} {}
 };
 
 // Input whose every read fails with "Input/output error".
@@ -104,7 +105,7 @@ TEST(CommandsShared, ConfirmationReadFailureIsAnError) {
     };
     for (const auto& [in, line] : cases) {
         std::ostringstream out;
-        const Context ctx{.in = *in, .out = out};
+        const Context ctx{.in = *in, .out = out, .err = out};
         EXPECT_EQ(error_line([&] { vorn::commands::confirm(ctx, "Delete? [y/N] "); }), line);
     }
 }
@@ -157,7 +158,7 @@ TEST(CommandsShared, BodyTextInlineFromAFileOrFromInput) {
     std::istream in(&failing);
     in.exceptions(std::ios::badbit);
     std::ostringstream out;
-    const Context ctx{.in = in, .out = out};
+    const Context ctx{.in = in, .out = out, .err = out};
     EXPECT_EQ(error_line([&] { vorn::commands::read_text_arg(std::nullopt, "-", ctx); }),
               "read body from stdin: Input/output error (os error 5)");
 }

@@ -5,7 +5,6 @@
 #include "tracker/api/articles.hpp"
 #include "util/error.hpp"
 #include "util/table.hpp"
-#include "util/terminal.hpp"
 
 namespace vorn::commands::article {
 
@@ -30,7 +29,7 @@ void list(const cli::ArticleListArgs& args, const ::vorn::config::Config& cfg, c
         t.add_row({display_id(a), a.summary, a.project ? a.project->shortName : std::string(), std::move(parent),
                    output::format_millis(a.updated)});
     }
-    ctx.out << t.render(terminal::stdout_width());
+    ctx.out << t.render(ctx.width);
 }
 
 }  // namespace vorn::commands::article

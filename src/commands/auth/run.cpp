@@ -1,8 +1,5 @@
-#include <iostream>
-
 #include "commands/auth/auth.hpp"
 #include "util/table.hpp"
-#include "util/terminal.hpp"
 #include "tracker/api/projects_users.hpp"
 #include "tracker/json_codec.hpp"
 #include "tracker/models.hpp"
@@ -12,19 +9,25 @@ namespace vorn::commands::auth {
 namespace {
 
 void render_table(std::ostream& out, const std::vector<std::string>& header,
-                  const std::vector<std::vector<std::string>>& rows) {
+                  const std::vector<std::vector<std::string>>& rows, std::optional<std::size_t> width) {
     table::Table t(header);
     for (const auto& row : rows) t.add_row(row);
-    out << t.render(terminal::stdout_width());
+    out << t.render(width);
 }
 
 struct Route {
     const Context& ctx;
 
     void operator()(const cli::AuthCommands::Login& c) const {
-        login::run(c.args.base_url, ctx.config_path, ctx.instance, ctx.out, std::cerr, ctx.env);
+        login::run(c.args.base_url, ctx.config_path, ctx.instance, ctx.out, ctx.err, ctx.env);
     }
-    void operator()(const cli::AuthCommands::List& c) const { list::run(c.args.json, ctx.out, &render_table, ctx.env); }
+    void operator()(const cli::AuthCommands::List& c) const {
+        const auto render = [this](std::ostream& out, const std::vector<std::string>& header,
+                                   const std::vector<std::vector<std::string>>& rows) {
+            render_table(out, header, rows, ctx.width);
+        };
+        list::run(c.args.json, ctx.out, render, ctx.env);
+    }
     void operator()(const cli::AuthCommands::Use& c) const {
         use_cmd::run(c.args.name, ctx.dry_run, ctx.quiet, ctx.out, ctx.env);
     }

@@ -3,7 +3,6 @@
 #include "commands/shared/print_json.hpp"
 #include "util/error.hpp"
 #include "util/table.hpp"
-#include "util/terminal.hpp"
 #include "tracker/api/boards_sprints.hpp"
 
 namespace vorn::commands::board {
@@ -15,14 +14,10 @@ std::string boards_table_text(const std::vector<tracker::models::AgileBoard>& bo
     return t.render(terminal_width);
 }
 
-void render_boards_table(const std::vector<tracker::models::AgileBoard>& boards, std::ostream& out) {
-    out << boards_table_text(boards, terminal::stdout_width());
-}
-
 void list(const cli::BoardListArgs& args, const tracker::Client& client, const Context& ctx) {
     const auto boards = with_context("fetch agile boards", [&] { return tracker::api::list_boards(client); });
     if (!args.json) {
-        render_boards_table(boards, ctx.out);
+        ctx.out << boards_table_text(boards, ctx.width);
         return;
     }
     with_context("serialize boards as JSON", [&] { print_json(ctx.out, boards); });

@@ -16,8 +16,6 @@ namespace vorn::commands::board {
 // The table "BOARD NAME" | "ID", one row per board in the given order.
 std::string boards_table_text(const std::vector<tracker::models::AgileBoard>& boards,
                               std::optional<std::size_t> terminal_width);
-// Prints boards_table_text fitted to the terminal on standard output.
-void render_boards_table(const std::vector<tracker::models::AgileBoard>& boards, std::ostream& out);
 
 // `board list` against a ready client.
 void list(const cli::BoardListArgs& args, const tracker::Client& client, const Context& ctx);

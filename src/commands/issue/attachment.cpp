@@ -58,7 +58,7 @@ void attachment_list(const cli::IssueAttachmentListArgs& args, const ::vorn::con
     table::Table t({"ID", "NAME", "SIZE", "CREATED"});
     for (const auto& a : attachments)
         t.add_row({a.id, a.name, format_size(a.size), output::format_millis(a.created)});
-    ctx.out << t.render(terminal::stdout_width());
+    ctx.out << t.render(ctx.width);
 }
 
 void attachment_add(const cli::IssueAttachmentAddArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {

@@ -14,7 +14,6 @@
 #include "util/error.hpp"
 #include "util/log.hpp"
 #include "util/table.hpp"
-#include "util/terminal.hpp"
 #include "tracker/api/issues_read.hpp"
 #include "tracker/json_reader.hpp"
 #include "output/output.hpp"
@@ -225,7 +224,7 @@ void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tr
             for (const auto& issue : page) rows.push_back(table_row(issue));
         });
         group_items(rows, args.group_by, [](const Row& row) -> std::string_view { return row[kRowId]; });
-        ctx.out << table_text(std::move(rows), terminal::stdout_width());
+        ctx.out << table_text(std::move(rows), ctx.width);
         return;
     }
 

@@ -5,7 +5,6 @@
 #include "tracker/api/projects_users.hpp"
 #include "util/error.hpp"
 #include "util/table.hpp"
-#include "util/terminal.hpp"
 
 namespace vorn::commands::project {
 
@@ -32,7 +31,7 @@ void list(const cli::ProjectListArgs& args, const ::vorn::config::Config& cfg, c
     t.set_summary_column(4);
     for (const auto& p : projects)
         t.add_row({p.shortName, p.name, leader_display(p.leader), p.archived ? "yes" : "", p.description, p.id});
-    ctx.out << t.render(terminal::stdout_width());
+    ctx.out << t.render(ctx.width);
 }
 
 }  // namespace vorn::commands::project

@@ -5,7 +5,6 @@
 #include "tracker/api/projects_users.hpp"
 #include "util/error.hpp"
 #include "util/table.hpp"
-#include "util/terminal.hpp"
 
 namespace vorn::commands::project {
 
@@ -24,7 +23,7 @@ void states(const cli::ProjectStatesArgs& args, const ::vorn::config::Config& cf
     table::Table t({"STATE", "RESOLVED", "DESCRIPTION"});
     t.set_summary_column(2);
     for (const auto& v : values) t.add_row({v.name, v.isResolved ? "yes" : "", v.description});
-    ctx.out << t.render(terminal::stdout_width());
+    ctx.out << t.render(ctx.width);
 }
 
 }  // namespace vorn::commands::project

@@ -7,7 +7,6 @@
 #include "tracker/api/projects_users.hpp"
 #include "util/error.hpp"
 #include "util/table.hpp"
-#include "util/terminal.hpp"
 
 namespace vorn::commands::project {
 
@@ -36,7 +35,7 @@ void vcs(const cli::ProjectVcsArgs& args, const ::vorn::config::Config& cfg, con
     table::Table t({"SERVER URL", "PATH", "ENABLED", "TYPE"});
     for (const auto& p : processors)
         t.add_row({p.serverUrl, p.path, p.enabled ? "yes" : "", short_processor_type(p.type)});
-    ctx.out << t.render(terminal::stdout_width());
+    ctx.out << t.render(ctx.width);
 }
 
 }  // namespace vorn::commands::project

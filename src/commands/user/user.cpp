@@ -41,7 +41,7 @@ void list(const cli::UserListArgs& args, const tracker::Client& client, const Co
     const auto users = with_context("list users", [&] { return tracker::api::list_users(client, query, args.top); });
     if (args.json) print_json(ctx.out, users);
     else if (users.empty()) ctx.out << "No users matched.\n";
-    else ctx.out << users_table_text(users, terminal::stdout_width());
+    else ctx.out << users_table_text(users, ctx.width);
 }
 
 void show(const cli::UserShowArgs& args, const tracker::Client& client, const Context& ctx) {

@@ -7,7 +7,6 @@
 #include "tracker/api/attachments_work.hpp"
 #include "util/error.hpp"
 #include "util/table.hpp"
-#include "util/terminal.hpp"
 
 namespace vorn::commands::work {
 
@@ -34,7 +33,7 @@ void list(const cli::WorkListArgs& args, const ::vorn::config::Config& cfg, cons
         with_context("list work items", [&] { return tracker::api::list_work_items(client, args.issue_id); });
     if (args.json) print_json(ctx.out, items);
     else if (items.empty()) ctx.out << fmt::format("No work items on {}.\n", args.issue_id);
-    else ctx.out << work_items_table(items, terminal::stdout_width());
+    else ctx.out << work_items_table(items, ctx.width);
 }
 
 }  // namespace vorn::commands::work
