@@ -24,7 +24,6 @@
 
 #include "util/curl_util.hpp"
 #include "util/error.hpp"
-#include "util/http_get.hpp"
 
 namespace vorn::tracker {
 

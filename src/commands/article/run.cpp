@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 
 #include "commands/shared/print_json.hpp"
@@ -72,7 +71,7 @@ bool write_back(const std::filesystem::path& path, std::string_view as_read, std
 void report(const Context& ctx, bool json, const nlohmann::ordered_json& result, std::string_view line,
             bool cut_short) {
     if (json) print_json(ctx.out, result);
-    else if (cut_short && ctx.quiet) std::cerr << line << '\n';
+    else if (cut_short && ctx.quiet) ctx.err << line << '\n';
     else status_line(ctx, line);
 }
 
