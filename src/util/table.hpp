@@ -29,14 +29,21 @@ public:
     bool empty() const { return rows_.empty(); }
 
     // Names the column that holds each row's summary (a title, a text): when
-    // the table must narrow, it keeps its width longest.
+    // the table must narrow, it is favoured (see `render`).
     void set_summary_column(std::size_t column) { summary_ = column; }
 
     // The table with a line break after every line. With a terminal width,
-    // a table wider than it is fitted: headers wider than their values break
-    // first, then cell text wraps at blanks (the summary column last), and
-    // words are split only when nothing else is left. Without one, cells are
-    // never wrapped.
+    // a table wider than it is fitted. When every column can hold its longest
+    // value word, the column widths are those that print the fewest lines,
+    // the header's included: headers break and cell text wraps at blanks
+    // wherever that saves the most lines, and no value's word is split. Of
+    // widths that print as many lines, those that split the fewest header
+    // words win, then those that give the header more of the lines, then
+    // those that give the summary column the most width, then the first
+    // column, the second, and so on; the room left goes to the summary. When
+    // not even the longest words fit, headers break first, then cell text
+    // wraps at blanks (the summary column last), and words are split where
+    // nothing else is left. Without a terminal width, cells are never wrapped.
     std::string render(std::optional<std::size_t> terminal_width) const;
 
 private:

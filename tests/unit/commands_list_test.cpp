@@ -3,6 +3,7 @@
 // built page by page, against the whole document those parts make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -142,6 +143,31 @@ TEST(ListTable, CountLineForOneAndNone) {
               "+==============================================================================+\n"
               "+---+----+------+--------+------------+------------+--------+----------+-------+\n"
               "0 issues\n");
+}
+
+TEST(ListTable, TheDemoIssuesShareTheTerminalForTheFewestLines) {
+    // The six issues `vorn list` shows on the sample data. The lines printed,
+    // the count line aside: what one column's spare width saves is lost when
+    // a row's other cells stay tall, so the columns widen together.
+    vorn::testing::FakeTracker tracker;
+    auto store = std::make_shared<vorn::testing::TrackerStore>();
+    store->data = vorn::testing::sample_data();
+    vorn::testing::install_tracker_routes(tracker, store);
+    const vorn::tracker::Client client{tracker.url(), "perm:token"};
+    const cli::ListArgs args;
+    auto issues = vorn::tracker::api::fetch_issues_all(client, list::search_text(args, vorn::config::Config{}), 100);
+    reference::apply_grouping(issues, args.group_by);
+    ASSERT_EQ(issues.size(), 6u);
+
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {80, 32}, {90, 24}, {100, 22}, {110, 20}, {120, 17},
+        {126, 16},  // the header on one line: three columns widen while the title gives
+    };
+    for (const auto& [width, lines] : cases) {
+        const std::string text = reference::issues_table_text(issues, width);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n') - 1, static_cast<std::ptrdiff_t>(lines))
+            << width << " columns:\n" << text;
+    }
 }
 
 TEST(ListJson, FlattenedObjectsKeepFieldOrderAndSkipReservedNames) {

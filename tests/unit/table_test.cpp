@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "support/growth.hpp"
 #include "util/table.hpp"
 #include "util/terminal.hpp"
 
@@ -130,8 +131,12 @@ const std::vector<std::vector<std::string>> kIssueRows = {
     {"6", "WEB-3", "Bug", "Open", "1h", "N/A", "Backlog", "Jane Doe", "Broken link on the pricing page"},
 };
 
+std::vector<std::string> issue_listing_header() {
+    return {"#", "ID", "Type", "Status", "Estimation", "Spent Time", "Sprint", "Assignee", "Title"};
+}
+
 Table issue_listing() {
-    Table t({"#", "ID", "Type", "Status", "Estimation", "Spent Time", "Sprint", "Assignee", "Title"});
+    Table t(issue_listing_header());
     t.set_summary_column(8);
     for (const auto& row : kIssueRows) t.add_row(row);
     return t;
@@ -176,9 +181,9 @@ std::size_t widest_line(const std::string& rendered) {
 }
 }  // namespace
 
-// How the columns share a narrow terminal: one-word headers break first, the
-// other columns wrap at their blanks, the title last, and no word is split
-// while wrapping at blanks can still make room.
+// How the columns share a narrow terminal: as few lines as can be, the
+// header's included, and no value's word split while wrapping at blanks can
+// still make room. Here that breaks one-word headers and wraps the title most.
 TEST(Table, IssueListingAtEighty) {
     EXPECT_EQ(issue_listing().render(80),
               "+---+---------+---------+-----------+-----+-----+---------+------+-------------+\n"
@@ -222,10 +227,11 @@ TEST(Table, IssueListingAtOtherWidths) {
         std::size_t width;
         bool values_whole;  // every value keeps its words whole
         bool header_only;   // only headers wrap: every value stays on one line
+        bool header_whole;  // the header keeps its words whole: it breaks at a blank where it breaks
     };
     const Case cases[] = {
-        {natural, true, true},       {natural - 4, true, true}, {120, true, false},
-        {100, true, false},          {80, true, false},         {60, false, false},
+        {natural, true, true, true}, {natural - 4, true, true, true}, {120, true, false, true},
+        {100, true, false, false},   {80, true, false, false},        {60, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
@@ -236,8 +242,8 @@ TEST(Table, IssueListingAtOtherWidths) {
         EXPECT_LE(widest_line(out), c.width);
         const auto rows = cells_of(out);
         ASSERT_EQ(rows.size(), kIssueRows.size() + 1);
-        if (c.width < natural) {
-            EXPECT_NE(rows[0][4], "Estimation") << "a one-word header breaks first";
+        if (c.header_whole) {
+            EXPECT_EQ(rows[0], issue_listing_header()) << out;
         }
         for (std::size_t r = 0; r < kIssueRows.size(); ++r) {
             const auto& row = rows[r + 1];
@@ -253,22 +259,42 @@ TEST(Table, IssueListingAtOtherWidths) {
     }
 }
 
-TEST(Table, AWrapTakesOnlyWhatTheTerminalLacks) {
-    // The date wrapping at its blank makes room enough: the author stays on
-    // one line, and the text, the summary, keeps its width.
+TEST(Table, OneWrapOfTheSummaryBeatsAWrapInEveryRow) {
+    // Wrapping each date at its blank and breaking a header would keep the
+    // text, the summary, on one line, but print two lines more.
     Table t({"ID", "DATE", "DURATION", "AUTHOR", "TEXT"});
     t.set_summary_column(4);
     t.add_row({"8-3", "2026-10-30 09:00", "30m", "Jane Doe", "Reproduced the crash"});
     t.add_row({"8-4", "2026-12-15 04:37", "45m", "Jane Doe", "Wrote the fix for the missing folder"});
     EXPECT_EQ(t.render(80),
-              "+-----+------------+------+----------+--------------------------------------+\n"
-              "| ID  | DATE       | DURA | AUTHOR   | TEXT                                 |\n"
-              "|     |            | TION |          |                                      |\n"
-              "+===========================================================================+\n"
-              "| 8-3 | 2026-10-30 | 30m  | Jane Doe | Reproduced the crash                 |\n"
-              "|     | 09:00      |      |          |                                      |\n"
-              "|-----+------------+------+----------+--------------------------------------|\n"
-              "| 8-4 | 2026-12-15 | 45m  | Jane Doe | Wrote the fix for the missing folder |\n"
-              "|     | 04:37      |      |          |                                      |\n"
-              "+-----+------------+------+----------+--------------------------------------+\n");
+              "+-----+------------------+----------+----------+-------------------------------+\n"
+              "| ID  | DATE             | DURATION | AUTHOR   | TEXT                          |\n"
+              "+==============================================================================+\n"
+              "| 8-3 | 2026-10-30 09:00 | 30m      | Jane Doe | Reproduced the crash          |\n"
+              "|-----+------------------+----------+----------+-------------------------------|\n"
+              "| 8-4 | 2026-12-15 04:37 | 45m      | Jane Doe | Wrote the fix for the missing |\n"
+              "|     |                  |          |          | folder                        |\n"
+              "+-----+------------------+----------+----------+-------------------------------+\n");
+}
+
+TEST(Table, FittingCostGrowsWithTheRowsLinearly) {
+    // The widths are searched over every row: eight times the rows may cost
+    // about eight times as much, not the square of it. Fifty columns hold
+    // every word whole (but not every cell on one line), so the search runs.
+    auto listing = [](std::size_t rows) {
+        static const char* const sprints[] = {"Sprint 3", "Sprint 3, Sprint 4", "N/A"};
+        static const char* const people[] = {"Jane Doe", "Sam Lee", "Priya K"};
+        Table t({"ID", "Sprint", "Assignee", "Title"});
+        t.set_summary_column(3);
+        for (std::size_t i = 0; i < rows; ++i)
+            t.add_row({"A-" + std::to_string(i), sprints[i % 3], people[i % 3],
+                       "Issue " + std::to_string(i) + (i % 2 ? " needs work on large inputs" : " fails on reports")});
+        return t;
+    };
+    const Table small = listing(100), large = listing(800);
+    std::string small_out, large_out;
+    const double ratio = vorn::testing::cost_ratio([&] { small_out = small.render(50); },
+                                                   [&] { large_out = large.render(50); });
+    EXPECT_LT(ratio, vorn::testing::linear_growth_limit(8))
+        << "eight times the rows cost " << ratio << " times as much";
 }
