@@ -97,37 +97,6 @@ std::string debug_quoted(std::string_view text) {
     return out;
 }
 
-namespace {
-
-// The scheme, host and port of `url` (the scheme's own port where it names
-// none), letters in lower case; nothing when libcurl cannot read it.
-std::optional<std::array<std::string, 3>> origin_of(CURLU* url) {
-    std::array<std::string, 3> origin;
-    const CURLUPart parts[] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT};
-    for (std::size_t i = 0; i < origin.size(); ++i) {
-        char* raw = nullptr;
-        if (curl_url_get(url, parts[i], &raw, CURLU_DEFAULT_PORT) != CURLUE_OK) return std::nullopt;
-        const curl_util::Text text(raw);
-        origin[i] = text::ascii_lower(text.get());
-    }
-    return origin;
-}
-
-}  // namespace
-
-bool same_origin(std::string_view from, std::string_view location) {
-    const curl_util::UrlHandle url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(from).c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
-        return false;
-    const auto here = origin_of(url.get());
-    // Set on a handle that holds an address, a relative location is read
-    // against that address, as libcurl reads it when it follows.
-    if (!here || curl_url_set(url.get(), CURLUPART_URL, std::string(location).c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
-        return false;
-    const auto there = origin_of(url.get());
-    return there && *there == *here;
-}
-
 }  // namespace detail
 
 // ---- Client ------------------------------------------------------------------
@@ -145,6 +114,7 @@ struct Outcome {
     std::string error;       // the HTTP client's message when something failed
     bool too_large = false;  // the answer passed the size limit
     bool html = false;       // the final answer's content type is text/html
+    std::optional<std::string> redirect_to;  // where a write's answer sends it on to
     std::exception_ptr sink_failed;  // what the sink threw
 };
 
@@ -155,16 +125,18 @@ std::string limit_text(std::size_t bytes) {
     return fmt::format("{} bytes", bytes);
 }
 
-// The redirects that a write must not follow: libcurl would send a POST
-// answered 301, 302 or 303 on as a GET, and a DELETE (kept by any redirect)
-// to another resource than the one named. A POST answered 307 or 308 goes on
-// unchanged, body and all, as those statuses ask, but only on its own origin:
-// elsewhere the text would reach a server that was never named (without the
-// token), and that server's answer would decide whether the change was made.
-bool write_may_follow(std::string_view method, long status, std::string_view url, std::string_view location) {
-    if (method == "DELETE") return false;
-    if (status == 301 || status == 302 || status == 303) return false;
-    return detail::same_origin(url, location);
+// Where a write answered with a redirect goes on to, if anywhere. A POST
+// answered 301, 302 or 303 would go on as a GET, and a DELETE (kept by any
+// redirect) would delete another resource than the one named. A POST answered
+// 307 or 308 goes on unchanged, body and all, as those statuses ask, but only
+// on its own origin: elsewhere the text would reach a server that was never
+// named (without the token), and that server's answer would decide whether
+// the change was made. The address returned is the one that was checked.
+std::optional<std::string> write_redirect_target(std::string_view method, long status, std::string_view url,
+                                                 std::string_view location) {
+    if (method != "POST" || (status != 307 && status != 308)) return std::nullopt;
+    if (!curl_util::same_origin(url, location)) return std::nullopt;
+    return curl_util::redirect_target(url, location);
 }
 
 // Tracks the response heads of one request (several when redirects are followed).
@@ -180,6 +152,7 @@ struct HeadState {
     int requests_started = 0; // requests put on a connection
     bool resend_refused = false;
     bool redirect_refused = false;
+    std::string redirect_to;  // where a write goes on to, when its answer may take it there
 
     bool final_head() const { return complete && !(status >= 300 && status < 400 && has_location); }
     bool success() const { return status >= 200 && status <= 299; }
@@ -234,21 +207,29 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         head->status = space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
         head->has_location = false;
         head->location.clear();
+        head->redirect_to.clear();
         head->content_type.clear();
         head->complete = false;
         if (head->status >= 200) ++head->heads;
     } else if (line == "\r\n" || line == "\n") {
         head->complete = head->status >= 200;
-        // A redirect that the write must not follow ends the transfer here,
-        // before libcurl sends anything on.
-        if (head->complete && !head->final_head() && std::string_view(head->method) != "GET" &&
-            !write_may_follow(head->method, head->status, *head->url, head->location)) {
-            head->redirect_refused = true;
-            return 0;
+        // libcurl follows no redirect of a write: the client sends it on
+        // itself, or a redirect it must not follow ends the transfer here.
+        if (head->complete && !head->final_head() && std::string_view(head->method) != "GET") {
+            auto target = write_redirect_target(head->method, head->status, *head->url, head->location);
+            if (!target) {
+                head->redirect_refused = true;
+                return 0;
+            }
+            head->redirect_to = std::move(*target);
         }
     } else if (text::starts_with_ascii_ci(line, "location:")) {
-        head->has_location = true;
-        head->location = value_of(9);
+        // The first, as libcurl reads it: of an answer with several, the one
+        // that is checked is the one that is used.
+        if (!head->has_location) {
+            head->has_location = true;
+            head->location = value_of(9);
+        }
     } else if (text::starts_with_ascii_ci(line, "content-type:")) {
         head->content_type = value_of(13);
     }
@@ -371,8 +352,7 @@ struct Client::Handle {
         return given;
     }
 
-    // libcurl goes back to the start to send the body again after a 307 or
-    // 308 redirect.
+    // libcurl asks to go back to the start when it must send the body again.
     static int on_seek(void* user, curl_off_t offset, int origin) {
         auto* cursor = static_cast<UploadCursor*>(user);
         if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > cursor->upload->total())
@@ -408,7 +388,12 @@ struct Client::Handle {
         HeadState head;
         head.method = req.method == Method::Get ? "GET" : req.method == Method::Post ? "POST" : "DELETE";
         head.url = &url;
-        if (auto refused = curl_util::set_common_options(curl, true)) {
+        auto refused = curl_util::set_common_options(curl, true);
+        // A write is sent on only to the address its redirect was checked for
+        // (send_once), so libcurl follows none of its own.
+        if (!refused && req.method != Method::Get)
+            refused = curl_util::set_option(curl, CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 0L);
+        if (refused) {
             out.error = std::move(*refused);
             return out;
         }
@@ -461,6 +446,7 @@ struct Client::Handle {
             out.status = status;
             out.body_read = true;
             out.html = is_html(head.content_type);
+            if (!head.redirect_to.empty()) out.redirect_to = std::move(head.redirect_to);
             return out;
         }
         if (sink.too_large) {
@@ -596,7 +582,17 @@ std::string Client::send_once(const std::string& url, Method method, std::string
     req.upload = upload;
     req.transfer = upload != nullptr;
     req.max_bytes = options_.max_answer_bytes;
+    // A write answered with a redirect that it may follow is sent again, body
+    // and all, to the address that was checked; as many times as a read
+    // would follow.
     Outcome o = handle_->perform(url, token_, req, options_);
+    for (long redirects = 0; o.answered && o.redirect_to; ++redirects) {
+        if (redirects == curl_util::kMaxRedirects)
+            throw ClientError(ClientError::Transport{
+                url, fmt::format("Maximum ({}) redirects followed", curl_util::kMaxRedirects)});
+        const std::string target = std::move(*o.redirect_to);
+        o = handle_->perform(target, token_, req, options_);
+    }
     if (!o.answered) throw ClientError(ClientError::Transport{url, o.error});
     if (o.status >= 200 && o.status <= 299) {
         if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});

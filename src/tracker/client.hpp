@@ -8,7 +8,8 @@
 //
 // Every failed request throws ClientError, which names the full request
 // address. Reads (GET) are retried on transport failures and 5xx answers;
-// writes are sent exactly once.
+// writes are sent exactly once, and sent on, unchanged, only where a 307 or
+// 308 answer on the tracker's own origin asks.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -187,12 +188,6 @@ namespace detail {
 // `text` in double quotes with quotes, backslashes and control characters
 // escaped, for the errors' debug forms.
 std::string debug_quoted(std::string_view text);
-
-// Whether `location`, read against the address `from` as a redirect's
-// Location is, has the same origin: scheme, host and port, a scheme's own
-// port where the address names none. A location that cannot be read is not
-// known to be the same, so false.
-bool same_origin(std::string_view from, std::string_view location);
 }  // namespace detail
 
 }  // namespace vorn::tracker
