@@ -36,6 +36,8 @@ std::vector<std::string> chain_of(const ClientError::Variant& detail) {
                 return {fmt::format("HTTP {} from {}: {}", d.status, d.url, d.body)};
             } else if constexpr (std::is_same_v<D, ClientError::Decode>) {
                 return {fmt::format("decode response from {}: {}", d.url, d.source), d.source};
+            } else if constexpr (std::is_same_v<D, ClientError::Redirected>) {
+                return {fmt::format("the answer to {} came from another origin, {}, after a redirect", d.url, d.origin)};
             } else {
                 return {fmt::format("transport error to {}: {}", d.url, d.source), d.source};
             }
@@ -66,6 +68,9 @@ std::string ClientError::debug() const {
                                    detail::debug_quoted(d.body));
             } else if constexpr (std::is_same_v<D, Decode>) {
                 return fmt::format("Decode {{ url: {}, source: {} }}", detail::debug_quoted(d.url), detail::debug_quoted(d.source));
+            } else if constexpr (std::is_same_v<D, Redirected>) {
+                return fmt::format("Redirected {{ url: {}, origin: {} }}", detail::debug_quoted(d.url),
+                                   detail::debug_quoted(d.origin));
             } else {
                 return fmt::format("Transport {{ url: {}, source: {} }}", detail::debug_quoted(d.url), detail::debug_quoted(d.source));
             }
@@ -115,6 +120,7 @@ struct Outcome {
     bool too_large = false;  // the answer passed the size limit
     bool html = false;       // the final answer's content type is text/html
     std::optional<std::string> redirect_to;  // where a write's answer sends it on to
+    std::string answered_from;  // the address of the final answer, after the redirects libcurl followed
     std::exception_ptr sink_failed;  // what the sink threw
 };
 
@@ -255,16 +261,6 @@ int on_prerequest(void* user, char*, char*, int, int) {
     }
     ++head->requests_started;
     return CURL_PREREQFUNC_OK;
-}
-
-// libcurl's words for a failed transfer. An https address of a server that
-// speaks plain http fails the TLS greeting with OpenSSL's "wrong version
-// number", which names nothing the user set; the likely cause is added.
-std::string transport_text(CURLcode rc, const char* error) {
-    std::string text = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(rc));
-    if (rc == CURLE_SSL_CONNECT_ERROR && text.find("wrong version number") != std::string::npos)
-        text += " (is the server plain http?)";
-    return text;
 }
 
 std::string random_boundary() {
@@ -438,6 +434,9 @@ struct Client::Handle {
         // The handle outlives this call; leave it pointing at nothing of ours.
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        char* effective = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            out.answered_from = effective;
 
         if (rc == CURLE_OK) {
             long status = 0;
@@ -461,7 +460,7 @@ struct Client::Handle {
         else if (!cursor.failure.empty())
             out.error = cursor.failure;
         else
-            out.error = transport_text(rc, error);
+            out.error = curl_util::failure_text(rc, error);
         if (head.final_head()) {
             out.answered = true;
             out.status = head.status;
@@ -543,6 +542,9 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
             last.emplace(ClientError::Transport{url, o.error});
             continue;
         }
+        if (options_.own_origin_only && !curl_util::same_origin(url, o.answered_from))
+            throw ClientError(ClientError::Redirected{
+                url, curl_util::origin_text(o.answered_from).value_or(o.answered_from)});
         if (o.status >= 200 && o.status <= 299) {
             if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
             if (o.html && accept == "application/json")

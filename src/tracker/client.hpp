@@ -46,7 +46,13 @@ public:
         std::string url;
         std::string source;  // the HTTP client's message
     };
-    using Variant = std::variant<Status, Decode, Transport>;
+    // A redirect took the request to another origin, and the client was made
+    // to take answers from the base URL's origin only (ClientOptions).
+    struct Redirected {
+        std::string url;
+        std::string origin;  // where the answer came from: scheme, host and port
+    };
+    using Variant = std::variant<Status, Decode, Transport, Redirected>;
 
     explicit ClientError(Variant detail);
 
@@ -57,6 +63,7 @@ public:
     bool is_status() const noexcept { return std::holds_alternative<Status>(detail_); }
     bool is_decode() const noexcept { return std::holds_alternative<Decode>(detail_); }
     bool is_transport() const noexcept { return std::holds_alternative<Transport>(detail_); }
+    bool is_redirected() const noexcept { return std::holds_alternative<Redirected>(detail_); }
 
     // Structural form for diagnostics: `Status { status: 404, url: "...", body: "..." }`.
     std::string debug() const;
@@ -96,6 +103,11 @@ struct ClientOptions {
     // A client for a dry run: reads go out, every write (POST, DELETE) is
     // held back by throwing HeldWrite instead of being sent.
     bool hold_writes = false;
+    // A client that checks the token: a read that redirects took to another
+    // origin than the base URL's, where the token is not sent, fails at once
+    // as Redirected, whatever the answer there, since it says nothing of the
+    // token.
+    bool own_origin_only = false;
 };
 
 // A write that a client holding writes back was asked to send, and did not.

@@ -122,6 +122,32 @@ bool same_origin(std::string_view from, std::string_view location) {
     return there && *there == *here;
 }
 
+std::optional<std::string> origin_text(std::string_view url) {
+    const UrlHandle handle = url_of(url);
+    if (!handle) return std::nullopt;
+    std::string parts[3];
+    const CURLUPart names[] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        char* raw = nullptr;
+        const CURLUcode rc = curl_url_get(handle.get(), names[i], &raw, CURLU_NO_DEFAULT_PORT);
+        const Text text(raw);
+        if (names[i] == CURLUPART_PORT && rc == CURLUE_NO_PORT) break;
+        if (rc != CURLUE_OK) return std::nullopt;
+        parts[i] = text::ascii_lower(text.get());
+    }
+    std::string origin = parts[0] + "://" + parts[1];
+    if (!parts[2].empty()) origin += ":" + parts[2];
+    return origin;
+}
+
+std::string failure_text(CURLcode rc, const char* error_buffer) {
+    const std::string_view given = text::trim(error_buffer, text::ascii_space);
+    std::string text = given.empty() ? std::string(curl_easy_strerror(rc)) : std::string(given);
+    if (rc == CURLE_SSL_CONNECT_ERROR && text.find("wrong version number") != std::string::npos)
+        text += " (is the server plain http?)";
+    return text;
+}
+
 bool has_control_character(std::string_view text) {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f) return true;

@@ -89,6 +89,17 @@ std::optional<std::string> redirect_target(std::string_view from, std::string_vi
 // the same, so false.
 bool same_origin(std::string_view from, std::string_view location);
 
+// The origin of `url` written as an address: "scheme://host", and ":port"
+// when the address names a port other than its scheme's own; nothing when it
+// cannot be read.
+std::optional<std::string> origin_text(std::string_view url);
+
+// What a failed transfer says: the text libcurl left in `error_buffer`, else
+// libcurl's text for `rc`. An https address of a server that speaks plain
+// http fails the TLS greeting with OpenSSL's "wrong version number", which
+// names nothing the user set; the likely cause is added.
+std::string failure_text(CURLcode rc, const char* error_buffer);
+
 // True for a byte below 0x20 or DEL: such a byte would end a header line early.
 bool has_control_character(std::string_view text);
 

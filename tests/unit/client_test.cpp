@@ -906,6 +906,9 @@ TEST(ClientError, TextsChainsAndDebugForms) {
         {vorn::tracker::ClientError::Transport{"http://t/{z}", "Couldn't connect\n"},
          {"transport error to http://t/{z}: Couldn't connect\n", "Couldn't connect\n"},
          R"(Transport { url: "http://t/{z}", source: "Couldn't connect\n" })"},
+        {vorn::tracker::ClientError::Redirected{"http://t/api/me", "https://o:8443"},
+         {"the answer to http://t/api/me came from another origin, https://o:8443, after a redirect"},
+         R"(Redirected { url: "http://t/api/me", origin: "https://o:8443" })"},
     };
     for (const auto& c : cases) {
         const vorn::tracker::ClientError e(c.detail);

@@ -51,3 +51,17 @@ TEST(CurlUrls, SameOriginComparesSchemeHostAndPort) {
     for (const auto& c : cases)
         EXPECT_EQ(curl_util::same_origin(c.from, c.location), c.same) << c.from << " -> " << c.location;
 }
+
+// An origin as an address to log in to: no path, and a port only where it is
+// not the scheme's own.
+TEST(CurlUrls, OriginTextNamesSchemeHostAndAPortOtherThanTheSchemes) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"https://T.Example/api/users/me?fields=login", "https://t.example"},
+        {"https://t.example:443/x", "https://t.example"},
+        {"http://t.example:443/x", "http://t.example:443"},
+        {"http://user@127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://[::1]:80/x", "http://[::1]"},
+        {"http://[::1/x", std::nullopt},
+    };
+    for (const auto& [url, origin] : cases) EXPECT_EQ(curl_util::origin_text(url), origin) << url;
+}
