@@ -515,7 +515,6 @@ constexpr std::string_view kHtmlAnswer =
 
 std::string Client::get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes,
                                    const ByteSink* sink, std::uint64_t* streamed) const {
-    std::lock_guard lock(mutex_);
     std::optional<ClientError> last;
     Handle::Request req;
     req.accept = accept;
@@ -574,7 +573,6 @@ std::uint64_t Client::get_bytes_to(std::string_view path, const ByteSink& sink) 
 
 std::string Client::send_once(const std::string& url, Method method, std::string_view body,
                               std::string_view content_type, const Upload* upload) const {
-    std::lock_guard lock(mutex_);
     if (auto why = refuse_reason(url, token_)) throw ClientError(ClientError::Transport{url, why->text});
     Handle::Request req;
     req.method = method;

@@ -1,7 +1,8 @@
 #pragma once
 // The tracker client: the one door through which the program talks to a
 // tracker server. It holds the base URL, the API token and one libcurl handle
-// that every request of the command reuses, so all of them share a connection.
+// that every request of the command reuses, so all of them share a connection;
+// a client is therefore used by one thread at a time.
 //
 // The client moves bytes only: reading answers into records is the
 // operations' business (tracker/api/json_requests.hpp).
@@ -17,7 +18,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -183,8 +183,6 @@ private:
     std::string token_;
     ClientOptions options_;
     std::unique_ptr<Handle> handle_;
-    // Requests share one handle, so they never overlap.
-    mutable std::mutex mutex_;
 };
 
 // A tracker's base URL as the program keeps it: `url` without its trailing
