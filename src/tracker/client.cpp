@@ -36,6 +36,8 @@ std::vector<std::string> chain_of(const ClientError::Variant& detail) {
                 return {fmt::format("HTTP {} from {}: {}", d.status, d.url, d.body)};
             } else if constexpr (std::is_same_v<D, ClientError::Decode>) {
                 return {fmt::format("decode response from {}: {}", d.url, d.source), d.source};
+            } else if constexpr (std::is_same_v<D, ClientError::Redirected>) {
+                return {fmt::format("the answer to {} came from another origin, {}, after a redirect", d.url, d.origin)};
             } else {
                 return {fmt::format("transport error to {}: {}", d.url, d.source), d.source};
             }
@@ -66,6 +68,9 @@ std::string ClientError::debug() const {
                                    detail::debug_quoted(d.body));
             } else if constexpr (std::is_same_v<D, Decode>) {
                 return fmt::format("Decode {{ url: {}, source: {} }}", detail::debug_quoted(d.url), detail::debug_quoted(d.source));
+            } else if constexpr (std::is_same_v<D, Redirected>) {
+                return fmt::format("Redirected {{ url: {}, origin: {} }}", detail::debug_quoted(d.url),
+                                   detail::debug_quoted(d.origin));
             } else {
                 return fmt::format("Transport {{ url: {}, source: {} }}", detail::debug_quoted(d.url), detail::debug_quoted(d.source));
             }
@@ -97,37 +102,6 @@ std::string debug_quoted(std::string_view text) {
     return out;
 }
 
-namespace {
-
-// The scheme, host and port of `url` (the scheme's own port where it names
-// none), letters in lower case; nothing when libcurl cannot read it.
-std::optional<std::array<std::string, 3>> origin_of(CURLU* url) {
-    std::array<std::string, 3> origin;
-    const CURLUPart parts[] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT};
-    for (std::size_t i = 0; i < origin.size(); ++i) {
-        char* raw = nullptr;
-        if (curl_url_get(url, parts[i], &raw, CURLU_DEFAULT_PORT) != CURLUE_OK) return std::nullopt;
-        const curl_util::Text text(raw);
-        origin[i] = text::ascii_lower(text.get());
-    }
-    return origin;
-}
-
-}  // namespace
-
-bool same_origin(std::string_view from, std::string_view location) {
-    const curl_util::UrlHandle url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(from).c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
-        return false;
-    const auto here = origin_of(url.get());
-    // Set on a handle that holds an address, a relative location is read
-    // against that address, as libcurl reads it when it follows.
-    if (!here || curl_url_set(url.get(), CURLUPART_URL, std::string(location).c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
-        return false;
-    const auto there = origin_of(url.get());
-    return there && *there == *here;
-}
-
 }  // namespace detail
 
 // ---- Client ------------------------------------------------------------------
@@ -145,6 +119,8 @@ struct Outcome {
     std::string error;       // the HTTP client's message when something failed
     bool too_large = false;  // the answer passed the size limit
     bool html = false;       // the final answer's content type is text/html
+    std::optional<std::string> redirect_to;  // where a write's answer sends it on to
+    std::string answered_from;  // the address of the final answer, after the redirects libcurl followed
     std::exception_ptr sink_failed;  // what the sink threw
 };
 
@@ -155,16 +131,18 @@ std::string limit_text(std::size_t bytes) {
     return fmt::format("{} bytes", bytes);
 }
 
-// The redirects that a write must not follow: libcurl would send a POST
-// answered 301, 302 or 303 on as a GET, and a DELETE (kept by any redirect)
-// to another resource than the one named. A POST answered 307 or 308 goes on
-// unchanged, body and all, as those statuses ask, but only on its own origin:
-// elsewhere the text would reach a server that was never named (without the
-// token), and that server's answer would decide whether the change was made.
-bool write_may_follow(std::string_view method, long status, std::string_view url, std::string_view location) {
-    if (method == "DELETE") return false;
-    if (status == 301 || status == 302 || status == 303) return false;
-    return detail::same_origin(url, location);
+// Where a write answered with a redirect goes on to, if anywhere. A POST
+// answered 301, 302 or 303 would go on as a GET, and a DELETE (kept by any
+// redirect) would delete another resource than the one named. A POST answered
+// 307 or 308 goes on unchanged, body and all, as those statuses ask, but only
+// on its own origin: elsewhere the text would reach a server that was never
+// named (without the token), and that server's answer would decide whether
+// the change was made. The address returned is the one that was checked.
+std::optional<std::string> write_redirect_target(std::string_view method, long status, std::string_view url,
+                                                 std::string_view location) {
+    if (method != "POST" || (status != 307 && status != 308)) return std::nullopt;
+    if (!curl_util::same_origin(url, location)) return std::nullopt;
+    return curl_util::redirect_target(url, location);
 }
 
 // Tracks the response heads of one request (several when redirects are followed).
@@ -180,6 +158,7 @@ struct HeadState {
     int requests_started = 0; // requests put on a connection
     bool resend_refused = false;
     bool redirect_refused = false;
+    std::string redirect_to;  // where a write goes on to, when its answer may take it there
 
     bool final_head() const { return complete && !(status >= 300 && status < 400 && has_location); }
     bool success() const { return status >= 200 && status <= 299; }
@@ -234,21 +213,29 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         head->status = space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
         head->has_location = false;
         head->location.clear();
+        head->redirect_to.clear();
         head->content_type.clear();
         head->complete = false;
         if (head->status >= 200) ++head->heads;
     } else if (line == "\r\n" || line == "\n") {
         head->complete = head->status >= 200;
-        // A redirect that the write must not follow ends the transfer here,
-        // before libcurl sends anything on.
-        if (head->complete && !head->final_head() && std::string_view(head->method) != "GET" &&
-            !write_may_follow(head->method, head->status, *head->url, head->location)) {
-            head->redirect_refused = true;
-            return 0;
+        // libcurl follows no redirect of a write: the client sends it on
+        // itself, or a redirect it must not follow ends the transfer here.
+        if (head->complete && !head->final_head() && std::string_view(head->method) != "GET") {
+            auto target = write_redirect_target(head->method, head->status, *head->url, head->location);
+            if (!target) {
+                head->redirect_refused = true;
+                return 0;
+            }
+            head->redirect_to = std::move(*target);
         }
     } else if (text::starts_with_ascii_ci(line, "location:")) {
-        head->has_location = true;
-        head->location = value_of(9);
+        // The first, as libcurl reads it: of an answer with several, the one
+        // that is checked is the one that is used.
+        if (!head->has_location) {
+            head->has_location = true;
+            head->location = value_of(9);
+        }
     } else if (text::starts_with_ascii_ci(line, "content-type:")) {
         head->content_type = value_of(13);
     }
@@ -274,16 +261,6 @@ int on_prerequest(void* user, char*, char*, int, int) {
     }
     ++head->requests_started;
     return CURL_PREREQFUNC_OK;
-}
-
-// libcurl's words for a failed transfer. An https address of a server that
-// speaks plain http fails the TLS greeting with OpenSSL's "wrong version
-// number", which names nothing the user set; the likely cause is added.
-std::string transport_text(CURLcode rc, const char* error) {
-    std::string text = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(rc));
-    if (rc == CURLE_SSL_CONNECT_ERROR && text.find("wrong version number") != std::string::npos)
-        text += " (is the server plain http?)";
-    return text;
 }
 
 std::string random_boundary() {
@@ -371,8 +348,7 @@ struct Client::Handle {
         return given;
     }
 
-    // libcurl goes back to the start to send the body again after a 307 or
-    // 308 redirect.
+    // libcurl asks to go back to the start when it must send the body again.
     static int on_seek(void* user, curl_off_t offset, int origin) {
         auto* cursor = static_cast<UploadCursor*>(user);
         if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > cursor->upload->total())
@@ -408,7 +384,12 @@ struct Client::Handle {
         HeadState head;
         head.method = req.method == Method::Get ? "GET" : req.method == Method::Post ? "POST" : "DELETE";
         head.url = &url;
-        if (auto refused = curl_util::set_common_options(curl, true)) {
+        auto refused = curl_util::set_common_options(curl, true);
+        // A write is sent on only to the address its redirect was checked for
+        // (send_once), so libcurl follows none of its own.
+        if (!refused && req.method != Method::Get)
+            refused = curl_util::set_option(curl, CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 0L);
+        if (refused) {
             out.error = std::move(*refused);
             return out;
         }
@@ -453,6 +434,9 @@ struct Client::Handle {
         // The handle outlives this call; leave it pointing at nothing of ours.
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        char* effective = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            out.answered_from = effective;
 
         if (rc == CURLE_OK) {
             long status = 0;
@@ -461,6 +445,7 @@ struct Client::Handle {
             out.status = status;
             out.body_read = true;
             out.html = is_html(head.content_type);
+            if (!head.redirect_to.empty()) out.redirect_to = std::move(head.redirect_to);
             return out;
         }
         if (sink.too_large) {
@@ -475,7 +460,7 @@ struct Client::Handle {
         else if (!cursor.failure.empty())
             out.error = cursor.failure;
         else
-            out.error = transport_text(rc, error);
+            out.error = curl_util::failure_text(rc, error);
         if (head.final_head()) {
             out.answered = true;
             out.status = head.status;
@@ -530,7 +515,6 @@ constexpr std::string_view kHtmlAnswer =
 
 std::string Client::get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes,
                                    const ByteSink* sink, std::uint64_t* streamed) const {
-    std::lock_guard lock(mutex_);
     std::optional<ClientError> last;
     Handle::Request req;
     req.accept = accept;
@@ -557,6 +541,9 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
             last.emplace(ClientError::Transport{url, o.error});
             continue;
         }
+        if (options_.own_origin_only && !curl_util::same_origin(url, o.answered_from))
+            throw ClientError(ClientError::Redirected{
+                url, curl_util::origin_text(o.answered_from).value_or(o.answered_from)});
         if (o.status >= 200 && o.status <= 299) {
             if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
             if (o.html && accept == "application/json")
@@ -586,7 +573,6 @@ std::uint64_t Client::get_bytes_to(std::string_view path, const ByteSink& sink) 
 
 std::string Client::send_once(const std::string& url, Method method, std::string_view body,
                               std::string_view content_type, const Upload* upload) const {
-    std::lock_guard lock(mutex_);
     if (auto why = refuse_reason(url, token_)) throw ClientError(ClientError::Transport{url, why->text});
     Handle::Request req;
     req.method = method;
@@ -596,7 +582,17 @@ std::string Client::send_once(const std::string& url, Method method, std::string
     req.upload = upload;
     req.transfer = upload != nullptr;
     req.max_bytes = options_.max_answer_bytes;
+    // A write answered with a redirect that it may follow is sent again, body
+    // and all, to the address that was checked; as many times as a read
+    // would follow.
     Outcome o = handle_->perform(url, token_, req, options_);
+    for (long redirects = 0; o.answered && o.redirect_to; ++redirects) {
+        if (redirects == curl_util::kMaxRedirects)
+            throw ClientError(ClientError::Transport{
+                url, fmt::format("Maximum ({}) redirects followed", curl_util::kMaxRedirects)});
+        const std::string target = std::move(*o.redirect_to);
+        o = handle_->perform(target, token_, req, options_);
+    }
     if (!o.answered) throw ClientError(ClientError::Transport{url, o.error});
     if (o.status >= 200 && o.status <= 299) {
         if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});

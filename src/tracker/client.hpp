@@ -1,14 +1,16 @@
 #pragma once
 // The tracker client: the one door through which the program talks to a
 // tracker server. It holds the base URL, the API token and one libcurl handle
-// that every request of the command reuses, so all of them share a connection.
+// that every request of the command reuses, so all of them share a connection;
+// a client is therefore used by one thread at a time.
 //
 // The client moves bytes only: reading answers into records is the
 // operations' business (tracker/api/json_requests.hpp).
 //
 // Every failed request throws ClientError, which names the full request
 // address. Reads (GET) are retried on transport failures and 5xx answers;
-// writes are sent exactly once.
+// writes are sent exactly once, and sent on, unchanged, only where a 307 or
+// 308 answer on the tracker's own origin asks.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -16,7 +18,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,7 +46,13 @@ public:
         std::string url;
         std::string source;  // the HTTP client's message
     };
-    using Variant = std::variant<Status, Decode, Transport>;
+    // A redirect took the request to another origin, and the client was made
+    // to take answers from the base URL's origin only (ClientOptions).
+    struct Redirected {
+        std::string url;
+        std::string origin;  // where the answer came from: scheme, host and port
+    };
+    using Variant = std::variant<Status, Decode, Transport, Redirected>;
 
     explicit ClientError(Variant detail);
 
@@ -56,6 +63,7 @@ public:
     bool is_status() const noexcept { return std::holds_alternative<Status>(detail_); }
     bool is_decode() const noexcept { return std::holds_alternative<Decode>(detail_); }
     bool is_transport() const noexcept { return std::holds_alternative<Transport>(detail_); }
+    bool is_redirected() const noexcept { return std::holds_alternative<Redirected>(detail_); }
 
     // Structural form for diagnostics: `Status { status: 404, url: "...", body: "..." }`.
     std::string debug() const;
@@ -95,6 +103,11 @@ struct ClientOptions {
     // A client for a dry run: reads go out, every write (POST, DELETE) is
     // held back by throwing HeldWrite instead of being sent.
     bool hold_writes = false;
+    // A client that checks the token: a read that redirects took to another
+    // origin than the base URL's, where the token is not sent, fails at once
+    // as Redirected, whatever the answer there, since it says nothing of the
+    // token.
+    bool own_origin_only = false;
 };
 
 // A write that a client holding writes back was asked to send, and did not.
@@ -170,8 +183,6 @@ private:
     std::string token_;
     ClientOptions options_;
     std::unique_ptr<Handle> handle_;
-    // Requests share one handle, so they never overlap.
-    mutable std::mutex mutex_;
 };
 
 // A tracker's base URL as the program keeps it: `url` without its trailing
@@ -187,12 +198,6 @@ namespace detail {
 // `text` in double quotes with quotes, backslashes and control characters
 // escaped, for the errors' debug forms.
 std::string debug_quoted(std::string_view text);
-
-// Whether `location`, read against the address `from` as a redirect's
-// Location is, has the same origin: scheme, host and port, a scheme's own
-// port where the address names none. A location that cannot be read is not
-// known to be the same, so false.
-bool same_origin(std::string_view from, std::string_view location);
 }  // namespace detail
 
 }  // namespace vorn::tracker

@@ -43,8 +43,11 @@ std::optional<std::string> set_option(CURL* handle, CURLoption option, std::stri
     return setting_refused(name, rc);
 }
 
-// HTTP/1.1 only; http and https only, also for redirects; follows at most 10
-// redirects; no signals; with `path_as_is`, the path is sent as given, "."
+// The most redirects one request follows.
+inline constexpr long kMaxRedirects = 10;
+
+// HTTP/1.1 only; http and https only, also for redirects; follows at most
+// kMaxRedirects redirects; no signals; with `path_as_is`, the path is sent as given, "."
 // and ".." segments included. Credentials are never sent on across a
 // redirect to another host, port or scheme: the token travels only in
 // Authorization, which libcurl then drops. These settings are what keeps a
@@ -84,6 +87,29 @@ public:
 private:
     std::unique_ptr<curl_slist, HeaderListFree> list_;
 };
+
+// The address that `location` names, read against the address `from` as
+// libcurl reads a redirect's Location when it follows one (a relative
+// reference resolved, the path kept as given); nothing when either cannot be
+// read.
+std::optional<std::string> redirect_target(std::string_view from, std::string_view location);
+
+// Whether `location`, read against `from` as redirect_target reads it, has
+// the same origin as `from`: scheme, host and port, a scheme's own port where
+// the address names none. A location that cannot be read is not known to be
+// the same, so false.
+bool same_origin(std::string_view from, std::string_view location);
+
+// The origin of `url` written as an address: "scheme://host", and ":port"
+// when the address names a port other than its scheme's own; nothing when it
+// cannot be read.
+std::optional<std::string> origin_text(std::string_view url);
+
+// What a failed transfer says: the text libcurl left in `error_buffer`, else
+// libcurl's text for `rc`. An https address of a server that speaks plain
+// http fails the TLS greeting with OpenSSL's "wrong version number", which
+// names nothing the user set; the likely cause is added.
+std::string failure_text(CURLcode rc, const char* error_buffer);
 
 // True for a byte below 0x20 or DEL: such a byte would end a header line early.
 bool has_control_character(std::string_view text);

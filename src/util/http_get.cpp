@@ -94,13 +94,13 @@ Response fetch(Method method, const std::string& url, const Options& options) {
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     // A failure while following a redirect means the final answer never came.
     response.status = (rc != CURLE_OK && status >= 300 && status < 400) ? 0 : status;
+    char* effective = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) response.url = effective;
     if (rc != CURLE_OK) {
         if (transfer.too_large || rc == CURLE_FILESIZE_EXCEEDED)
             response.failure = fmt::format("answer larger than the limit of {} bytes", options.max_body);
-        else if (errbuf[0] != '\0')
-            response.failure = std::string(trim(errbuf));
         else
-            response.failure = curl_easy_strerror(rc);
+            response.failure = curl_util::failure_text(rc, errbuf);
     }
     return response;
 }

@@ -34,6 +34,8 @@ struct Response {
     std::string body;
     // Header lines of the final answer, names as sent.
     std::vector<std::pair<std::string, std::string>> headers;
+    // The address the final answer came from, after any redirects.
+    std::string url;
     // Set when the transfer failed: the transport's own text. With status 0
     // no answer arrived; otherwise the answer's body could not be read.
     std::optional<std::string> failure;

@@ -47,10 +47,10 @@ Secret read_hidden_line(std::string_view question, const char* tty_path) {
     constexpr const char* kNoTerminal = "no terminal to ask on: the answer is typed at a terminal, not read from standard input";
     fs::UniqueFd tty(::open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (tty.get() < 0) {
-        if (errno == ENXIO) throw Error(kNoTerminal);
+        if (errno == ENXIO) throw NoTerminal(kNoTerminal);
         throw fs::os_error(errno);
     }
-    if (!::isatty(tty.get())) throw Error(kNoTerminal);
+    if (!::isatty(tty.get())) throw NoTerminal(kNoTerminal);
 
     Secret line;
     {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/core.h>
+
 #include "support/fake_tracker.hpp"
 #include "support/run_vorn.hpp"
 #include "util/process.hpp"
@@ -274,13 +276,15 @@ TEST(AppLogin, UnexpectedStatusAndNoTerminal) {
         EXPECT_FALSE(fs::exists(home.store()));
     }
 
-    // Standard input is not where the token comes from.
+    // Standard input is not where the token comes from; the cause says where
+    // a script's token goes instead.
     RunOptions piped;
     piped.stdin_text = "tok\n";
     r = home.run({"auth", "login", "--base-url", fake.url(), "--instance", "w"}, piped);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: read token from stdin\n\nCaused by:\n    no terminal to ask on: the answer is typed at a "
-                     "terminal, not read from standard input\n");
+                     "terminal, not read from standard input; a script or CI job writes a configuration file instead "
+                     "and names it in VORNCTL_CONFIG (see \"Scripts and CI\" in the README)\n");
     EXPECT_EQ(fake.request_count(), 1u);
 
     // A --config file that does not exist yet is created; --instance is
@@ -388,4 +392,56 @@ TEST(AppInstances, VerifyUsesTheActiveConfiguration) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("Error: verify token against /api/users/me\n\nCaused by:\n    HTTP 401 from ", 0), 0u)
         << r.err;
+}
+
+// A check of the token trusts no answer from another origin: the token is not
+// sent there, so whatever comes back says nothing of it. Login and verify fail
+// naming that origin, and the login saves nothing. A redirect within the
+// tracker's own origin is followed, the token along.
+TEST(AppAuthRedirect, ATokenCheckTrustsNoAnswerFromAnotherOrigin) {
+    const std::string me = R"({"login":"eve","fullName":"Eve","id":"1-9","email":"e@x","banned":false})";
+    for (const bool login : {true, false}) {
+        for (const int answer : {200, 401}) {
+            SCOPED_TRACE(fmt::format("{}, the other origin answers {}", login ? "login" : "verify", answer));
+            FakeTracker tracker;
+            FakeTracker other;
+            tracker.always("GET", "/api/users/me", Reply::redirect(other.url() + "/api/users/me", 302));
+            other.always("GET", "/api/users/me", answer == 200 ? Reply::json(me) : Reply::text(401, "no"));
+            TempHome home;
+            RunResult r;
+            if (login) {
+                r = home.run({"auth", "login", "--base-url", tracker.url(), "--instance", "w"}, typing("tok\n"));
+            } else {
+                home.write_instance("w", tracker.url(), "tok");
+                home.set_default("w");
+                r = home.run({"auth", "verify"});
+            }
+            const std::string why = fmt::format("the tracker at {0} redirects to {1}; the token was not checked there: "
+                                                "run vorn auth login --base-url {1} if that is the tracker",
+                                                tracker.url(), other.url());
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, login ? "Error: " + why + "\n"
+                                   : "Error: verify token against /api/users/me\n\nCaused by:\n    " + why + "\n");
+            EXPECT_EQ(r.out, "");
+            if (login) {
+                EXPECT_FALSE(fs::exists(home.store()));
+            }
+            EXPECT_EQ(tracker.request_count(), 1u) << "not tried again";
+            for (const auto& request : other.requests()) EXPECT_FALSE(request.header("Authorization").has_value());
+        }
+    }
+
+    FakeTracker tracker;
+    tracker.always("GET", "/api/users/me", Reply::redirect("/moved/me", 307));
+    tracker.on("GET", "/moved/me", [&](const Request& r) {
+        return r.header("Authorization") == "Bearer tok" ? Reply::json(me) : Reply::text(401, "no");
+    });
+    TempHome home;
+    RunResult r = home.run({"auth", "login", "--base-url", tracker.url(), "--instance", "w"}, typing("tok\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Authenticated as eve (Eve) on " + tracker.url() +
+                         "\nSaved credentials to instance 'w'\nSet default instance to 'w'\n");
+    r = home.run({"auth", "verify"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "OK: authenticated as eve (Eve) on " + tracker.url() + " (instance 'w').\n");
 }

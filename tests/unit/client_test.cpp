@@ -656,32 +656,6 @@ TEST(Client, AWriteIsNeverSentOnAsSomethingElse) {
     }
 }
 
-// The origin a write may be sent on to: scheme, host and port, the scheme's
-// own port standing in where the address names none.
-TEST(Client, SameOriginComparesSchemeHostAndPort) {
-    struct Case {
-        const char* from;
-        const char* location;
-        bool same;
-    };
-    const std::vector<Case> cases = {
-        {"http://t.example:8080/api/w", "/api/x", true},
-        {"http://t.example:8080/api/w", "x?y=1", true},
-        {"http://t.example:8080/api/w", "HTTP://T.EXAMPLE:8080/api/x", true},
-        {"http://t.example/api/w", "http://t.example:80/api/x", true},
-        {"https://t.example:443/api/w", "https://t.example/api/x", true},
-        {"http://t.example:8080/api/w", "http://t.example:8081/api/x", false},
-        {"http://t.example:8080/api/w", "//other.example:8080/api/x", false},
-        {"http://t.example/api/w", "https://t.example/api/x", false},
-        {"http://t.example/api/w", "http://t.example:443/api/x", false},
-        {"http://t.example/api/w", "http://t.example.evil/api/x", false},
-        {"http://t.example/api/w", "http://user@other.example/api/x", false},
-        {"http://t.example/api/w", "http://[::1/api/x", false},  // unreadable: not known to be the same
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(vorn::tracker::detail::same_origin(c.from, c.location), c.same) << c.from << " -> " << c.location;
-}
-
 // A proxy's sign-in page answered with 200 is not the API, whatever the
 // request: a write that reads no answer would otherwise report success. A
 // download asks for any type, so an HTML file is just its bytes.
@@ -716,6 +690,54 @@ TEST(Client, AnHtmlPageAnsweredWithSuccessIsNoAnswerOfTheApi) {
     tracker.always("POST", "/api/s", html);
     Client client(tracker.url(), kToken, quick_client_options());
     EXPECT_EQ(client_error_of([&] { client.post_ignore_text("/api/s", "{}"); }).status(), 403);
+}
+
+// ---- redirects that would take a write elsewhere -----------------------------
+
+// An answer with two Location headers, one on another origin: the location
+// that is checked is the one the write goes on to, so nothing reaches the
+// other origin, and success means that the tracker's own origin took the
+// write.
+TEST(ClientRedirect, TwoLocationsSendAWriteOnlyWhereTheCheckedOneLeads) {
+    struct Case {
+        const char* op;
+        int status;
+        bool own_first;
+    };
+    const std::vector<Case> cases = {
+        {"post_json", 307, false},          {"post_ignore", 308, false}, {"post_multipart_json", 307, false},
+        {"post_multipart_json", 308, true}, {"post_ignore", 307, true},
+    };
+    for (const auto& c : cases) {
+        FakeTracker tracker;
+        FakeTracker other;
+        const std::string own = "/api/moved";
+        const std::string away = other.url() + "/api/moved";
+        SCOPED_TRACE(fmt::format("{} answered {}, {} location first", c.op, c.status, c.own_first ? "own" : "other"));
+        tracker.always("POST", "/api/w",
+                       Reply::redirect(c.own_first ? own : away, c.status).with_header("Location", c.own_first ? away : own));
+        for (auto* t : {&tracker, &other}) t->always("POST", "/api/moved", Reply::json("[{}]"));
+        Client client(tracker.url(), kToken, quick_client_options());
+        const Operation* op = nullptr;
+        for (const auto& o : operations())
+            if (std::string(o.name) == c.op) op = &o;
+        ASSERT_NE(op, nullptr);
+        if (c.own_first) {
+            EXPECT_NO_THROW(op->run(client, "/api/w"));
+            const auto reqs = tracker.requests();
+            ASSERT_EQ(reqs.size(), 2u);
+            EXPECT_EQ(reqs[1].target, "/api/moved");
+            EXPECT_EQ(reqs[1].body, reqs[0].body);
+        } else {
+            const auto e = client_error_of([&] { op->run(client, "/api/w"); });
+            EXPECT_EQ(e.message(), fmt::format("transport error to {}/api/w: the server answered the POST with {} and "
+                                               "a redirect to {}; it is not sent on to another address, so the "
+                                               "change was not made",
+                                               tracker.url(), c.status, away));
+            EXPECT_EQ(vorn::testing::sent(tracker), std::vector<std::string>{"POST /api/w"});
+        }
+        EXPECT_EQ(other.request_count(), 0u);
+    }
 }
 
 // ---- attachment transfers ------------------------------------------------------
@@ -884,6 +906,9 @@ TEST(ClientError, TextsChainsAndDebugForms) {
         {vorn::tracker::ClientError::Transport{"http://t/{z}", "Couldn't connect\n"},
          {"transport error to http://t/{z}: Couldn't connect\n", "Couldn't connect\n"},
          R"(Transport { url: "http://t/{z}", source: "Couldn't connect\n" })"},
+        {vorn::tracker::ClientError::Redirected{"http://t/api/me", "https://o:8443"},
+         {"the answer to http://t/api/me came from another origin, https://o:8443, after a redirect"},
+         R"(Redirected { url: "http://t/api/me", origin: "https://o:8443" })"},
     };
     for (const auto& c : cases) {
         const vorn::tracker::ClientError e(c.detail);

@@ -3,6 +3,7 @@
 
 #include "commands/auth/auth.hpp"
 #include "config/instances.hpp"
+#include "support/fake_tracker.hpp"
 #include "support/files.hpp"
 #include "util/error.hpp"
 
@@ -70,6 +71,22 @@ TEST(Login, CheckResponses) {
             got = "error: " + e.one_line();
         }
         EXPECT_EQ(got, c.result);
+    }
+}
+
+// An https address of a plain-http server fails the TLS greeting with
+// OpenSSL's "wrong version number", which says nothing of the likely cause;
+// the login's check says it as the tracker client does.
+TEST(LoginCheck, HttpsToAPlainHttpServerHintsAtTheScheme) {
+    vorn::testing::FakeTracker tracker(0, vorn::testing::Strictness::Lenient);  // the TLS greeting is a bad request to it
+    const std::string base = "https://" + tracker.url().substr(7);
+    try {
+        auth::login::check_token(base, Secret("tok"));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "GET " + auth::login::check_url(base));
+        EXPECT_NE(e.chain().back().find("wrong version number"), std::string::npos) << e.one_line();
+        EXPECT_TRUE(e.chain().back().ends_with(" (is the server plain http?)")) << e.one_line();
     }
 }
 

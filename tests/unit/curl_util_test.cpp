@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,4 +24,44 @@ TEST(CurlOptions, ARefusedSettingIsAnErrorNamingIt) {
         ASSERT_TRUE(refusals[i].has_value()) << names[i];
         EXPECT_EQ(refusals[i]->rfind("cannot set " + names[i] + " on the HTTP client: ", 0), 0u) << *refusals[i];
     }
+}
+
+// The origin a write may be sent on to: scheme, host and port, the scheme's
+// own port standing in where the address names none.
+TEST(CurlUrls, SameOriginComparesSchemeHostAndPort) {
+    struct Case {
+        const char* from;
+        const char* location;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"http://t.example:8080/api/w", "/api/x", true},
+        {"http://t.example:8080/api/w", "x?y=1", true},
+        {"http://t.example:8080/api/w", "HTTP://T.EXAMPLE:8080/api/x", true},
+        {"http://t.example/api/w", "http://t.example:80/api/x", true},
+        {"https://t.example:443/api/w", "https://t.example/api/x", true},
+        {"http://t.example:8080/api/w", "http://t.example:8081/api/x", false},
+        {"http://t.example:8080/api/w", "//other.example:8080/api/x", false},
+        {"http://t.example/api/w", "https://t.example/api/x", false},
+        {"http://t.example/api/w", "http://t.example:443/api/x", false},
+        {"http://t.example/api/w", "http://t.example.evil/api/x", false},
+        {"http://t.example/api/w", "http://user@other.example/api/x", false},
+        {"http://t.example/api/w", "http://[::1/api/x", false},  // unreadable: not known to be the same
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(curl_util::same_origin(c.from, c.location), c.same) << c.from << " -> " << c.location;
+}
+
+// An origin as an address to log in to: no path, and a port only where it is
+// not the scheme's own.
+TEST(CurlUrls, OriginTextNamesSchemeHostAndAPortOtherThanTheSchemes) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"https://T.Example/api/users/me?fields=login", "https://t.example"},
+        {"https://t.example:443/x", "https://t.example"},
+        {"http://t.example:443/x", "http://t.example:443"},
+        {"http://user@127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://[::1]:80/x", "http://[::1]"},
+        {"http://[::1/x", std::nullopt},
+    };
+    for (const auto& [url, origin] : cases) EXPECT_EQ(curl_util::origin_text(url), origin) << url;
 }

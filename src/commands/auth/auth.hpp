@@ -16,6 +16,7 @@
 #include "cli/args/auth.hpp"
 #include "commands/context.hpp"
 #include "config/config.hpp"
+#include "util/error.hpp"
 #include "util/secret.hpp"
 
 namespace vorn::commands::auth {
@@ -28,6 +29,11 @@ struct Me {
 
 // "login (Full Name)", or the login alone when the full name is absent or empty.
 std::string display_name(std::string_view login, const std::optional<std::string>& full_name);
+
+// The failure of a check of the token whose answer came from `origin`, another
+// origin than that of `base_url`, after a redirect: the token was not sent
+// there, so that answer says nothing of it.
+Error redirected_elsewhere(std::string_view base_url, std::string_view origin);
 
 namespace login {
 
@@ -77,7 +83,9 @@ Secret prompt_token();
 // The token check itself: one GET of "{base}/api/users/me?fields=login,fullName"
 // on a fresh HTTP client, never retried, with the token in Authorization and
 // Accept "application/json". A request without an answer fails with the
-// context "GET {url}"; the answer is read by interpret_check_response.
+// context "GET {url}"; an answer from another origin (redirected_elsewhere)
+// fails whatever it says; any other answer is read by
+// interpret_check_response.
 Me check_token(const std::string& base_url, const Secret& token);
 // "404 Not Found": the status and its standard reason phrase.
 std::string status_with_reason(long status);

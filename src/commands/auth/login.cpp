@@ -38,6 +38,12 @@ std::string display_name(std::string_view login, const std::optional<std::string
     return terminal::one_line(login);
 }
 
+Error redirected_elsewhere(std::string_view base_url, std::string_view origin) {
+    return make_error("the tracker at {} redirects to {}; the token was not checked there: run vorn auth login "
+                      "--base-url {} if that is the tracker",
+                      base_url, origin, origin);
+}
+
 namespace login {
 
 std::string normalize_base_url(std::string_view text) {
@@ -162,7 +168,16 @@ void run(std::string_view base_url_arg, const std::optional<std::filesystem::pat
 
     Secret token;
     {
-        Secret line = with_context("read token from stdin", [] { return prompt_token(); });
+        Secret line = with_context("read token from stdin", [] {
+            try {
+                return prompt_token();
+            } catch (const prompt::NoTerminal& e) {
+                // A script that pipes the token in has a way of its own.
+                throw Error(e.message() +
+                            "; a script or CI job writes a configuration file instead and names it in VORNCTL_CONFIG "
+                            "(see \"Scripts and CI\" in the README)");
+            }
+        });
         token.assign(text::trim_space(line.expose()));
     }
     if (token.empty()) throw Error("token is empty");

@@ -1,6 +1,10 @@
+#include <variant>
+
 #include "commands/auth/auth.hpp"
 #include "util/table.hpp"
 #include "tracker/api/projects_users.hpp"
+#include "tracker/api_error.hpp"
+#include "tracker/client.hpp"
 #include "tracker/json_codec.hpp"
 #include "tracker/models.hpp"
 
@@ -35,14 +39,21 @@ struct Route {
         logout::run(c.args.name, c.args.force, ctx.dry_run, ctx.quiet, ctx.out, ctx.env);
     }
     void operator()(const cli::AuthCommands::Verify& c) const {
-        // The current user of the tracker at `url`, through the same client
-        // rule and client as every other tracker command.
-        const verify::UserFetcher fetch_current_user = [this](const std::string& url, std::string_view token) {
-            vorn::config::Config config;
-            config.url = url;
-            config.token.assign(token);
-            const tracker::Client client = ctx.client(config);
-            return tracker::json::to_json_value(tracker::api::get_user_me(client));
+        // The current user of the tracker at `url`, through the tracker
+        // client, which takes no answer from another origin: the token is
+        // not sent there.
+        const verify::UserFetcher fetch_current_user = [](const std::string& url, std::string_view token) {
+            tracker::ClientOptions options;
+            options.own_origin_only = true;
+            const tracker::Client client(url, token, options);
+            try {
+                return tracker::json::to_json_value(tracker::api::get_user_me(client));
+            } catch (const tracker::ApiError& e) {
+                const tracker::ClientError* failed = e.client_error();
+                const auto* elsewhere = failed ? std::get_if<tracker::ClientError::Redirected>(&failed->detail()) : nullptr;
+                if (!elsewhere) throw;
+                throw redirected_elsewhere(url, elsewhere->origin);
+            }
         };
         verify::run(c.args.json, ctx.quiet, ctx.config_path, ctx.instance, fetch_current_user, ctx.out, ctx.env);
     }

@@ -111,6 +111,10 @@ Me check_token(const std::string& base_url, const Secret& token) {
     if (answer.no_client) curl_util::exit_without_handle();
     // No final answer (none at all, or a redirect that could not be followed).
     if (answer.failure && answer.status == 0) throw Error(*answer.failure).context(context);
+    // libcurl follows a redirect to another origin without the token, so an
+    // answer from there says nothing of it, whatever its status.
+    if (!curl_util::same_origin(url, answer.url))
+        throw redirected_elsewhere(base_url, curl_util::origin_text(answer.url).value_or(answer.url));
 
     CheckResponse response;
     response.status = static_cast<int>(answer.status);
