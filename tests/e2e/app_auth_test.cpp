@@ -13,7 +13,6 @@
 
 #include "support/fake_tracker.hpp"
 #include "support/run_vorn.hpp"
-#include "util/process.hpp"
 
 namespace fs = std::filesystem;
 using vorn::testing::FakeTracker;
@@ -131,11 +130,10 @@ TEST(AppLogin, InstanceNamedByTheAddressUnlessAGivenNameIsNotBlank) {
 // The login line that `fake-tracker --help` gives works as given on the
 // address the fake serves.
 TEST(AppLogin, TheFakeTrackersHelpLineLogsIn) {
-    const vorn::util::ProcessResult help = vorn::util::run_capture(VORN_FAKE_TRACKER_BINARY, {"--help"});
-    ASSERT_TRUE(help.success()) << help.status_text();
-    const std::size_t at = help.out.find("vorn auth login ");
-    ASSERT_NE(at, std::string::npos) << help.out;
-    const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
+    const std::string help = vorn::testing::standalone_help();
+    const std::size_t at = help.find("vorn auth login ");
+    ASSERT_NE(at, std::string::npos) << help;
+    const std::string line = help.substr(at, help.find('\n', at) - at);
 
     Tracker tracker("tok");
     std::vector<std::string> args;

@@ -614,4 +614,25 @@ std::vector<std::string> sent_with_bodies(const FakeTracker& tracker) {
     return out;
 }
 
+std::string standalone_usage_line() {
+    return "usage: fake-tracker [--port N] [--issues N] [--token T] [--whole-lists]\n";
+}
+
+std::string standalone_help() {
+    return "fake-tracker: an in-memory issue tracker for trying vorn out (test data only)\n\n" +
+           standalone_usage_line() +
+           "\n"
+           "Listens on 127.0.0.1, prints the port as the first line and serves until stopped\n"
+           "(Ctrl-C).\n\n"
+           "  --port N       the port to listen on (0, the default: a free one)\n"
+           "  --issues N     serve N generated open issues instead of the small sample set\n"
+           "  --token T      answer 401 to requests without \"Authorization: Bearer T\"\n"
+           "  --whole-lists  answer a collection request without $top with every entry,\n"
+           "                 not with the first 42\n"
+           "  -h, --help     print this help\n\n"
+           "Point vorn at it (--instance names it: an IP address gives no name):\n"
+           "  vorn auth login --base-url http://127.0.0.1:PORT --instance demo\n"
+           "(with --token T, type T at the token prompt; without it any token is taken)\n";
+}
+
 }  // namespace vorn::testing

@@ -150,4 +150,9 @@ std::vector<std::string> sent_with_bodies(const FakeTracker& tracker);
 // Percent-decodes `text` (no "+" handling); malformed escapes stay as they are.
 std::string percent_decode(std::string_view text);
 
+// The standalone program's usage line and its --help text, here so that a
+// test can follow the help's login line without running the program.
+std::string standalone_usage_line();
+std::string standalone_help();
+
 }  // namespace vorn::testing

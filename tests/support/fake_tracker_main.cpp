@@ -26,28 +26,15 @@
 
 namespace {
 
-constexpr const char* kUsageLine = "usage: fake-tracker [--port N] [--issues N] [--token T] [--whole-lists]\n";
+const std::string kUsageLine = vorn::testing::standalone_usage_line();
 
 int usage(const char* why) {
-    std::fprintf(stderr, "fake-tracker: %s\n%s", why, kUsageLine);
+    std::fprintf(stderr, "fake-tracker: %s\n%s", why, kUsageLine.c_str());
     return 2;
 }
 
 int help() {
-    std::printf(
-        "fake-tracker: an in-memory issue tracker for trying vorn out (test data only)\n\n%s\n"
-        "Listens on 127.0.0.1, prints the port as the first line and serves until stopped\n"
-        "(Ctrl-C).\n\n"
-        "  --port N       the port to listen on (0, the default: a free one)\n"
-        "  --issues N     serve N generated open issues instead of the small sample set\n"
-        "  --token T      answer 401 to requests without \"Authorization: Bearer T\"\n"
-        "  --whole-lists  answer a collection request without $top with every entry,\n"
-        "                 not with the first 42\n"
-        "  -h, --help     print this help\n\n"
-        "Point vorn at it (--instance names it: an IP address gives no name):\n"
-        "  vorn auth login --base-url http://127.0.0.1:PORT --instance demo\n"
-        "(with --token T, type T at the token prompt; without it any token is taken)\n",
-        kUsageLine);
+    std::fputs(vorn::testing::standalone_help().c_str(), stdout);
     return 0;
 }
 

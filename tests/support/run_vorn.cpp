@@ -87,8 +87,11 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
         else
             env.erase(name);
     }
-    // Everything the child needs is built before fork: the test process has
-    // threads (the fake tracker), so the child may only make plain system calls.
+    // Everything the child needs is built before vfork: the child shares the
+    // test's memory, this frame included, until it calls execve or _exit, so it
+    // may only make plain system calls. A fork would copy the memory map of a
+    // test process full of fake-tracker threads, and on a busy machine that
+    // copy cost more than the program's own run.
     std::vector<std::string> env_lines;
     for (const auto& [name, value] : env) env_lines.push_back(name + "=" + value);
     std::vector<char*> envp;
@@ -104,8 +107,8 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     if (options.typed && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
 
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
+    const pid_t pid = ::vfork();
+    if (pid < 0) throw std::runtime_error("vfork failed");
     if (pid == 0) {
         // A session of its own: without a pseudo-terminal the program has no
         // controlling terminal and cannot reach the test runner's.
