@@ -49,7 +49,7 @@ void require_url_and_token(const ::vorn::config::Config& cfg) {
 Context Context::for_process(const cli::Cli& cli) {
     // Read directly, so that a failed read of standard input is an error
     // rather than an empty answer.
-    static fs::FdInput standard_input(STDIN_FILENO);
+    static fd_input::FdInput standard_input(STDIN_FILENO);
     return Context{
         .config_path = cli.config,
         .instance = cli.instance,

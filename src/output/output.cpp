@@ -7,7 +7,7 @@
 
 #include "util/error.hpp"
 #include "util/text.hpp"
-#include "util/time.hpp"
+#include "util/timeutil.hpp"
 
 namespace vorn::output {
 

@@ -7,7 +7,7 @@
 
 #include "util/sigpipe.hpp"
 #include "util/text.hpp"
-#include "util/time.hpp"
+#include "util/timeutil.hpp"
 
 namespace vorn::runtime {
 

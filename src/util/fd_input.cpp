@@ -6,7 +6,7 @@
 
 #include "util/fs.hpp"
 
-namespace vorn::fs {
+namespace vorn::fd_input {
 
 FdInput::FdInput(int fd) : std::istream(nullptr), buffer_(fd) {
     rdbuf(&buffer_);
@@ -22,7 +22,7 @@ FdInput::Buffer::int_type FdInput::Buffer::underflow() {
             return traits_type::to_int_type(data_[0]);
         }
         if (n == 0 || errno == EBADF) return traits_type::eof();
-        if (errno != EINTR) throw os_error(errno);
+        if (errno != EINTR) throw fs::os_error(errno);
     }
 }
 
@@ -32,14 +32,14 @@ std::string read_capped(std::istream& in, std::size_t max_bytes, Until until, st
         // Character by character: nothing past the line end is taken from
         // the input.
         for (char ch = 0; in.get(ch) && ch != '\n';) {
-            if (text.size() == max_bytes) throw too_large(what, max_bytes);
+            if (text.size() == max_bytes) throw fs::too_large(what, max_bytes);
             text += ch;
         }
     } else {
         std::array<char, 65536> chunk{};
         while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
             const auto n = static_cast<std::size_t>(in.gcount());
-            if (n > max_bytes - text.size()) throw too_large(what, max_bytes);
+            if (n > max_bytes - text.size()) throw fs::too_large(what, max_bytes);
             text.append(chunk.data(), n);
         }
     }
@@ -47,4 +47,4 @@ std::string read_capped(std::istream& in, std::size_t max_bytes, Until until, st
     return text;
 }
 
-}  // namespace vorn::fs
+}  // namespace vorn::fd_input

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vorn::fs {
+namespace vorn::fd_input {
 
 class FdInput : public std::istream {
 public:
@@ -46,4 +46,4 @@ enum class Until {
 // rethrows its buffer's error passes that error on.
 std::string read_capped(std::istream& in, std::size_t max_bytes, Until until, std::string_view what);
 
-}  // namespace vorn::fs
+}  // namespace vorn::fd_input

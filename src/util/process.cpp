@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace vorn::util {
+namespace vorn::process {
 
 namespace {
 
@@ -146,4 +146,4 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
     return result;
 }
 
-}  // namespace vorn::util
+}  // namespace vorn::process

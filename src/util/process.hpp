@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::util {
+namespace vorn::process {
 
 struct ProcessResult {
     // Exactly one of the two is set: the exit code of a normal end, or the
@@ -45,4 +45,4 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
 // directory") when it cannot be started.
 void spawn_detached(const std::string& program, const std::vector<std::string>& args);
 
-}  // namespace vorn::util
+}  // namespace vorn::process

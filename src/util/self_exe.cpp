@@ -11,7 +11,7 @@
 
 #include "util/error.hpp"
 
-namespace vorn::util {
+namespace vorn::self_exe {
 
 std::string current_exe_path() {
     std::string buf(256, '\0');
@@ -59,4 +59,4 @@ void replace_file(const std::string& from, const std::string& to) {
     }
 }
 
-}  // namespace vorn::util
+}  // namespace vorn::self_exe

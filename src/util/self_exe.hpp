@@ -5,7 +5,7 @@
 
 #include <sys/types.h>
 
-namespace vorn::util {
+namespace vorn::self_exe {
 
 // Absolute path of the running executable, as the kernel reports it.
 // Throws Error with the system's text.
@@ -26,4 +26,4 @@ void write_new_file(const std::string& path, std::string_view bytes, mode_t mode
 // folder. Throws Error with the system's text.
 void replace_file(const std::string& from, const std::string& to);
 
-}  // namespace vorn::util
+}  // namespace vorn::self_exe

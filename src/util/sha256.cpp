@@ -6,9 +6,9 @@
 
 #include "util/error.hpp"
 
-namespace vorn::util {
+namespace vorn::sha256 {
 
-std::string sha256_hex(std::string_view bytes) {
+std::string hex(std::string_view bytes) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
@@ -27,4 +27,4 @@ std::string sha256_hex(std::string_view bytes) {
     return out;
 }
 
-}  // namespace vorn::util
+}  // namespace vorn::sha256

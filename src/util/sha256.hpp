@@ -2,9 +2,9 @@
 #include <string>
 #include <string_view>
 
-namespace vorn::util {
+namespace vorn::sha256 {
 
 // SHA-256 digest of `bytes` as 64 lower-case hexadecimal digits.
-std::string sha256_hex(std::string_view bytes);
+std::string hex(std::string_view bytes);
 
-}  // namespace vorn::util
+}  // namespace vorn::sha256

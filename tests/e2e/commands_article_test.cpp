@@ -33,7 +33,7 @@ constexpr long long kGettingStartedUpdated = 1793610000000LL - 10LL * 24 * 3600 
 std::string pulled_getting_started() {
     return "---\nid: 226-1\nid_readable: DEMO-A-1\nsummary: Getting started\nproject: DEMO\nparent: ''\n"
            "tags:\n- howto\nupdated: " +
-           std::to_string(kGettingStartedUpdated) + "\ncontent_sha256: " + vorn::util::sha256_hex(kGettingStarted) +
+           std::to_string(kGettingStartedUpdated) + "\ncontent_sha256: " + vorn::sha256::hex(kGettingStarted) +
            "\n---\n\n" + kGettingStarted;
 }
 
@@ -294,7 +294,7 @@ TEST(ArticlePullPush, PullEditAndPushBackWithTheStaleAndUnchangedChecks) {
     // The front matter now describes the tracker's answer; the body is the local one.
     std::string expected = pulled_getting_started();
     expected.replace(expected.find(std::to_string(kGettingStartedUpdated)), 13, std::to_string(after.updated));
-    expected.replace(expected.find(vorn::util::sha256_hex(kGettingStarted)), 64, vorn::util::sha256_hex(edited_body));
+    expected.replace(expected.find(vorn::sha256::hex(kGettingStarted)), 64, vorn::sha256::hex(edited_body));
     EXPECT_EQ(read_text(file), expected + "\nA new paragraph.\r\n");
     EXPECT_EQ(mode_of(file), 0640u);
     EXPECT_EQ(entries(t.kb), std::vector<std::string>{"DEMO-A-1.md"});
@@ -382,7 +382,7 @@ TEST(ArticlePullPush, TheFrontMattersIdStaysWithinItsLine) {
     ArticleHome t;
     const std::string body = "Body.\n";
     const std::string file = "---\nid: \"226-1\\n\\e[2J\"\nsummary: S\nupdated: 5\ncontent_sha256: " +
-                             vorn::util::sha256_hex(body) + "\n---\n\n" + body;
+                             vorn::sha256::hex(body) + "\n---\n\n" + body;
     const std::string id = "226-1\\n\\u{1b}[2J";
     struct Case {
         std::vector<std::string> args;
@@ -501,7 +501,7 @@ TEST(ArticleCreate, WithAndWithoutFrontMatterParentDryRunAndJson) {
     EXPECT_EQ(read_text(t.kb / "new.md"),
               "---\nid: " + made.id + "\nid_readable: WEB-A-2\nsummary: Deploying\nproject: WEB\nparent: ''\n"
               "tags: []\nupdated: " + std::to_string(made.updated) + "\ncontent_sha256: " +
-                  vorn::util::sha256_hex(plain) + "\n---\n\n" + plain);
+                  vorn::sha256::hex(plain) + "\n---\n\n" + plain);
 
     // Creating from that file again makes a second article; the front
     // matter's project and the --parent option are used, its id is not sent.

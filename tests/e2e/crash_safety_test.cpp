@@ -275,7 +275,7 @@ TEST(CrashSafety, AKilledSelfUpdateLeavesTheOldOrTheNewProgramAndALaterUpdateWor
         return r;
     });
     packages.on("GET", asset + ".sha256", [&](const Request&) {
-        return Reply::text(200, vorn::util::sha256_hex(published) + "  " + fs::path(asset).filename().string() + "\n");
+        return Reply::text(200, vorn::sha256::hex(published) + "  " + fs::path(asset).filename().string() + "\n");
     });
     TempHome home;
     const fs::path folder = home.home() / "bin", exe = folder / "vorn";

@@ -32,19 +32,19 @@ TEST(FdInput, ReadsToTheEndAndTellsAFailedReadFromTheEnd) {
     const int file = ::open((dir / "input").c_str(), O_RDONLY);
     ASSERT_GE(file, 0);
     {
-        vorn::fs::FdInput in(file);
+        vorn::fd_input::FdInput in(file);
         EXPECT_EQ(read_lines(in), "one|two|" + big + "|");
     }
     ::close(file);
 
     // A descriptor that is not open reads as an empty input.
-    vorn::fs::FdInput closed(file);
+    vorn::fd_input::FdInput closed(file);
     EXPECT_EQ(read_lines(closed), "");
 
     // A folder cannot be read: the error leaves the stream call.
     const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
-    vorn::fs::FdInput in(folder);
+    vorn::fd_input::FdInput in(folder);
     std::string line;
     EXPECT_EQ(error_line([&] { std::getline(in, line); }), "Is a directory (os error 21)");
     ::close(folder);
@@ -70,19 +70,19 @@ private:
 }  // namespace
 
 TEST(FdInput, CappedReadsStopAtTheirLimitEvenOnAnEndlessInput) {
-    using vorn::fs::Until;
+    using vorn::fd_input::Until;
     Endless zeros('\0');
     std::istream endless(&zeros);
-    EXPECT_EQ(error_line([&] { vorn::fs::read_capped(endless, 100000, Until::End, "standard input"); }),
+    EXPECT_EQ(error_line([&] { vorn::fd_input::read_capped(endless, 100000, Until::End, "standard input"); }),
               "standard input is larger than 100000 bytes");
-    EXPECT_EQ(error_line([&] { vorn::fs::read_capped(endless, 4096, Until::LineEnd, "the answer"); }),
+    EXPECT_EQ(error_line([&] { vorn::fd_input::read_capped(endless, 4096, Until::LineEnd, "the answer"); }),
               "the answer is larger than 4096 bytes");
 
     // Within the limit: the whole input, or one line without its line end
     // (the rest stays unread); exactly the limit still passes.
     std::istringstream lines("yes\r\nsecond\n");
-    EXPECT_EQ(vorn::fs::read_capped(lines, 5, Until::LineEnd, "the answer"), "yes\r");
-    EXPECT_EQ(vorn::fs::read_capped(lines, 7, Until::End, "standard input"), "second\n");
+    EXPECT_EQ(vorn::fd_input::read_capped(lines, 5, Until::LineEnd, "the answer"), "yes\r");
+    EXPECT_EQ(vorn::fd_input::read_capped(lines, 7, Until::End, "standard input"), "second\n");
     std::istringstream empty("");
-    EXPECT_EQ(vorn::fs::read_capped(empty, 5, Until::LineEnd, "the answer"), "");
+    EXPECT_EQ(vorn::fd_input::read_capped(empty, 5, Until::LineEnd, "the answer"), "");
 }

@@ -23,7 +23,7 @@ TEST(SelfExe, FailedWriteRemovesPartialFile) {
         rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         try {
-            vorn::util::write_new_file(path, std::string(100000, 'x'), 0755);
+            vorn::self_exe::write_new_file(path, std::string(100000, 'x'), 0755);
         } catch (const vorn::Error&) {
             ::_exit(0);
         }

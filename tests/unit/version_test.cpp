@@ -115,7 +115,7 @@ const std::string kNewBanner = "vorn 9.9.9 (abcdefabcdef, built 2030-01-01T00:00
 const std::string kGoodScript = "#!/bin/sh\necho '" + kNewBanner + "'\n";
 const std::string kFailingScript = "#!/bin/sh\necho 'boom' >&2\nexit 3\n";
 
-std::string gnu_sidecar(const std::string& bytes) { return vorn::util::sha256_hex(bytes) + "  " + kAsset + "\n"; }
+std::string gnu_sidecar(const std::string& bytes) { return vorn::sha256::hex(bytes) + "  " + kAsset + "\n"; }
 
 }  // namespace
 
@@ -342,7 +342,7 @@ TEST(VersionUpdate, PlantedLinkIsNotFollowed) {
     PackageServer server;
     InstallDir install;
     server.asset = kGoodScript;
-    server.checksum = "SHA256 (" + kAsset + ") = " + vorn::util::sha256_hex(kGoodScript) + "\n";
+    server.checksum = "SHA256 (" + kAsset + ") = " + vorn::sha256::hex(kGoodScript) + "\n";
     const fs::path victim = install.dir / "victim";
     write_text(victim, "keep me");
     fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);

@@ -153,6 +153,6 @@ std::string write(const ArticleFrontmatter& fm, std::string_view body) {
     return out;
 }
 
-std::string sha256_hex(std::string_view text) { return util::sha256_hex(text); }
+std::string sha256_hex(std::string_view text) { return sha256::hex(text); }
 
 }  // namespace vorn::commands::article::frontmatter

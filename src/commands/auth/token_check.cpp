@@ -8,7 +8,7 @@
 #include "commands/auth/auth.hpp"
 #include "util/curl_util.hpp"
 #include "util/error.hpp"
-#include "util/http_get.hpp"
+#include "util/http.hpp"
 #include "util/secret.hpp"
 
 namespace vorn::commands::auth::login {

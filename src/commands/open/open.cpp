@@ -59,7 +59,7 @@ void spawn_browser(const std::string& address, const std::optional<std::string>&
             // The address is one argument vector entry: no shell sees it, so
             // no character of it can become a command. The opener is not
             // waited for: it hands the address on and ends by itself.
-            util::spawn_detached(program, {address});
+            process::spawn_detached(program, {address});
             return;
         } catch (const Error& e) {
             failures.emplace_back(program, e.message());

@@ -16,7 +16,7 @@ bool confirm(const Context& ctx, std::string_view question) {
     // it whole (a stream of zeros has no line end) could exhaust memory.
     constexpr std::size_t kMaxAnswerBytes = 4096;
     const std::string line = with_context("read confirmation from stdin", [&] {
-        return fs::read_capped(ctx.in, kMaxAnswerBytes, fs::Until::LineEnd, "the answer");
+        return fd_input::read_capped(ctx.in, kMaxAnswerBytes, fd_input::Until::LineEnd, "the answer");
     });
     const std::string_view answer = text::trim_space(line);
     return text::iequals_ascii(answer, "y") || text::iequals_ascii(answer, "yes");

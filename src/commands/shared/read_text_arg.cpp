@@ -36,7 +36,7 @@ std::optional<std::string> read_text_arg(const std::optional<std::string>& inlin
     if (!file) return inline_text;
     if (*file == "-") {
         return with_context("read body from stdin", [&] {
-            std::string text = fs::read_capped(ctx.in, kMaxBodyBytes, fs::Until::End, "standard input");
+            std::string text = fd_input::read_capped(ctx.in, kMaxBodyBytes, fd_input::Until::End, "standard input");
             require_utf8(text);
             return text;
         });

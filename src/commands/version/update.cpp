@@ -13,7 +13,7 @@
 #include "commands/version/version.hpp"
 #include "util/error.hpp"
 #include "util/fs.hpp"
-#include "util/http_get.hpp"
+#include "util/http.hpp"
 #include "util/interrupt.hpp"
 #include "util/log.hpp"
 #include "util/process.hpp"
@@ -75,7 +75,7 @@ std::optional<std::string> parse_sha256_sidecar(std::string_view text) {
     return std::nullopt;
 }
 
-std::string sha256_hex(std::string_view bytes) { return util::sha256_hex(bytes); }
+std::string sha256_hex(std::string_view bytes) { return sha256::hex(bytes); }
 
 void check_writable(const std::string& folder) {
     const int err = fs::probe_writable(folder);
@@ -118,14 +118,14 @@ void verify_checksum(std::string_view bytes, const std::string& download_url) {
 }
 
 std::string verify_installed_binary(const std::string& path) {
-    util::RunOptions run_options;
+    process::RunOptions run_options;
     run_options.time_limit = kSmokeTestLimit;
     // Interrupted meanwhile, the program stops the new build it runs.
     const interrupt::KillOnInterrupt stop_child;
     run_options.on_started = interrupt::KillOnInterrupt::watch;
-    util::ProcessResult result =
+    process::ProcessResult result =
         with_context(fmt::format("spawn {} --version", path),
-                     [&] { return util::run_capture(path, {"--version"}, run_options); });
+                     [&] { return process::run_capture(path, {"--version"}, run_options); });
     if (result.timed_out) {
         throw Error(fmt::format("{} --version did not finish within {} seconds", path, kSmokeTestLimit.count()));
     }
@@ -162,7 +162,7 @@ void run(const UpdateOptions& options, std::string_view update_url, std::ostream
 
     // 2-4. What to replace, and whether we may.
     const std::string exe = options.exe_path.empty()
-                                ? with_context("locate current binary", [] { return util::current_exe_path(); })
+                                ? with_context("locate current binary", [] { return self_exe::current_exe_path(); })
                                 : options.exe_path;
     const std::string folder = std::filesystem::path(exe).parent_path().string();
     if (folder.empty()) throw Error(fmt::format("current binary {} has no parent dir", exe));
@@ -198,9 +198,9 @@ void run(const UpdateOptions& options, std::string_view update_url, std::ostream
     // Interrupted from here on, the program takes the new build away again.
     const interrupt::RemoveOnInterrupt clean_up(tmp);
     with_context(fmt::format("write {}", tmp), [&] {
-        const mode_t mode = util::permission_bits(exe);
+        const mode_t mode = self_exe::permission_bits(exe);
         ::unlink(tmp.c_str());  // a leftover of an earlier run; a link is removed, not followed
-        util::write_new_file(tmp, bytes, mode);
+        self_exe::write_new_file(tmp, bytes, mode);
     });
 
     // 11. Run the new build before it replaces anything: one that does not
@@ -214,7 +214,7 @@ void run(const UpdateOptions& options, std::string_view update_url, std::ostream
     }
 
     // 12. Swap it in.
-    with_context(fmt::format("swap {} into place at {}", tmp, exe), [&] { util::replace_file(tmp, exe); });
+    with_context(fmt::format("swap {} into place at {}", tmp, exe), [&] { self_exe::replace_file(tmp, exe); });
 
     std::string_view to = banner;
     if (to.substr(0, 5) == "vorn ") to.remove_prefix(5);

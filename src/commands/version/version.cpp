@@ -5,9 +5,9 @@
 #include "build_info.hpp"
 #include "cli/cli.hpp"
 #include "util/error.hpp"
-#include "util/http_get.hpp"
+#include "util/http.hpp"
 #include "util/text.hpp"
-#include "util/time.hpp"
+#include "util/timeutil.hpp"
 
 namespace vorn::commands::version {
 

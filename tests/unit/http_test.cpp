@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "util/http_get.hpp"
+#include "util/http.hpp"
 
 // A server that sends its headers and then nothing is given up on: by the
 // speed floor, not by the server ending the transfer (which it does after a

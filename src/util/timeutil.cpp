@@ -1,4 +1,4 @@
-#include "util/time.hpp"
+#include "util/timeutil.hpp"
 
 #include <vector>
 

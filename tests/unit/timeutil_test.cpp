@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/time.hpp"
+#include "util/timeutil.hpp"
 
 using vorn::timeutil::Instant;
 

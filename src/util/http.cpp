@@ -1,4 +1,4 @@
-#include "util/http_get.hpp"
+#include "util/http.hpp"
 
 #include <string_view>
 
