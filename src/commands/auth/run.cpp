@@ -5,7 +5,7 @@
 #include "util/terminal.hpp"
 #include "tracker/api/projects_users.hpp"
 #include "tracker/json_codec.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/projects_users.hpp"
 
 namespace vorn::commands::auth {
 
