@@ -14,7 +14,12 @@
 
 #include "check.hpp"
 #include "tracker/json_codec.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/articles.hpp"
+#include "tracker/models/boards_sprints.hpp"
+#include "tracker/models/common.hpp"
+#include "tracker/models/issues.hpp"
+#include "tracker/models/projects_users.hpp"
+#include "tracker/models/work_items.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tracker/models.hpp"
+#include "tracker/models/boards_sprints.hpp"
 
 namespace vorn::tracker::sprint_resolution {
 

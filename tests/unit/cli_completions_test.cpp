@@ -12,7 +12,7 @@
 #include "support/files.hpp"
 
 using namespace vorn::cli;
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using vorn::testing::read_text;
 using vorn::testing::TempDir;
 using vorn::testing::write_text;
@@ -25,24 +25,24 @@ const std::string kHostile =
 
 class Scratch {
 public:
-    fs::path write(const std::string& name, const std::string& text) const {
+    stdfs::path write(const std::string& name, const std::string& text) const {
         write_text(dir_ / name, text);
         return dir_ / name;
     }
     // Runs `command` in the scratch folder; returns its exit status, output in `out`.
     int run(const std::string& command, std::string* out = nullptr) const {
-        const fs::path log = dir_ / "out.txt";
+        const stdfs::path log = dir_ / "out.txt";
         const std::string line = "cd '" + dir_.string() + "' && (" + command + ") >'" + log.string() + "' 2>&1";
         const int rc = std::system(line.c_str());
         if (out) *out = read_text(log);
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
-    bool exists(const std::string& name) const { return fs::exists(dir_ / name); }
-    const fs::path& dir() const { return dir_; }
+    bool exists(const std::string& name) const { return stdfs::exists(dir_ / name); }
+    const stdfs::path& dir() const { return dir_; }
 
 private:
     TempDir temp_;
-    fs::path dir_ = temp_.path();
+    stdfs::path dir_ = temp_.path();
 };
 
 std::string script(Shell shell) {
@@ -206,7 +206,7 @@ TEST(CliCompletions, HelpTextsStayInertAndVerbatim) {
 }
 
 TEST(CliCompletions, PowerShellMatchesGoldenSample) {
-    const fs::path golden = fs::path(VORN_TEST_GOLDEN_DIR) / "completions_hostile.ps1";
+    const stdfs::path golden = stdfs::path(VORN_TEST_GOLDEN_DIR) / "completions_hostile.ps1";
     const std::string actual = hostile_script(Shell::Powershell);
     if (std::getenv("VORN_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << actual;
     EXPECT_EQ(actual, read_text(golden));

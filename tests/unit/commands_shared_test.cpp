@@ -17,7 +17,7 @@
 #include "commands/shared/status_line.hpp"
 #include "support/errors.hpp"
 #include "support/files.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/projects_users.hpp"
 
 using nlohmann::ordered_json;
 using vorn::commands::Context;

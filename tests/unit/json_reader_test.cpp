@@ -10,7 +10,7 @@
 #include "support/growth.hpp"
 #include "tracker/json_codec.hpp"
 #include "tracker/json_reader.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/issues.hpp"
 
 namespace {
 

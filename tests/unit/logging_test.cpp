@@ -5,7 +5,6 @@
 #include <regex>
 #include <sstream>
 
-#include "runtime/flags.hpp"
 #include "runtime/logging.hpp"
 #include "util/log.hpp"
 
@@ -139,14 +138,4 @@ TEST(LogLine, EmptyVariableShowsNothing) {
     vorn::log::event(Level::Error, "vorn", "boom");
     vorn::log::reset();
     EXPECT_EQ(out.str(), "");
-}
-
-TEST(RuntimeFlags, InstallSetsBoth) {
-    vorn::runtime::set_flags(true, false);
-    EXPECT_TRUE(vorn::runtime::is_quiet());
-    EXPECT_FALSE(vorn::runtime::is_dry_run());
-    vorn::runtime::set_flags(false, true);
-    EXPECT_FALSE(vorn::runtime::is_quiet());
-    EXPECT_TRUE(vorn::runtime::is_dry_run());
-    vorn::runtime::set_flags(false, false);
 }

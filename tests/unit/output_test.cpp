@@ -4,7 +4,8 @@
 
 #include "util/error.hpp"
 #include "output/duration.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/common.hpp"
+#include "tracker/models/issues.hpp"
 #include "output/output.hpp"
 
 using nlohmann::ordered_json;

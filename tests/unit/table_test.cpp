@@ -111,14 +111,6 @@ TEST(Table, WidthCountsColumnsNotBytes) {
               "+------+\n");
 }
 
-TEST(Terminal, DisplayWidth) {
-    const std::pair<std::string, std::size_t> cases[] = {
-        {"", 0}, {"abc", 3}, {"Zoë", 3}, {"e\xcc\x81", 1} /* e + combining acute */,
-        {"日本語", 6}, {"\xff", 1} /* stray byte */, {"\xe6\x97", 2} /* cut sequence */,
-    };
-    for (const auto& [text, width] : cases) EXPECT_EQ(vorn::terminal::display_width(text), width) << text;
-}
-
 namespace {
 // The issue listing of six everyday issues, the title named as its summary.
 const std::vector<std::vector<std::string>> kIssueRows = {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/terminal.hpp"
@@ -59,4 +61,12 @@ TEST(TerminalEscape, SafeOutputEscapesEverythingWrittenThroughIt) {
     }
     // A sequence still cut off when the output ends is shown as its bytes.
     EXPECT_EQ(target.str(), "id\tsummary\n\\u{1b}[2Jü\\u{202e}end\n\\r\\x{9b}\\x{e2}");
+}
+
+TEST(Terminal, DisplayWidth) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", 0}, {"abc", 3}, {"Zoë", 3}, {"e\xcc\x81", 1} /* e + combining acute */,
+        {"日本語", 6}, {"\xff", 1} /* stray byte */, {"\xe6\x97", 2} /* cut sequence */,
+    };
+    for (const auto& [text, width] : cases) EXPECT_EQ(vorn::terminal::display_width(text), width) << text;
 }

@@ -17,7 +17,7 @@
 #include "cli/args/article.hpp"
 #include "commands/article/frontmatter.hpp"
 #include "commands/context.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/articles.hpp"
 
 namespace vorn::commands::article {
 

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "tracker/models.hpp"
+#include "tracker/models/articles.hpp"
 
 namespace vorn::commands::article::frontmatter {
 

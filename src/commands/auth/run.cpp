@@ -6,7 +6,7 @@
 #include "tracker/api_error.hpp"
 #include "tracker/client.hpp"
 #include "tracker/json_codec.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/projects_users.hpp"
 
 namespace vorn::commands::auth {
 

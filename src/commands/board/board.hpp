@@ -9,7 +9,7 @@
 #include "cli/args/board.hpp"
 #include "commands/context.hpp"
 #include "tracker/client.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/boards_sprints.hpp"
 
 namespace vorn::commands::board {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tracker/models.hpp"
+#include "tracker/models/issues.hpp"
 
 namespace vorn::commands::issue {
 

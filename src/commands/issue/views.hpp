@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/args/issue.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/issues.hpp"
 
 namespace vorn::commands::issue {
 

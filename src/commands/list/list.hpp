@@ -19,7 +19,7 @@
 #include "commands/context.hpp"
 #include "config/config.hpp"
 #include "tracker/client.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/issues.hpp"
 
 namespace vorn::commands::list {
 

@@ -12,7 +12,7 @@
 
 #include "cli/args/project.hpp"
 #include "commands/context.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/projects_users.hpp"
 
 namespace vorn::commands::project {
 

@@ -18,7 +18,7 @@
 
 #include "cli/args/sprint.hpp"
 #include "commands/context.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/boards_sprints.hpp"
 
 namespace vorn::commands::sprint {
 

@@ -10,7 +10,7 @@
 #include "cli/args/user.hpp"
 #include "commands/context.hpp"
 #include "tracker/client.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/projects_users.hpp"
 
 namespace vorn::commands::user {
 

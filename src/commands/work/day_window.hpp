@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tracker/models.hpp"
+#include "tracker/models/common.hpp"
 
 namespace vorn::commands::work {
 

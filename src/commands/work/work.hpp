@@ -14,7 +14,7 @@
 
 #include "cli/args/work.hpp"
 #include "commands/context.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/work_items.hpp"
 
 namespace vorn::commands::work {
 

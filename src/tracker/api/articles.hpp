@@ -9,7 +9,7 @@
 
 #include "tracker/api_error.hpp"
 #include "tracker/client.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/articles.hpp"
 
 namespace vorn::tracker::api {
 

@@ -9,7 +9,8 @@
 
 #include "tracker/api_error.hpp"
 #include "tracker/client.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/issues.hpp"
+#include "tracker/models/work_items.hpp"
 
 namespace vorn::tracker::api {
 

@@ -14,7 +14,7 @@
 
 #include "tracker/api_error.hpp"
 #include "tracker/client.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/boards_sprints.hpp"
 
 namespace vorn::tracker::api {
 

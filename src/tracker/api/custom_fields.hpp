@@ -14,7 +14,6 @@
 
 #include "tracker/api_error.hpp"
 #include "tracker/client.hpp"
-#include "tracker/models.hpp"
 
 namespace vorn::tracker::api {
 

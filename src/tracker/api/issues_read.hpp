@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "tracker/client.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/boards_sprints.hpp"
+#include "tracker/models/issues.hpp"
 
 namespace vorn::tracker::api {
 

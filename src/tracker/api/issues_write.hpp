@@ -13,7 +13,7 @@
 #include "util/error.hpp"
 #include "tracker/api_error.hpp"
 #include "tracker/client.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/issues.hpp"
 
 namespace vorn::tracker::api {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tracker/client.hpp"
-#include "tracker/models.hpp"
+#include "tracker/models/projects_users.hpp"
 
 namespace vorn::tracker::api {
 

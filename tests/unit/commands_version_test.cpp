@@ -23,7 +23,7 @@
 #include "util/error.hpp"
 #include "util/sha256.hpp"
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 namespace version = vorn::commands::version;
 namespace update = vorn::commands::version::update;
 using vorn::testing::entries;
@@ -95,14 +95,14 @@ private:
 // A folder holding a stand-in for the running executable.
 struct InstallDir {
     static constexpr char kOld[] = "#!/bin/sh\necho 'vorn 0.0.1 (000000000000, built 2000-01-01T00:00:00Z)'\n";
-    static constexpr fs::perms kMode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+    static constexpr stdfs::perms kMode = stdfs::perms::owner_all | stdfs::perms::group_read | stdfs::perms::group_exec;
     TempDir temp;
-    fs::path dir = temp.path();
-    fs::path exe = dir / "vorn";
+    stdfs::path dir = temp.path();
+    stdfs::path exe = dir / "vorn";
 
     InstallDir() {
         write_text(exe, kOld);
-        fs::permissions(exe, kMode);
+        stdfs::permissions(exe, kMode);
     }
 };
 
@@ -300,7 +300,7 @@ TEST(VersionUpdate, Scenarios) {
         }
 
         EXPECT_EQ(read_text(install.exe), c.replaced ? c.asset : std::string(InstallDir::kOld));
-        EXPECT_EQ(fs::status(install.exe).permissions(), InstallDir::kMode);
+        EXPECT_EQ(stdfs::status(install.exe).permissions(), InstallDir::kMode);
         // No probe or temporary file is left behind, whatever happened.
         EXPECT_EQ(entries(install.dir), std::vector<std::string>{"vorn"});
 
@@ -343,10 +343,10 @@ TEST(VersionUpdate, PlantedLinkIsNotFollowed) {
     InstallDir install;
     server.asset = kGoodScript;
     server.checksum = "SHA256 (" + kAsset + ") = " + vorn::sha256::hex(kGoodScript) + "\n";
-    const fs::path victim = install.dir / "victim";
+    const stdfs::path victim = install.dir / "victim";
     write_text(victim, "keep me");
-    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_symlink(victim, install.dir / "vorn.new");
+    stdfs::permissions(victim, stdfs::perms::owner_read | stdfs::perms::owner_write);
+    stdfs::create_symlink(victim, install.dir / "vorn.new");
 
     update::UpdateOptions options;
     options.url = server.base();
@@ -357,7 +357,7 @@ TEST(VersionUpdate, PlantedLinkIsNotFollowed) {
 
     EXPECT_EQ(read_text(victim), "keep me");
     EXPECT_EQ(read_text(install.exe), kGoodScript);
-    EXPECT_FALSE(fs::is_symlink(install.exe));
+    EXPECT_FALSE(stdfs::is_symlink(install.exe));
 }
 
 TEST(VersionUpdate, NeedsALocation) {
@@ -391,7 +391,7 @@ TEST(VersionUpdate, WriteProbeFailureIsNamedEvenOnDryRun) {
 TEST(VersionUpdate, ReadOnlyFolderFailsEvenOnDryRun) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     InstallDir install;
-    fs::permissions(install.dir, fs::perms::owner_read | fs::perms::owner_exec);
+    stdfs::permissions(install.dir, stdfs::perms::owner_read | stdfs::perms::owner_exec);
     update::UpdateOptions options;
     options.url = "http://127.0.0.1:1";
     options.dry_run = true;
@@ -400,6 +400,6 @@ TEST(VersionUpdate, ReadOnlyFolderFailsEvenOnDryRun) {
     const vorn::Error e = update_error(options, out);
     EXPECT_EQ(e.message().rfind("permission denied: cannot write to " + install.dir.string() + ". ", 0), 0u)
         << e.message();
-    fs::permissions(install.dir, fs::perms::owner_all);
+    stdfs::permissions(install.dir, stdfs::perms::owner_all);
     EXPECT_EQ(out.str(), "");
 }
