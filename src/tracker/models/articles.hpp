@@ -106,10 +106,10 @@ struct Table<models::Article> {
 
 // ------------------------------------------------ compiled once, in articles.cpp
 
-#define VORN_ARTICLES_READ_RECORDS(X) X(models::Article) X(models::ArticleRef) X(models::ArticleProjectRef) \
-    X(models::ArticleTag)
-#define VORN_ARTICLES_WRITE_RECORDS(X) X(models::Article) X(models::ArticleRef) X(models::ArticleProjectRef) \
-    X(models::ArticleTag)
+#define VORN_ARTICLES_READ_RECORDS(X) \
+    X(models::Article) X(models::ArticleRef) X(models::ArticleProjectRef) X(models::ArticleTag)
+#define VORN_ARTICLES_WRITE_RECORDS(X) \
+    X(models::Article) X(models::ArticleRef) X(models::ArticleProjectRef) X(models::ArticleTag)
 
 VORN_ARTICLES_READ_RECORDS(VORN_EXTERN_READING)
 VORN_ARTICLES_WRITE_RECORDS(VORN_EXTERN_WRITING)

@@ -266,14 +266,18 @@ struct Table<models::CustomFieldsOnly> {
 
 // ------------------------------------------------ compiled once, in issues.cpp
 
-#define VORN_ISSUES_READ_RECORDS(X) X(models::Issue) X(models::CustomField) X(models::IssueComment) \
-    X(models::Attachment) X(models::IssueLinkType) X(models::IssueLink) X(models::Activity)         \
-    X(models::ActivityCategory) X(models::ActivityField) X(models::ActivityCustomFieldRef)          \
+// clang-format off
+#define VORN_ISSUES_READ_RECORDS(X)                                                                            \
+    X(models::Issue) X(models::CustomField) X(models::IssueComment) X(models::Attachment)                      \
+    X(models::IssueLinkType) X(models::IssueLink)                                                              \
+    X(models::Activity) X(models::ActivityCategory) X(models::ActivityField) X(models::ActivityCustomFieldRef) \
     X(models::AssignedIssue) X(models::CustomFieldsOnly)
-#define VORN_ISSUES_WRITE_RECORDS(X) X(models::Issue) X(models::CustomField) X(models::IssueComment) \
-    X(models::Attachment) X(models::IssueLinkType) X(models::IssueLink) X(models::Activity)          \
-    X(models::ActivityCategory) X(models::ActivityField) X(models::ActivityCustomFieldRef)           \
+#define VORN_ISSUES_WRITE_RECORDS(X)                                                                           \
+    X(models::Issue) X(models::CustomField) X(models::IssueComment) X(models::Attachment)                      \
+    X(models::IssueLinkType) X(models::IssueLink)                                                              \
+    X(models::Activity) X(models::ActivityCategory) X(models::ActivityField) X(models::ActivityCustomFieldRef) \
     X(models::IssueInspect)
+// clang-format on
 
 VORN_ISSUES_READ_RECORDS(VORN_EXTERN_READING)
 VORN_ISSUES_WRITE_RECORDS(VORN_EXTERN_WRITING)

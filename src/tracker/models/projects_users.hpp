@@ -104,8 +104,8 @@ struct Table<models::VcsProcessor> {
 // ------------------------------------------------ compiled once, in projects_users.cpp
 
 #define VORN_PROJECTS_USERS_READ_RECORDS(X) X(models::User) X(models::Project) X(models::BundleValue)
-#define VORN_PROJECTS_USERS_WRITE_RECORDS(X) X(models::User) X(models::Project) X(models::BundleValue) \
-    X(models::VcsProcessor)
+#define VORN_PROJECTS_USERS_WRITE_RECORDS(X) \
+    X(models::User) X(models::Project) X(models::BundleValue) X(models::VcsProcessor)
 
 VORN_PROJECTS_USERS_READ_RECORDS(VORN_EXTERN_READING)
 VORN_PROJECTS_USERS_WRITE_RECORDS(VORN_EXTERN_WRITING)

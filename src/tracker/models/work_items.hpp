@@ -92,8 +92,8 @@ struct Table<models::WorkItemDateOnly> {
 
 // ------------------------------------------------ compiled once, in work_items.cpp
 
-#define VORN_WORK_ITEMS_READ_RECORDS(X) X(models::WorkDuration) X(models::WorkItem) X(models::WorkItemFull) \
-    X(models::WorkItemDateOnly)
+#define VORN_WORK_ITEMS_READ_RECORDS(X) \
+    X(models::WorkDuration) X(models::WorkItem) X(models::WorkItemFull) X(models::WorkItemDateOnly)
 #define VORN_WORK_ITEMS_WRITE_RECORDS(X) X(models::WorkDuration) X(models::WorkItem) X(models::WorkItemFull)
 
 VORN_WORK_ITEMS_READ_RECORDS(VORN_EXTERN_READING)
