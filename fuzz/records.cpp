@@ -50,7 +50,8 @@ void read_as(std::string_view body) {
         } catch (const json::DecodeError& e) {
             vorn::fuzz::broken("the program's own JSON output does not read back", written + "\n" + e.what());
         }
-        if (again != written) vorn::fuzz::broken("written, read back and written again differs", written + "\n" + again);
+        if (again != written)
+            vorn::fuzz::broken("written, read back and written again differs", written + "\n" + again);
         (void)json::to_pretty_json(value);
     }
 }
@@ -73,24 +74,24 @@ constexpr std::pair<Reader, Reader> kinds[] = {
     one_and_list<m::Author>(),
     one_and_list<m::Project>(),
     one_and_list<m::BundleValue>(),
-    one_and_list<m::Article>(),              // 18, 19
+    one_and_list<m::Article>(),  // 18, 19
     one_and_list<m::ArticleRef>(),
     one_and_list<m::ArticleProjectRef>(),
     one_and_list<m::ArticleTag>(),
-    one_and_list<m::IssueComment>(),         // 26, 27
-    one_and_list<m::Attachment>(),           // 28, 29
+    one_and_list<m::IssueComment>(),  // 26, 27
+    one_and_list<m::Attachment>(),    // 28, 29
     one_and_list<m::IssueLinkType>(),
     one_and_list<m::IssueLink>(),
     one_and_list<m::WorkDuration>(),
-    one_and_list<m::WorkItem>(),             // 36, 37
+    one_and_list<m::WorkItem>(),  // 36, 37
     one_and_list<m::WorkItemFull>(),
-    one_and_list<m::Activity>(),             // 40, 41
+    one_and_list<m::Activity>(),  // 40, 41
     one_and_list<m::ActivityCategory>(),
     one_and_list<m::ActivityField>(),
     one_and_list<m::ActivityCustomFieldRef>(),
     one_and_list<m::AssignedIssue>(),
     one_and_list<m::WorkItemDateOnly>(),
-    one_and_list<m::CustomFieldsOnly>(),     // 52, 53
+    one_and_list<m::CustomFieldsOnly>(),  // 52, 53
 };
 constexpr std::size_t kind_count = 2 * std::size(kinds);
 

@@ -30,8 +30,8 @@ std::variant<Cli, ParseExit> Cli::parse_from(const std::vector<std::string>& arg
             cli.instance = std::get<std::string>(take("instance"));
         cli.quiet = std::get<bool>(take("quiet"));
         cli.dry_run = std::get<bool>(take("dry_run"));
-        cli.verbose = static_cast<std::uint8_t>(
-            std::min<std::uint64_t>(std::get<std::uint64_t>(take("verbose")), std::numeric_limits<std::uint8_t>::max()));
+        cli.verbose = static_cast<std::uint8_t>(std::min<std::uint64_t>(std::get<std::uint64_t>(take("verbose")),
+                                                                        std::numeric_limits<std::uint8_t>::max()));
         cli.commands = read_commands(m);
         return cli;
     } catch (const ReadError& e) {

@@ -34,8 +34,8 @@ struct Cli {
     // for standard output with status 0, a bare group's help or a usage error
     // for standard error with status 2. Help is wrapped to the width given
     // for the stream it goes to.
-    static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args,
-                                                   const Env& env, HelpWidths help_widths = {});
+    static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args, const Env& env,
+                                                   HelpWidths help_widths = {});
     static std::variant<Cli, ParseExit> parse_from(const std::vector<std::string>& args,
                                                    const std::map<std::string, std::string>& env = {});
 

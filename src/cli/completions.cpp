@@ -30,8 +30,8 @@ struct OptionInfo {
 };
 
 struct Node {
-    std::string key;                   // "vorn__issue__link"
-    std::vector<std::string> words;    // "issue", "link"
+    std::string key;                                               // "vorn__issue__link"
+    std::vector<std::string> words;                                // "issue", "link"
     std::vector<std::pair<std::string, std::string>> subcommands;  // name, about
     std::vector<std::pair<std::string, std::string>> children;     // name, child key
     std::vector<OptionInfo> options;
@@ -212,8 +212,7 @@ void write_bash(const std::vector<Node>& nodes, std::ostream& out) {
            "        if (( skip )); then skip=0; continue; fi\n"
            "        case \"${node}:${w}\" in\n";
     write_sh_word_walk(nodes, out, false);
-    out <<
-           "    local words=\"\" opts=\"\" files=0\n"
+    out << "    local words=\"\" opts=\"\" files=0\n"
            "    COMPREPLY=()\n"
            "    case \"${node}\" in\n";
     for (const auto& n : nodes) {
@@ -273,8 +272,7 @@ void write_zsh(const std::vector<Node>& nodes, std::ostream& out) {
            "        if (( skip )); then skip=0; continue; fi\n"
            "        case \"${node}:${w}\" in\n";
     write_sh_word_walk(nodes, out, true);
-    out <<
-           "    cur=${words[CURRENT]}\n"
+    out << "    cur=${words[CURRENT]}\n"
            "    prev=${words[CURRENT-1]}\n"
            "    local -a items values\n"
            "    case \"${node}\" in\n";
@@ -428,7 +426,8 @@ void write_elvish(const std::vector<Node>& nodes, std::ostream& out) {
             for (const auto& f : o.forms) {
                 entries += " &" + elvish_quote(f) + "={";
                 if (!o.choices.empty()) {
-                    for (const auto& c : o.choices) entries += " cand " + elvish_quote(c.name) + " " + elvish_quote(c.help) + ";";
+                    for (const auto& c : o.choices)
+                        entries += " cand " + elvish_quote(c.name) + " " + elvish_quote(c.help) + ";";
                 } else if (o.path) {
                     entries += " edit:complete-filename $cur;";
                 }
@@ -443,7 +442,8 @@ void write_elvish(const std::vector<Node>& nodes, std::ostream& out) {
         out << "        &" << elvish_quote(n.key) << "={\n";
         out << "            if (str:has-prefix $cur '-') {\n";
         for (const auto& o : n.options)
-            for (const auto& f : o.forms) out << "                cand " << elvish_quote(f) << " " << elvish_quote(o.help) << "\n";
+            for (const auto& f : o.forms)
+                out << "                cand " << elvish_quote(f) << " " << elvish_quote(o.help) << "\n";
         out << "            } else {\n";
         for (const auto& [name, about] : n.subcommands)
             out << "                cand " << elvish_quote(name) << " " << elvish_quote(about) << "\n";

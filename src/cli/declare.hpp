@@ -11,21 +11,52 @@ namespace vorn::cli::declare {
 // Chainable declaration of one argument.
 struct A {
     Arg a;
-    A& req() { a.required = true; return *this; }
-    A& list() { a.multiple = true; return *this; }
-    A& def(std::string text) { a.default_text = std::move(text); return *this; }
-    A& conflicts(std::vector<std::string> ids) { a.conflicts = std::move(ids); return *this; }
-    A& hide() { a.hidden = true; return *this; }
-    A& global() { a.global = true; return *this; }
+    A& req() {
+        a.required = true;
+        return *this;
+    }
+    A& list() {
+        a.multiple = true;
+        return *this;
+    }
+    A& def(std::string text) {
+        a.default_text = std::move(text);
+        return *this;
+    }
+    A& conflicts(std::vector<std::string> ids) {
+        a.conflicts = std::move(ids);
+        return *this;
+    }
+    A& hide() {
+        a.hidden = true;
+        return *this;
+    }
+    A& global() {
+        a.global = true;
+        return *this;
+    }
     A& env(const std::string& var, const Env& lookup) {
         a.env = var;
         if (auto v = lookup(var.c_str()); v && !v->empty()) a.env_value = *v;
         return *this;
     }
-    A& shorthand(char c) { a.short_name = c; return *this; }
-    A& type(ValueType t) { a.type = t; return *this; }
-    A& choices(std::vector<PossibleValue> pv) { a.type = ValueType::Choice; a.choices = std::move(pv); return *this; }
-    A& value_name(std::string n) { a.value_name = std::move(n); return *this; }
+    A& shorthand(char c) {
+        a.short_name = c;
+        return *this;
+    }
+    A& type(ValueType t) {
+        a.type = t;
+        return *this;
+    }
+    A& choices(std::vector<PossibleValue> pv) {
+        a.type = ValueType::Choice;
+        a.choices = std::move(pv);
+        return *this;
+    }
+    A& value_name(std::string n) {
+        a.value_name = std::move(n);
+        return *this;
+    }
     operator Arg() const { return a; }  // NOLINT: declarations read better without a call
 };
 
@@ -50,6 +81,7 @@ inline const std::string kJsonFormatted = "Emit JSON instead of a formatted summ
 inline const std::string kJsonMarkers = "Emit JSON instead of a marker-list";
 inline const std::string kBoard = "Board name (defaults to the `board` config value)";
 inline const std::string kYes = "Skip the confirmation prompt";
-inline const std::string kFieldName = "Custom field name (case-sensitive, quote when it contains spaces, e.g. \"AI Agent\")";
+inline const std::string kFieldName =
+    "Custom field name (case-sensitive, quote when it contains spaces, e.g. \"AI Agent\")";
 
 }  // namespace vorn::cli::declare

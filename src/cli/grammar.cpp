@@ -24,12 +24,9 @@ const Arg* Command::find_arg(std::string_view id) const {
 
 std::string display_arg(const Arg& arg) {
     switch (arg.kind) {
-        case ArgKind::Positional:
-            return "<" + arg.value_name + ">" + (arg.multiple ? "..." : "");
-        case ArgKind::Option:
-            return "--" + arg.long_name + " <" + arg.value_name + ">";
-        default:
-            return "--" + arg.long_name;
+        case ArgKind::Positional: return "<" + arg.value_name + ">" + (arg.multiple ? "..." : "");
+        case ArgKind::Option: return "--" + arg.long_name + " <" + arg.value_name + ">";
+        default: return "--" + arg.long_name;
     }
 }
 
@@ -214,7 +211,7 @@ std::string flag_suggestion(const std::vector<VisibleOption>& scope, bool with_v
 struct Level {
     const Command* cmd;
     Matches* m;
-    std::set<std::string> seen;            // ids given at this level
+    std::set<std::string> seen;                // ids given at this level
     std::map<std::string, std::size_t> order;  // first position of each id given here
     std::size_t next_positional = 0;
     bool any_tokens = false;
@@ -299,9 +296,7 @@ private:
         auto& slot = m.values[a.id];
         m.explicit_ids[a.id] = true;
         switch (a.kind) {
-            case ArgKind::Flag:
-                slot = {Value{true}};
-                break;
+            case ArgKind::Flag: slot = {Value{true}}; break;
             case ArgKind::Count: {
                 std::uint64_t n = slot.empty() ? 0 : std::get<std::uint64_t>(slot.front());
                 slot = {Value{std::min<std::uint64_t>(n + 1, 255)}};
@@ -355,8 +350,7 @@ private:
             const VisibleOption* v = lookup({}, c);
             if (!v) {
                 if (c == 'h') return help_exit();
-                if (c == 'V' && levels_.size() == 1 && !levels_.front().cmd->version.empty())
-                    return version_exit();
+                if (c == 'V' && levels_.size() == 1 && !levels_.front().cmd->version.empty()) return version_exit();
                 return error("unexpected argument '-" + printable(std::string(1, c)) + "'" +
                              (j > 1 ? " in '" + printable(tok) + "'" : ""));
             }
@@ -416,7 +410,8 @@ private:
         for (std::size_t i = pos_ + 1; i < args_.size(); ++i) {
             const Command* sub = p.back()->find_subcommand(args_[i]);
             if (!sub)
-                return usage_error(p, "unrecognized subcommand '" + printable(args_[i]) + "'" + suggestion(p, args_[i]));
+                return usage_error(p,
+                                   "unrecognized subcommand '" + printable(args_[i]) + "'" + suggestion(p, args_[i]));
             p.push_back(sub);
         }
         return ParseExit{0, false, render_help(p, help_widths_.out)};

@@ -78,8 +78,8 @@ using Value = std::variant<bool, std::uint64_t, std::string>;
 // What one command level of a command line matched.
 struct Matches {
     std::map<std::string, std::vector<Value>> values;  // by argument id
-    std::map<std::string, bool> explicit_ids;           // given on the command line
-    std::string subcommand;                             // chosen word, "" when none
+    std::map<std::string, bool> explicit_ids;          // given on the command line
+    std::string subcommand;                            // chosen word, "" when none
     std::unique_ptr<Matches> sub;
 };
 

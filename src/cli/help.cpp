@@ -7,7 +7,7 @@ namespace vorn::cli {
 
 namespace {
 
-constexpr std::size_t kMaxLeft = 30;    // longer left cells put the text on the next line
+constexpr std::size_t kMaxLeft = 30;  // longer left cells put the text on the next line
 
 std::string command_words(const std::vector<const Command*>& path) {
     std::string s;
@@ -163,9 +163,9 @@ std::string render_help(const std::vector<const Command*>& path, std::size_t wid
     std::vector<Row> positionals;
     for (const auto& a : cmd.args)
         if (a.kind == ArgKind::Positional && !a.hidden)
-            positionals.push_back({(a.required ? "<" + a.value_name + ">" : "[" + a.value_name + "]") +
-                                       (a.multiple ? "..." : ""),
-                                   arg_text(a)});
+            positionals.push_back(
+                {(a.required ? "<" + a.value_name + ">" : "[" + a.value_name + "]") + (a.multiple ? "..." : ""),
+                 arg_text(a)});
     if (!positionals.empty()) {
         out += "\nArguments:\n";
         write_rows(out, positionals, width);

@@ -25,20 +25,48 @@ namespace vorn::cli {
 
 // The chosen top-level command.
 struct Commands {
-    struct Auth { AuthCommands command; };
-    struct List { ListArgs args; };
-    struct Board { BoardCommands command; };
-    struct Sprint { SprintCommands command; };
-    struct Issue { IssueCommands command; };
-    struct Config { ConfigCommands command; };
-    struct Work { WorkCommands command; };
-    struct User { UserCommands command; };
-    struct Project { ProjectCommands command; };
-    struct Article { ArticleCommands command; };
-    struct Open { OpenArgs args; };
-    struct Search { SearchArgs args; };
-    struct Completions { CompletionsArgs args; };
-    struct Version { std::optional<VersionCommands> command; };  // none: `version` alone
+    struct Auth {
+        AuthCommands command;
+    };
+    struct List {
+        ListArgs args;
+    };
+    struct Board {
+        BoardCommands command;
+    };
+    struct Sprint {
+        SprintCommands command;
+    };
+    struct Issue {
+        IssueCommands command;
+    };
+    struct Config {
+        ConfigCommands command;
+    };
+    struct Work {
+        WorkCommands command;
+    };
+    struct User {
+        UserCommands command;
+    };
+    struct Project {
+        ProjectCommands command;
+    };
+    struct Article {
+        ArticleCommands command;
+    };
+    struct Open {
+        OpenArgs args;
+    };
+    struct Search {
+        SearchArgs args;
+    };
+    struct Completions {
+        CompletionsArgs args;
+    };
+    struct Version {
+        std::optional<VersionCommands> command;
+    };  // none: `version` alone
     std::variant<Auth, List, Board, Sprint, Issue, Config, Work, User, Project, Article, Open, Search, Completions,
                  Version>
         value;

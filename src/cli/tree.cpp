@@ -42,20 +42,9 @@ Command Cli::command(const Env& env) {
         }(),
     };
     root.subcommands = {
-        auth_tree(),
-        list_command(),
-        board_tree(),
-        sprint_tree(),
-        issue_tree(),
-        config_tree(),
-        work_tree(),
-        user_tree(),
-        project_tree(),
-        article_tree(),
-        open_command(),
-        search_command(),
-        completions_command(),
-        version_tree(),
+        auth_tree(),    list_command(),   board_tree(),          sprint_tree(),  issue_tree(),
+        config_tree(),  work_tree(),      user_tree(),           project_tree(), article_tree(),
+        open_command(), search_command(), completions_command(), version_tree(),
     };
     return root;
 }

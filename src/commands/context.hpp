@@ -34,7 +34,7 @@ void finish_standard_output();
 struct Context {
     std::optional<std::filesystem::path> config_path{};  // the global --config
     std::optional<std::string> instance{};               // the global --instance
-    ::vorn::Env env{};                           // what the configuration rules read
+    ::vorn::Env env{};                                   // what the configuration rules read
     std::istream& in;
     std::ostream& out;
     std::ostream& err;

@@ -48,11 +48,10 @@ bool Instances::instance_exists(std::string_view name) const { return fs::exists
 std::optional<std::string> Instances::read_default_pointer() const {
     const stdfs::path path = default_pointer_path();
     if (!fs::exists(path)) return std::nullopt;
-    const std::string text =
-        with_context(fmt::format("read {}", path.string()), [&] { return read_utf8_file(path); });
+    const std::string text = with_context(fmt::format("read {}", path.string()), [&] { return read_utf8_file(path); });
     if (text::trim_space(text).empty()) return std::nullopt;
-    const DefaultPointer pointer =
-        with_context(fmt::format("parse {}", path.string()), [&] { return DefaultPointer::parse(text); });
+    const DefaultPointer pointer = with_context(fmt::format("parse {}", path.string()),
+                                                [&] { return DefaultPointer::parse(text); });
     const std::string_view name = text::trim_space(pointer.name);
     if (name.empty()) return std::nullopt;
     return std::string(name);
@@ -61,8 +60,8 @@ std::optional<std::string> Instances::read_default_pointer() const {
 void Instances::write_default_pointer(std::string_view name) const {
     validate_instance_name(name);
     ensure_app_dir(folder_);
-    const std::string text =
-        with_context("serialize default pointer", [&] { return DefaultPointer{std::string(name)}.serialize(); });
+    const std::string text = with_context("serialize default pointer",
+                                          [&] { return DefaultPointer{std::string(name)}.serialize(); });
     write_secure(default_pointer_path(), text);
 }
 
@@ -136,8 +135,9 @@ void validate_instance_name(std::string_view name) {
     for (std::size_t pos = 1; pos < name.size(); pos += text::char_length(name, pos)) {
         const char c = name[pos];
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') continue;
-        throw make_error("instance name contains invalid character '{}': only lowercase letters, digits, and '-' allowed",
-                         name.substr(pos, text::char_length(name, pos)));
+        throw make_error(
+            "instance name contains invalid character '{}': only lowercase letters, digits, and '-' allowed",
+            name.substr(pos, text::char_length(name, pos)));
     }
 }
 
@@ -194,7 +194,8 @@ bool ends_in_number(std::string_view host) {
     const std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
     if (all_digits(last)) return true;
     return last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') &&
-           std::all_of(last.begin() + 2, last.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+           std::all_of(last.begin() + 2, last.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -255,7 +256,8 @@ std::string derive_instance_from_url(std::string_view url) {
         throw make_error("cannot derive instance name from single-label host {}; pass --instance <name>", host);
     const std::string label = host.substr(0, dot);
     std::string name = text::ascii_lower(label);
-    with_context(fmt::format("subdomain {} is not a valid instance name", label), [&] { validate_instance_name(name); });
+    with_context(fmt::format("subdomain {} is not a valid instance name", label),
+                 [&] { validate_instance_name(name); });
     return name;
 }
 

@@ -36,8 +36,8 @@ std::string format_millis(std::int64_t millis) {
     const year_month_day ymd{day};
     const hh_mm_ss tod{instant - day};
     return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", static_cast<int>(ymd.year()),
-                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                       tod.hours().count(), tod.minutes().count());
+                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), tod.hours().count(),
+                       tod.minutes().count());
 }
 
 std::int64_t parse_ymd_to_ms_utc(std::string_view text) {
@@ -107,8 +107,7 @@ std::string compact_text(std::string_view text, std::size_t max) {
         }
         return joined.substr(0, end) + "...";
     }
-    for (std::size_t taken = 0; taken < max && end < joined.size(); ++taken)
-        end += text::char_at(joined, end).length;
+    for (std::size_t taken = 0; taken < max && end < joined.size(); ++taken) end += text::char_at(joined, end).length;
     return joined.substr(0, end);
 }
 

@@ -38,20 +38,17 @@ std::string custom_field_value_presentation(const nlohmann::ordered_json& value)
 // The same for a custom field: any record with members `name` (text) and
 // `value` (raw JSON), such as tracker::models::CustomField.
 template <class Field>
-    requires requires(const Field& f) {
-        { f.name } -> std::convertible_to<std::string_view>;
-        requires std::same_as<std::remove_cvref_t<decltype(f.value)>, nlohmann::ordered_json>;
-    }
-std::string custom_field_value_presentation(const Field& field) {
-    return custom_field_value_presentation(field.value);
+requires requires(const Field& f) {
+    { f.name } -> std::convertible_to<std::string_view>;
+    requires std::same_as<std::remove_cvref_t<decltype(f.value)>, nlohmann::ordered_json>;
 }
+std::string custom_field_value_presentation(const Field& field) { return custom_field_value_presentation(field.value); }
 
 // Display text of the first field named by `wanted` (earlier names win,
 // exact byte comparison), or "" when none matches. `Field` is any record with
 // members `name` (text) and `value` (raw JSON).
 template <class Field>
-std::string custom_field_presentation(const std::vector<Field>& fields,
-                                      const std::vector<std::string>& wanted) {
+std::string custom_field_presentation(const std::vector<Field>& fields, const std::vector<std::string>& wanted) {
     for (const auto& name : wanted)
         for (const auto& field : fields)
             if (field.name == name) return custom_field_value_presentation(field);
@@ -64,13 +61,11 @@ std::string author_name(std::string_view full_name, std::string_view login);
 // The same for a person record with members `fullName` and `login`, such as
 // tracker::models::Author.
 template <class Person>
-    requires requires(const Person& p) {
-        { p.fullName } -> std::convertible_to<std::string_view>;
-        { p.login } -> std::convertible_to<std::string_view>;
-    }
-std::string author_name(const Person& person) {
-    return author_name(person.fullName, person.login);
+requires requires(const Person& p) {
+    { p.fullName } -> std::convertible_to<std::string_view>;
+    { p.login } -> std::convertible_to<std::string_view>;
 }
+std::string author_name(const Person& person) { return author_name(person.fullName, person.login); }
 
 // A copy of the last `n` entries (all of them when there are no more than n).
 template <class T>

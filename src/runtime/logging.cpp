@@ -17,8 +17,8 @@ std::string_view trim(std::string_view s) { return text::trim(s, text::blanks); 
 
 // 0 for "off", the log::Level value otherwise; nullopt for an unknown name.
 std::optional<int> parse_level(std::string_view text) {
-    static constexpr std::pair<std::string_view, int> kNames[] = {
-        {"off", 0}, {"error", 1}, {"warn", 2}, {"info", 3}, {"debug", 4}, {"trace", 5}};
+    static constexpr std::pair<std::string_view, int> kNames[] = {{"off", 0},  {"error", 1}, {"warn", 2},
+                                                                  {"info", 3}, {"debug", 4}, {"trace", 5}};
     for (const auto& [name, value] : kNames)
         if (text::iequals_ascii(text, name)) return value;
     return std::nullopt;
@@ -27,8 +27,7 @@ std::optional<int> parse_level(std::string_view text) {
 bool valid_target(std::string_view t) {
     if (t.empty()) return false;
     for (char c : t)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-              c == ':'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'))
             return false;
     return true;
 }

@@ -54,8 +54,7 @@ private:
 LogFilter choose_filter(const std::optional<std::string>& vorn_log, std::uint8_t verbose_count);
 
 // One log line, without its line break.
-std::string format_line(const log::Event& event, std::chrono::system_clock::time_point now,
-                        bool colour);
+std::string format_line(const log::Event& event, std::chrono::system_clock::time_point now, bool colour);
 
 // Installs the process-wide log sink and filter on standard output.
 void init_logging(std::uint8_t verbose_count);

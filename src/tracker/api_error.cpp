@@ -36,7 +36,8 @@ std::string ApiError::debug() const {
             } else if constexpr (std::is_same_v<D, BoardNotFound>) {
                 return fmt::format("BoardNotFound({})", detail::debug_quoted(d.board));
             } else if constexpr (std::is_same_v<D, SprintNotFound>) {
-                return fmt::format("SprintNotFound({}, {})", detail::debug_quoted(d.sprint), detail::debug_quoted(d.board));
+                return fmt::format("SprintNotFound({}, {})", detail::debug_quoted(d.sprint),
+                                   detail::debug_quoted(d.board));
             } else {
                 return fmt::format("Invalid({})", detail::debug_quoted(d.message));
             }

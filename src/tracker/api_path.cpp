@@ -26,8 +26,7 @@ std::string percent_encode(std::string_view value) {
 }
 
 std::string segment(std::string_view value) {
-    if (value.empty() || value == "." || value == "..")
-        throw ApiError::invalid(fmt::format("invalid id: '{}'", value));
+    if (value.empty() || value == "." || value == "..") throw ApiError::invalid(fmt::format("invalid id: '{}'", value));
     return percent_encode(value);
 }
 

@@ -37,14 +37,14 @@ std::vector<std::string> chain_of(const ClientError::Variant& detail) {
             } else if constexpr (std::is_same_v<D, ClientError::Decode>) {
                 return {fmt::format("decode response from {}: {}", d.url, d.source), d.source};
             } else if constexpr (std::is_same_v<D, ClientError::Redirected>) {
-                return {fmt::format("the answer to {} came from another origin, {}, after a redirect", d.url, d.origin)};
+                return {
+                    fmt::format("the answer to {} came from another origin, {}, after a redirect", d.url, d.origin)};
             } else {
                 return {fmt::format("transport error to {}: {}", d.url, d.source), d.source};
             }
         },
         detail);
 }
-
 
 }  // namespace
 
@@ -67,12 +67,14 @@ std::string ClientError::debug() const {
                 return fmt::format("Status {{ status: {}, url: {}, body: {} }}", d.status, detail::debug_quoted(d.url),
                                    detail::debug_quoted(d.body));
             } else if constexpr (std::is_same_v<D, Decode>) {
-                return fmt::format("Decode {{ url: {}, source: {} }}", detail::debug_quoted(d.url), detail::debug_quoted(d.source));
+                return fmt::format("Decode {{ url: {}, source: {} }}", detail::debug_quoted(d.url),
+                                   detail::debug_quoted(d.source));
             } else if constexpr (std::is_same_v<D, Redirected>) {
                 return fmt::format("Redirected {{ url: {}, origin: {} }}", detail::debug_quoted(d.url),
                                    detail::debug_quoted(d.origin));
             } else {
-                return fmt::format("Transport {{ url: {}, source: {} }}", detail::debug_quoted(d.url), detail::debug_quoted(d.source));
+                return fmt::format("Transport {{ url: {}, source: {} }}", detail::debug_quoted(d.url),
+                                   detail::debug_quoted(d.source));
             }
         },
         detail_);
@@ -94,8 +96,7 @@ std::string debug_quoted(std::string_view text) {
             default:
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
                     out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                else
-                    out += c;
+                else out += c;
         }
     }
     out += '"';
@@ -108,20 +109,19 @@ std::string debug_quoted(std::string_view text) {
 
 namespace {
 
-
 // What one request produced.
 struct Outcome {
-    bool answered = false;   // a final (not followed) response head arrived
-    long status = 0;         // its status, when answered
-    bool body_read = false;  // the whole body arrived
-    std::string body;        // the body, unless it went to a sink
-    std::uint64_t streamed = 0;  // bytes given to the sink
-    std::string error;       // the HTTP client's message when something failed
-    bool too_large = false;  // the answer passed the size limit
-    bool html = false;       // the final answer's content type is text/html
+    bool answered = false;                   // a final (not followed) response head arrived
+    long status = 0;                         // its status, when answered
+    bool body_read = false;                  // the whole body arrived
+    std::string body;                        // the body, unless it went to a sink
+    std::uint64_t streamed = 0;              // bytes given to the sink
+    std::string error;                       // the HTTP client's message when something failed
+    bool too_large = false;                  // the answer passed the size limit
+    bool html = false;                       // the final answer's content type is text/html
     std::optional<std::string> redirect_to;  // where a write's answer sends it on to
-    std::string answered_from;  // the address of the final answer, after the redirects libcurl followed
-    std::exception_ptr sink_failed;  // what the sink threw
+    std::string answered_from;               // the address of the final answer, after the redirects libcurl followed
+    std::exception_ptr sink_failed;          // what the sink threw
 };
 
 // The limit in the words of an error message.
@@ -154,8 +154,8 @@ struct HeadState {
     std::string location;
     std::string content_type;
     bool complete = false;
-    int heads = 0;            // non-1xx heads received
-    int requests_started = 0; // requests put on a connection
+    int heads = 0;             // non-1xx heads received
+    int requests_started = 0;  // requests put on a connection
     bool resend_refused = false;
     bool redirect_refused = false;
     std::string redirect_to;  // where a write goes on to, when its answer may take it there
@@ -210,7 +210,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     };
     if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
         const auto space = line.find(' ');
-        head->status = space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+        head->status = space == std::string_view::npos
+                           ? 0
+                           : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
         head->has_location = false;
         head->location.clear();
         head->redirect_to.clear();
@@ -300,10 +302,10 @@ struct Client::Handle {
     struct Request {
         Method method = Method::Get;
         std::string_view accept;
-        std::string_view body;          // a POST's body, unless it has an upload
+        std::string_view body;  // a POST's body, unless it has an upload
         std::string_view content_type;
         const Upload* upload = nullptr;
-        bool transfer = false;          // the transfer limits instead of the time-out
+        bool transfer = false;  // the transfer limits instead of the time-out
         std::size_t max_bytes = 0;
         const ByteSink* sink = nullptr;  // where a 2xx body goes, if not into the outcome
     };
@@ -372,8 +374,7 @@ struct Client::Handle {
             std::string auth = "Authorization: Bearer " + token;
             const WipeOnExit wipe_auth(auth);
             headers_ok = headers.add(auth) && headers.add(fmt::format("Accept: {}", req.accept)) &&
-                         (req.content_type.empty() ||
-                          headers.add(fmt::format("Content-Type: {}", req.content_type))) &&
+                         (req.content_type.empty() || headers.add(fmt::format("Content-Type: {}", req.content_type))) &&
                          headers.add("Expect:");
         }
         if (!headers_ok) {
@@ -394,10 +395,8 @@ struct Client::Handle {
             return out;
         }
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        if (req.transfer)
-            curl_util::set_transfer_limits(curl, options.transfer);
-        else
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
+        if (req.transfer) curl_util::set_transfer_limits(curl, options.transfer);
+        else curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
         BodySink sink{&out.body, req.max_bytes, &head, req.sink, &out.streamed, &out.sink_failed, false};
@@ -409,9 +408,7 @@ struct Client::Handle {
         curl_easy_setopt(curl, CURLOPT_PREREQDATA, &head);
         UploadCursor cursor{req.upload, 0, {}};
         switch (req.method) {
-            case Method::Get:
-                curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-                break;
+            case Method::Get: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
             case Method::Post:
                 curl_easy_setopt(curl, CURLOPT_POST, 1L);
                 if (req.upload) {
@@ -425,9 +422,7 @@ struct Client::Handle {
                     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, req.body.data());
                 }
                 break;
-            case Method::Delete:
-                curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
-                break;
+            case Method::Delete: curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
         }
 
         const CURLcode rc = curl_easy_perform(curl);
@@ -452,15 +447,14 @@ struct Client::Handle {
             out.too_large = true;
             out.error = fmt::format("the answer is larger than the limit of {}", limit_text(req.max_bytes));
         } else if (head.redirect_refused) {
-            out.error = fmt::format("the server answered the {} with {} and a redirect to {}; it is not sent on to "
-                                    "another address, so the change was not made",
-                                    head.method, head.status, head.location);
+            out.error = fmt::format(
+                "the server answered the {} with {} and a redirect to {}; it is not sent on to "
+                "another address, so the change was not made",
+                head.method, head.status, head.location);
         } else if (head.resend_refused)
             out.error = "the connection closed before the server answered; the request is not sent again";
-        else if (!cursor.failure.empty())
-            out.error = cursor.failure;
-        else
-            out.error = curl_util::failure_text(rc, error);
+        else if (!cursor.failure.empty()) out.error = cursor.failure;
+        else out.error = curl_util::failure_text(rc, error);
         if (head.final_head()) {
             out.answered = true;
             out.status = head.status;
@@ -499,8 +493,7 @@ struct Refusal {
 };
 
 std::optional<Refusal> refuse_reason(const std::string& url, const std::string& token) {
-    if (!is_http_url(url))
-        return Refusal{"the address must begin with http:// or https://"};
+    if (!is_http_url(url)) return Refusal{"the address must begin with http:// or https://"};
     if (curl_util::has_control_character(token))
         return Refusal{"the API token contains a control character and cannot be sent", true};
     return std::nullopt;
@@ -542,8 +535,8 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
             continue;
         }
         if (options_.own_origin_only && !curl_util::same_origin(url, o.answered_from))
-            throw ClientError(ClientError::Redirected{
-                url, curl_util::origin_text(o.answered_from).value_or(o.answered_from)});
+            throw ClientError(
+                ClientError::Redirected{url, curl_util::origin_text(o.answered_from).value_or(o.answered_from)});
         if (o.status >= 200 && o.status <= 299) {
             if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
             if (o.html && accept == "application/json")
@@ -588,8 +581,8 @@ std::string Client::send_once(const std::string& url, Method method, std::string
     Outcome o = handle_->perform(url, token_, req, options_);
     for (long redirects = 0; o.answered && o.redirect_to; ++redirects) {
         if (redirects == curl_util::kMaxRedirects)
-            throw ClientError(ClientError::Transport{
-                url, fmt::format("Maximum ({}) redirects followed", curl_util::kMaxRedirects)});
+            throw ClientError(
+                ClientError::Transport{url, fmt::format("Maximum ({}) redirects followed", curl_util::kMaxRedirects)});
         const std::string target = std::move(*o.redirect_to);
         o = handle_->perform(target, token_, req, options_);
     }

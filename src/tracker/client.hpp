@@ -172,8 +172,8 @@ private:
     void hold_if_asked(std::string_view method, std::string_view path, std::string_view body) const;
 
     // One write, one attempt; the 2xx body or a thrown ClientError.
-    std::string send_once(const std::string& url, Method method, std::string_view body,
-                          std::string_view content_type, const Upload* upload = nullptr) const;
+    std::string send_once(const std::string& url, Method method, std::string_view body, std::string_view content_type,
+                          const Upload* upload = nullptr) const;
     // GET `url` (a full address) with up to three attempts: the raw body
     // bytes, or with a sink, an empty text and the body given to it.
     std::string get_with_retry(const std::string& url, std::string_view accept, std::size_t max_bytes,

@@ -181,9 +181,9 @@ private:
             return true;
         }
         skip_depth_ = 1;
-        stand_in_ = shape == nullptr                           ? StandIn::none
+        stand_in_ = shape == nullptr                      ? StandIn::none
                     : shape->kind == Shape::Kind::counted ? StandIn::null
-                                                              : StandIn::shell;
+                                                          : StandIn::shell;
         shell_kind_ = kind;
         return true;
     }
@@ -192,12 +192,9 @@ private:
         if (skip_depth_ > 0) {
             if (--skip_depth_ > 0) return true;
             switch (stand_in_) {
-            case StandIn::none:
-                return true;
-            case StandIn::null:
-                return put(Value{});
-            case StandIn::shell:
-                return put(Value(shell_kind_));
+                case StandIn::none: return true;
+                case StandIn::null: return put(Value{});
+                case StandIn::shell: return put(Value(shell_kind_));
             }
             return true;
         }
@@ -233,9 +230,7 @@ private:
     std::string error_;
 };
 
-std::string format_float(double v) {
-    return fmt::format("{}", v);
-}
+std::string format_float(double v) { return fmt::format("{}", v); }
 
 }  // namespace
 
@@ -260,114 +255,107 @@ Document parse(std::string_view text, const Shape& shape) {
 Value from_json(const nlohmann::ordered_json& json) {
     using T = nlohmann::ordered_json::value_t;
     switch (json.type()) {
-    case T::null:
-    case T::discarded:
-        return Value{};
-    case T::boolean: {
-        Value value(Value::Kind::Boolean);
-        value.boolean = json.get<bool>();
-        return value;
-    }
-    case T::number_integer: {
-        Value value(Value::Kind::Integer);
-        value.integer = json.get<std::int64_t>();
-        return value;
-    }
-    case T::number_unsigned: {
-        Value value(Value::Kind::Unsigned);
-        value.unsigned_ = json.get<std::uint64_t>();
-        return value;
-    }
-    case T::number_float: {
-        Value value(Value::Kind::Float);
-        value.floating = json.get<double>();
-        return value;
-    }
-    case T::string: {
-        Value value(Value::Kind::String);
-        value.string = json.get_ref<const std::string&>();
-        return value;
-    }
-    case T::binary: {  // not a JSON kind; treated as the sequence of its bytes
-        Value value(Value::Kind::Array);
-        for (auto byte : json.get_binary()) {
-            Value element(Value::Kind::Unsigned);
-            element.unsigned_ = byte;
-            value.array.push_back(std::move(element));
+        case T::null:
+        case T::discarded: return Value{};
+        case T::boolean: {
+            Value value(Value::Kind::Boolean);
+            value.boolean = json.get<bool>();
+            return value;
         }
-        return value;
-    }
-    case T::array: {
-        Value value(Value::Kind::Array);
-        value.array.reserve(json.size());
-        for (const auto& element : json) value.array.push_back(from_json(element));
-        return value;
-    }
-    case T::object: {
-        Value value(Value::Kind::Object);
-        value.object.reserve(json.size());
-        for (const auto& [key, member] : json.items()) {
-            value.object.push_back(Member{key, from_json(member), no_position});
+        case T::number_integer: {
+            Value value(Value::Kind::Integer);
+            value.integer = json.get<std::int64_t>();
+            return value;
         }
-        return value;
-    }
+        case T::number_unsigned: {
+            Value value(Value::Kind::Unsigned);
+            value.unsigned_ = json.get<std::uint64_t>();
+            return value;
+        }
+        case T::number_float: {
+            Value value(Value::Kind::Float);
+            value.floating = json.get<double>();
+            return value;
+        }
+        case T::string: {
+            Value value(Value::Kind::String);
+            value.string = json.get_ref<const std::string&>();
+            return value;
+        }
+        case T::binary: {  // not a JSON kind; treated as the sequence of its bytes
+            Value value(Value::Kind::Array);
+            for (auto byte : json.get_binary()) {
+                Value element(Value::Kind::Unsigned);
+                element.unsigned_ = byte;
+                value.array.push_back(std::move(element));
+            }
+            return value;
+        }
+        case T::array: {
+            Value value(Value::Kind::Array);
+            value.array.reserve(json.size());
+            for (const auto& element : json) value.array.push_back(from_json(element));
+            return value;
+        }
+        case T::object: {
+            Value value(Value::Kind::Object);
+            value.object.reserve(json.size());
+            for (const auto& [key, member] : json.items()) {
+                value.object.push_back(Member{key, from_json(member), no_position});
+            }
+            return value;
+        }
     }
     return Value{};
 }
 
 nlohmann::ordered_json to_json(Value&& value) {
     switch (value.kind) {
-    case Value::Kind::Null:
-        return nullptr;
-    case Value::Kind::Boolean:
-        return value.boolean;
-    case Value::Kind::Integer:
-        return value.integer;
-    case Value::Kind::Unsigned:
-        return value.unsigned_;
-    case Value::Kind::Float:
-        return value.floating;
-    case Value::Kind::String:
-        return std::move(value.string);
-    case Value::Kind::Array: {
-        auto array = nlohmann::ordered_json::array();
-        for (auto& element : value.array) array.push_back(to_json(std::move(element)));
-        return array;
-    }
-    case Value::Kind::Object: {
-        // The object's own lookup by name walks its members, which would make
-        // an object of many members cost the square of their number; members
-        // are appended instead, and a name given again is found through an
-        // index once there are more than a few.
-        auto object = nlohmann::ordered_json::object();
-        using Members = nlohmann::ordered_json::object_t::Container;  // the object's members as a plain list
-        auto& members = static_cast<Members&>(object.get_ref<nlohmann::ordered_json::object_t&>());
-        members.reserve(value.object.size());  // never moves, so the index may view the names
-        constexpr std::size_t kScanned = 16;
-        std::unordered_map<std::string_view, std::size_t> index;
-        for (auto& member : value.object) {
-            std::size_t at = members.size();
-            if (members.size() <= kScanned) {
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    if (members[i].first == member.key) {
-                        at = i;
-                        break;
-                    }
-                }
-            } else {
-                if (index.empty()) {
-                    for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
-                }
-                at = index.try_emplace(member.key, members.size()).first->second;
-            }
-            if (at < members.size()) {
-                members[at].second = to_json(std::move(member.value));
-            } else {
-                members.emplace_back(member.key, to_json(std::move(member.value)));
-            }
+        case Value::Kind::Null: return nullptr;
+        case Value::Kind::Boolean: return value.boolean;
+        case Value::Kind::Integer: return value.integer;
+        case Value::Kind::Unsigned: return value.unsigned_;
+        case Value::Kind::Float: return value.floating;
+        case Value::Kind::String: return std::move(value.string);
+        case Value::Kind::Array: {
+            auto array = nlohmann::ordered_json::array();
+            for (auto& element : value.array) array.push_back(to_json(std::move(element)));
+            return array;
         }
-        return object;
-    }
+        case Value::Kind::Object: {
+            // The object's own lookup by name walks its members, which would make
+            // an object of many members cost the square of their number; members
+            // are appended instead, and a name given again is found through an
+            // index once there are more than a few.
+            auto object = nlohmann::ordered_json::object();
+            using Members = nlohmann::ordered_json::object_t::Container;  // the object's members as a plain list
+            auto& members = static_cast<Members&>(object.get_ref<nlohmann::ordered_json::object_t&>());
+            members.reserve(value.object.size());  // never moves, so the index may view the names
+            constexpr std::size_t kScanned = 16;
+            std::unordered_map<std::string_view, std::size_t> index;
+            for (auto& member : value.object) {
+                std::size_t at = members.size();
+                if (members.size() <= kScanned) {
+                    for (std::size_t i = 0; i < members.size(); ++i) {
+                        if (members[i].first == member.key) {
+                            at = i;
+                            break;
+                        }
+                    }
+                } else {
+                    if (index.empty()) {
+                        for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].first, i);
+                    }
+                    at = index.try_emplace(member.key, members.size()).first->second;
+                }
+                if (at < members.size()) {
+                    members[at].second = to_json(std::move(member.value));
+                } else {
+                    members.emplace_back(member.key, to_json(std::move(member.value)));
+                }
+            }
+            return object;
+        }
     }
     return nullptr;
 }
@@ -387,23 +375,16 @@ std::string position_suffix(std::string_view text, std::size_t offset) {
 
 std::string describe(const Value& value) {
     switch (value.kind) {
-    case Value::Kind::Null:
-        return "null";
-    case Value::Kind::Boolean:
-        return fmt::format("boolean `{}`", value.boolean);
-    case Value::Kind::Integer:
-        return fmt::format("integer `{}`", value.integer);
-    case Value::Kind::Unsigned:
-        return fmt::format("integer `{}`", value.unsigned_);
-    case Value::Kind::Float:
-        return fmt::format("floating point `{}`", format_float(value.floating));
-    case Value::Kind::String:
-        return fmt::format("string {}", nlohmann::json(value.string).dump(-1, ' ', false,
-                                                                         nlohmann::json::error_handler_t::replace));
-    case Value::Kind::Array:
-        return "sequence";
-    case Value::Kind::Object:
-        return "map";
+        case Value::Kind::Null: return "null";
+        case Value::Kind::Boolean: return fmt::format("boolean `{}`", value.boolean);
+        case Value::Kind::Integer: return fmt::format("integer `{}`", value.integer);
+        case Value::Kind::Unsigned: return fmt::format("integer `{}`", value.unsigned_);
+        case Value::Kind::Float: return fmt::format("floating point `{}`", format_float(value.floating));
+        case Value::Kind::String:
+            return fmt::format("string {}", nlohmann::json(value.string)
+                                                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        case Value::Kind::Array: return "sequence";
+        case Value::Kind::Object: return "map";
     }
     return "value";
 }

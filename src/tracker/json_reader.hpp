@@ -43,9 +43,9 @@ struct Value {
     std::size_t end = no_position;
     union {
         bool boolean;
-        std::int64_t integer;    // Kind::Integer (negative numbers)
-        std::uint64_t unsigned_; // Kind::Unsigned (non-negative numbers)
-        double floating;         // Kind::Float (a fraction, an exponent or beyond 64 bits)
+        std::int64_t integer;     // Kind::Integer (negative numbers)
+        std::uint64_t unsigned_;  // Kind::Unsigned (non-negative numbers)
+        double floating;          // Kind::Float (a fraction, an exponent or beyond 64 bits)
         std::string string;
         std::vector<Value> array;
         std::vector<Member> object;  // in the order of the text, duplicates kept
@@ -75,28 +75,14 @@ struct Member {
 
 inline Value::Value(Kind k) noexcept : kind(k) {
     switch (kind) {
-    case Kind::String:
-        new (&string) std::string();
-        break;
-    case Kind::Array:
-        new (&array) std::vector<Value>();
-        break;
-    case Kind::Object:
-        new (&object) std::vector<Member>();
-        break;
-    case Kind::Boolean:
-        boolean = false;
-        break;
-    case Kind::Float:
-        floating = 0.0;
-        break;
-    case Kind::Integer:
-        integer = 0;
-        break;
-    case Kind::Null:
-    case Kind::Unsigned:
-        unsigned_ = 0;
-        break;
+        case Kind::String: new (&string) std::string(); break;
+        case Kind::Array: new (&array) std::vector<Value>(); break;
+        case Kind::Object: new (&object) std::vector<Member>(); break;
+        case Kind::Boolean: boolean = false; break;
+        case Kind::Float: floating = 0.0; break;
+        case Kind::Integer: integer = 0; break;
+        case Kind::Null:
+        case Kind::Unsigned: unsigned_ = 0; break;
     }
 }
 
@@ -104,44 +90,23 @@ inline void Value::take(Value&& other) noexcept {
     kind = other.kind;
     end = other.end;
     switch (kind) {
-    case Kind::String:
-        new (&string) std::string(std::move(other.string));
-        break;
-    case Kind::Array:
-        new (&array) std::vector<Value>(std::move(other.array));
-        break;
-    case Kind::Object:
-        new (&object) std::vector<Member>(std::move(other.object));
-        break;
-    case Kind::Boolean:
-        boolean = other.boolean;
-        break;
-    case Kind::Float:
-        floating = other.floating;
-        break;
-    case Kind::Integer:
-        integer = other.integer;
-        break;
-    case Kind::Null:
-    case Kind::Unsigned:
-        unsigned_ = other.unsigned_;
-        break;
+        case Kind::String: new (&string) std::string(std::move(other.string)); break;
+        case Kind::Array: new (&array) std::vector<Value>(std::move(other.array)); break;
+        case Kind::Object: new (&object) std::vector<Member>(std::move(other.object)); break;
+        case Kind::Boolean: boolean = other.boolean; break;
+        case Kind::Float: floating = other.floating; break;
+        case Kind::Integer: integer = other.integer; break;
+        case Kind::Null:
+        case Kind::Unsigned: unsigned_ = other.unsigned_; break;
     }
 }
 
 inline void Value::destroy() noexcept {
     switch (kind) {
-    case Kind::String:
-        string.~basic_string();
-        break;
-    case Kind::Array:
-        array.~vector();
-        break;
-    case Kind::Object:
-        object.~vector();
-        break;
-    default:
-        break;
+        case Kind::String: string.~basic_string(); break;
+        case Kind::Array: array.~vector(); break;
+        case Kind::Object: object.~vector(); break;
+        default: break;
     }
 }
 
@@ -173,8 +138,8 @@ struct MemberShape;
 struct Shape {
     enum class Kind : std::uint8_t { whole, scalar, list, record, counted };
     Kind kind = Kind::whole;
-    const Shape* element = nullptr;         // Kind::list
-    const MemberShape* members = nullptr;   // Kind::record, in declaration order
+    const Shape* element = nullptr;        // Kind::list
+    const MemberShape* members = nullptr;  // Kind::record, in declaration order
     std::size_t member_count = 0;
 };
 

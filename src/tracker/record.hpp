@@ -119,7 +119,7 @@ struct ShapeOf {
 };
 
 template <class T>
-    requires std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t>
+requires std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t>
 struct ShapeOf<T> {
     static constexpr json::Shape value{json::Shape::Kind::scalar};
 };
@@ -228,8 +228,8 @@ void settle_absent(const Source& src, const F& f, typename F::record_type& rec, 
     if constexpr (F::read == Read::required) {
         if (array_form) {
             constexpr std::size_t count = std::tuple_size_v<std::remove_const_t<decltype(Table<Rec>::members)>>;
-            src.fail(fmt::format("invalid length {}, expected struct {} with {} elements", elements,
-                                 Table<Rec>::name, count),
+            src.fail(fmt::format("invalid length {}, expected struct {} with {} elements", elements, Table<Rec>::name,
+                                 count),
                      end_offset);
         }
         src.fail(fmt::format("missing field `{}`", f.name), end_offset);
@@ -266,10 +266,12 @@ void read_member(const Source& src, const F& f, json::Value& v, typename F::reco
 
 template <class Tuple, class Fn>
 void for_each_field(const Tuple& fields, Fn&& fn) {
-    std::apply([&](const auto&... f) {
-        std::size_t index = 0;
-        (fn(f, index++), ...);
-    }, fields);
+    std::apply(
+        [&](const auto&... f) {
+            std::size_t index = 0;
+            (fn(f, index++), ...);
+        },
+        fields);
 }
 
 template <Record T>

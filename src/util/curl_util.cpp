@@ -36,8 +36,7 @@ std::optional<std::string> set_common_options(CURL* handle, bool path_as_is) {
     const Env env = process_env();
     if (const auto file = env("SSL_CERT_FILE"); file && !file->empty())
         set(CURLOPT_CAINFO, "CURLOPT_CAINFO", file->c_str());
-    if (const auto dir = env("SSL_CERT_DIR"); dir && !dir->empty())
-        set(CURLOPT_CAPATH, "CURLOPT_CAPATH", dir->c_str());
+    if (const auto dir = env("SSL_CERT_DIR"); dir && !dir->empty()) set(CURLOPT_CAPATH, "CURLOPT_CAPATH", dir->c_str());
     return refused;
 }
 

@@ -25,9 +25,7 @@ namespace stdfs = std::filesystem;
 
 std::string displayed(const std::filesystem::path& path) { return text::utf8_lossy(path.native()); }
 
-Error os_error(int errnum) {
-    return Error(fmt::format("{} (os error {})", std::strerror(errnum), errnum));
-}
+Error os_error(int errnum) { return Error(fmt::format("{} (os error {})", std::strerror(errnum), errnum)); }
 
 Error too_large(std::string_view what, std::size_t max_bytes) {
     return Error(fmt::format("{} is larger than {} bytes", what, max_bytes));
@@ -36,8 +34,6 @@ Error too_large(std::string_view what, std::size_t max_bytes) {
 namespace {
 
 [[noreturn]] void throw_errno() { throw os_error(errno); }
-
-
 
 // Follows a chain of symbolic links to the path that is finally written.
 stdfs::path final_target(stdfs::path path) {
@@ -302,7 +298,6 @@ bool exists(const stdfs::path& path) noexcept {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
-
 
 void UniqueFd::reset(int fd) noexcept {
     if (fd_ >= 0) ::close(fd_);

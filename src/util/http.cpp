@@ -99,8 +99,7 @@ Response fetch(Method method, const std::string& url, const Options& options) {
     if (rc != CURLE_OK) {
         if (transfer.too_large || rc == CURLE_FILESIZE_EXCEEDED)
             response.failure = fmt::format("answer larger than the limit of {} bytes", options.max_body);
-        else
-            response.failure = curl_util::failure_text(rc, errbuf);
+        else response.failure = curl_util::failure_text(rc, errbuf);
     }
     return response;
 }

@@ -32,7 +32,7 @@ struct Field {
 
 struct Event {
     Level level;
-    std::string_view target;   // module path, e.g. "vorn::vorn::client"
+    std::string_view target;  // module path, e.g. "vorn::vorn::client"
     std::string_view message;
     const std::vector<Field>& fields;
 };
@@ -47,8 +47,7 @@ void install(Sink sink, Filter filter);
 void reset();
 
 bool enabled(Level level, std::string_view target);
-void event(Level level, std::string_view target, std::string_view message,
-           std::vector<Field> fields = {});
+void event(Level level, std::string_view target, std::string_view message, std::vector<Field> fields = {});
 
 inline void warn(std::string_view target, std::string_view message, std::vector<Field> fields = {}) {
     event(Level::Warn, target, message, std::move(fields));

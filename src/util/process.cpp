@@ -75,8 +75,7 @@ void spawn_detached(const std::string& program, const std::vector<std::string>& 
     if (rc != 0) throw fs::os_error(rc);
 }
 
-ProcessResult run_capture(const std::string& program, const std::vector<std::string>& args,
-                          const RunOptions& options) {
+ProcessResult run_capture(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
     fs::UniqueFd out_r, out_w, err_r, err_w;
     make_pipe(out_r, out_w);
     make_pipe(err_r, err_w);
@@ -96,9 +95,8 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
     err_w.reset();
 
     ProcessResult result;
-    const auto deadline = options.time_limit
-                              ? std::optional(std::chrono::steady_clock::now() + *options.time_limit)
-                              : std::nullopt;
+    const auto deadline = options.time_limit ? std::optional(std::chrono::steady_clock::now() + *options.time_limit)
+                                             : std::nullopt;
     bool out_open = true, err_open = true;
     char buf[8192];
     while (out_open || err_open) {
@@ -108,8 +106,8 @@ ProcessResult run_capture(const std::string& program, const std::vector<std::str
         if (err_open) fds[n++] = {err_r.get(), POLLIN, 0};
         int wait_ms = -1;
         if (deadline) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                *deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline -
+                                                                              std::chrono::steady_clock::now());
             wait_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
         }
         int ready = ::poll(fds, n, wait_ms);

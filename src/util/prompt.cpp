@@ -44,7 +44,8 @@ private:
 Secret read_hidden_line(std::string_view question, const char* tty_path) {
     // Without a controlling terminal, opening it fails with ENXIO, whose
     // text ("No such device or address") would not tell anyone what is wrong.
-    constexpr const char* kNoTerminal = "no terminal to ask on: the answer is typed at a terminal, not read from standard input";
+    constexpr const char* kNoTerminal =
+        "no terminal to ask on: the answer is typed at a terminal, not read from standard input";
     fs::UniqueFd tty(::open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (tty.get() < 0) {
         if (errno == ENXIO) throw NoTerminal(kNoTerminal);

@@ -98,7 +98,7 @@ void wrap_line(const std::string& line, std::size_t width, Lines& out) {
 // One column as the width sharing sees it.
 struct ColumnText {
     std::vector<std::pair<std::size_t, const std::string*>> lines;  // every line with its width, widest first
-    std::size_t natural = 0;       // its widest line, the header's included
+    std::size_t natural = 0;                                        // its widest line, the header's included
     std::size_t value = 0;         // its widest value line: narrower, the header breaks
     std::size_t longest_word = 0;  // its widest value word: narrower, a word is split
     std::size_t widest_char = 1;   // narrower than this, nothing fits
@@ -160,9 +160,12 @@ std::vector<std::size_t> fit_widths(const std::vector<ColumnText>& columns, std:
     std::size_t excess = total - available;
     std::size_t spare = 0;
     narrow(columns, widths, excess, spare, any, value_floor);
-    narrow(columns, widths, excess, spare, [&](std::size_t c) { return c != summary; }, word_floor);
-    narrow(columns, widths, excess, spare, [&](std::size_t c) { return c == summary; }, word_floor);
-    narrow(columns, widths, excess, spare, [&](std::size_t c) { return columns[c].prose; }, char_floor);
+    narrow(
+        columns, widths, excess, spare, [&](std::size_t c) { return c != summary; }, word_floor);
+    narrow(
+        columns, widths, excess, spare, [&](std::size_t c) { return c == summary; }, word_floor);
+    narrow(
+        columns, widths, excess, spare, [&](std::size_t c) { return columns[c].prose; }, char_floor);
     narrow(columns, widths, excess, spare, any, char_floor);
 
     std::vector<std::size_t> order;
@@ -196,8 +199,8 @@ std::vector<std::size_t> fit_widths(const std::vector<ColumnText>& columns, std:
 // A value line as its words, wrapped as `wrap_line` does while no word is
 // wider than the column.
 struct WordLine {
-    std::size_t width = 0;             // the whole line
-    std::vector<std::size_t> words;    // each word's width; runs of blanks are dropped
+    std::size_t width = 0;           // the whole line
+    std::vector<std::size_t> words;  // each word's width; runs of blanks are dropped
 
     // The lines it takes at `at` columns, and the least wider width at which
     // it breaks elsewhere.
@@ -249,8 +252,8 @@ public:
         std::sort(widths.begin(), widths.end());
         widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
         for (auto& step : steps_)
-            step.from =
-                static_cast<std::size_t>(std::lower_bound(widths.begin(), widths.end(), step.from) - widths.begin());
+            step.from = static_cast<std::size_t>(std::lower_bound(widths.begin(), widths.end(), step.from) -
+                                                 widths.begin());
     }
 
     std::size_t lines(std::size_t row, std::size_t k) const {
@@ -371,10 +374,9 @@ public:
             for (std::size_t r = 0; r < rows_; ++r) settled[r] = std::max(settled[r], columns_[c].lines(r, 0));
         }
         if (open.empty() || available < used) return with_room_to_the_summary(widths_of(best_.ks), available);
-        std::stable_sort(open.begin(), open.end(),
-                         [&](std::size_t a, std::size_t b) {
-                             return columns_[a].widths.size() < columns_[b].widths.size();
-                         });
+        std::stable_sort(open.begin(), open.end(), [&](std::size_t a, std::size_t b) {
+            return columns_[a].widths.size() < columns_[b].widths.size();
+        });
         if (summary_ && columns_[*summary_].widths.size() > 1)
             std::stable_partition(open.begin(), open.end(), [&](std::size_t c) { return c != *summary_; });
         last_ = open.back();
@@ -472,8 +474,8 @@ private:
             const std::size_t width = column.widths[k];
             if (width + floors_after_[depth + 1] > room) continue;
             // The last column at the most it could then have.
-            const auto last_most =
-                static_cast<std::size_t>(last.fit(room - width - (floors_after_[depth + 1] - last.widths[0])));
+            const auto last_most = static_cast<std::size_t>(
+                last.fit(room - width - (floors_after_[depth + 1] - last.widths[0])));
             std::size_t least = 0;  // no choice below prints fewer lines
             for (std::size_t r = 0; r < rows_; ++r) {
                 below[r] = std::max(above[r], column.lines(r, k));
@@ -567,8 +569,9 @@ std::string Table::render(std::optional<std::size_t> terminal_width) const {
                     column.value = std::max(column.value, line_width);
                     for (std::size_t pos = 0; pos <= line.size();) {
                         const auto space = std::min(line.find(' ', pos), line.size());
-                        column.longest_word = std::max(
-                            column.longest_word, terminal::display_width(std::string_view(line).substr(pos, space - pos)));
+                        column.longest_word = std::max(column.longest_word,
+                                                       terminal::display_width(
+                                                           std::string_view(line).substr(pos, space - pos)));
                         if (space < line.size()) column.prose = true;
                         pos = space + 1;
                     }

@@ -79,8 +79,7 @@ std::string utf8_lossy(std::string_view bytes) {
 
 bool is_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string_view trim_space(std::string_view text) {
@@ -132,9 +131,9 @@ std::string to_lower_unicode(std::string_view text) {
     // libunistring is loaded with libcurl already, so its case tables cost the
     // program's start nothing.
     std::size_t length = 0;
-    std::unique_ptr<uint8_t, decltype(&std::free)> lowered(
-        u8_tolower(reinterpret_cast<const uint8_t*>(text.data()), text.size(), nullptr, nullptr, nullptr, &length),
-        &std::free);
+    std::unique_ptr<uint8_t, decltype(&std::free)> lowered(u8_tolower(reinterpret_cast<const uint8_t*>(text.data()),
+                                                                      text.size(), nullptr, nullptr, nullptr, &length),
+                                                           &std::free);
     if (!lowered) throw std::bad_alloc();
     return std::string(reinterpret_cast<const char*>(lowered.get()), length);
 }

@@ -16,9 +16,8 @@ std::string rfc3339_utc_micros(system_clock::time_point instant) {
     const year_month_day ymd{day};
     const hh_mm_ss tod{micros - day};
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", static_cast<int>(ymd.year()),
-                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                       tod.hours().count(), tod.minutes().count(), tod.seconds().count(),
-                       tod.subseconds().count());
+                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), tod.hours().count(),
+                       tod.minutes().count(), tod.seconds().count(), tod.subseconds().count());
 }
 
 namespace {

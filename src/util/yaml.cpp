@@ -32,9 +32,7 @@ Mark mark_of(const yaml_mark_t& m) { return Mark{m.line + 1, m.column + 1}; }
 
 std::string at(const Mark& m) { return fmt::format("at line {} column {}", m.line, m.column); }
 
-[[noreturn]] void fail_at(const Mark& m, std::string message) {
-    throw Error(fmt::format("{} {}", message, at(m)));
-}
+[[noreturn]] void fail_at(const Mark& m, std::string message) { throw Error(fmt::format("{} {}", message, at(m))); }
 
 // libyaml's buffers are a start and an end pointer.
 void wipe_range(void* start, void* end) {
@@ -87,8 +85,7 @@ struct Event {
     ~Event() { release(); }
     void release() {
         if (!live) return;
-        if (e.type == YAML_SCALAR_EVENT && e.data.scalar.value)
-            wipe_bytes(e.data.scalar.value, e.data.scalar.length);
+        if (e.type == YAML_SCALAR_EVENT && e.data.scalar.value) wipe_bytes(e.data.scalar.value, e.data.scalar.length);
         yaml_event_delete(&e);
         live = false;
     }
@@ -153,8 +150,7 @@ public:
                 copy.mark = node.mark;
                 return copy;
             }
-            default:
-                fail_at(node.mark, "unexpected YAML event");
+            default: fail_at(node.mark, "unexpected YAML event");
         }
         charge(1);
         if (anchor) anchors_[reinterpret_cast<const char*>(anchor)] = node;

@@ -168,22 +168,43 @@ TEST(AppLogin, FailuresWriteNothing) {
         std::string base = {};  // the tracker's own address when empty
     };
     const std::vector<Case> cases = {
-        {"rejected", {"--instance", "work"}, "bad\n", true, 1,
+        {"rejected",
+         {"--instance", "work"},
+         "bad\n",
+         true,
+         1,
          "Error: token rejected by " + url + " (HTTP 403 Forbidden); not saved\n"},
         {"blank token", {"--instance", "work"}, "   \n", true, 0, "Error: token is empty\n"},
-        {"answer without login", {"--instance", "work"}, "nologin\n", true, 1,
-         "Error: parse " + url + "/api/users/me?fields=login,fullName response\n\nCaused by:\n"
-         "    missing field `login` at line 1 column 23\n"},
+        {"answer without login",
+         {"--instance", "work"},
+         "nologin\n",
+         true,
+         1,
+         "Error: parse " + url +
+             "/api/users/me?fields=login,fullName response\n\nCaused by:\n"
+             "    missing field `login` at line 1 column 23\n"},
         // No name to save under, from an address or a one-label host, or a
         // name that breaks the naming rule: refused before the token is asked for.
-        {"no name from an address", {}, "good\n", false, 0,
+        {"no name from an address",
+         {},
+         "good\n",
+         false,
+         0,
          "Error: could not derive instance name from --base-url; pass --instance <name> explicitly\n\nCaused by:\n"
          "    cannot derive instance name from IP address 127.0.0.1; pass --instance <name>\n"},
-        {"no name from a one-label host", {}, "good\n", false, 0,
+        {"no name from a one-label host",
+         {},
+         "good\n",
+         false,
+         0,
          "Error: could not derive instance name from --base-url; pass --instance <name> explicitly\n\nCaused by:\n"
          "    cannot derive instance name from single-label host localhost; pass --instance <name>\n",
          "http://localhost:" + std::to_string(fake.port())},
-        {"bad instance name", {"--instance", "Team"}, "good\n", false, 0,
+        {"bad instance name",
+         {"--instance", "Team"},
+         "good\n",
+         false,
+         0,
          "Error: instance name must start with a lowercase letter: 'Team'\n"},
         {"instance name that is a path", {"--instance", "../../x"}, "good\n", false, 0, "Error: "},
     };
@@ -218,7 +239,7 @@ TEST(AppLogin, FailuresWriteNothing) {
 TEST(AppLogin, PlainHttpToAnotherHostWarnsAndGoesOn) {
     const std::string remote = "http://tracker.example.test";
     struct Case {
-        std::string host;   // the base URL's host; the fake tracker's port follows a loopback one
+        std::string host;  // the base URL's host; the fake tracker's port follows a loopback one
         bool via_proxy;
         std::string err;
     };
@@ -236,9 +257,8 @@ TEST(AppLogin, PlainHttpToAnotherHostWarnsAndGoesOn) {
         const std::string base = c.via_proxy ? "http://" + c.host : "http://" + c.host + port;
         // A proxy is sent the whole address as the request's target.
         if (c.via_proxy)
-            tracker.fake.on("GET", base + "/api/users/me", [](const Request&) {
-                return Reply::json(R"({"login":"jane"})");
-            });
+            tracker.fake.on("GET", base + "/api/users/me",
+                            [](const Request&) { return Reply::json(R"({"login":"jane"})"); });
         TempHome home;
         RunOptions options = typing("tok\n");
         if (c.via_proxy) options.env["http_proxy"] = tracker.fake.url();
@@ -280,16 +300,18 @@ TEST(AppLogin, UnexpectedStatusAndNoTerminal) {
     piped.stdin_text = "tok\n";
     r = home.run({"auth", "login", "--base-url", fake.url(), "--instance", "w"}, piped);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: read token from stdin\n\nCaused by:\n    no terminal to ask on: the answer is typed at a "
-                     "terminal, not read from standard input; a script or CI job writes a configuration file instead "
-                     "and names it in VORNCTL_CONFIG (see \"Scripts and CI\" in the README)\n");
+    EXPECT_EQ(r.err,
+              "Error: read token from stdin\n\nCaused by:\n    no terminal to ask on: the answer is typed at a "
+              "terminal, not read from standard input; a script or CI job writes a configuration file instead "
+              "and names it in VORNCTL_CONFIG (see \"Scripts and CI\" in the README)\n");
     EXPECT_EQ(fake.request_count(), 1u);
 
     // A --config file that does not exist yet is created; --instance is
     // ignored, even a name that breaks the naming rule; no pointer.
     Tracker ok("tok");
     const fs::path file = home.home() / "cfg" / "single.yml";
-    r = home.run({"auth", "login", "--base-url", ok.fake.url(), "--config", file.string(), "--instance", "Ignored_Name"},
+    r = home.run({"auth", "login", "--base-url", ok.fake.url(), "--config", file.string(), "--instance",
+                  "Ignored_Name"},
                  typing("tok\n"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Authenticated as jane (Jane Doe) on " + ok.fake.url() + "\nSaved credentials to " +
@@ -331,15 +353,15 @@ TEST(AppInstances, ListUseAndLogout) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read_text(home.store() / "config.yml"), "default: work\n");
     r = home.run({"--dry-run", "auth", "use", "home"});
-    EXPECT_EQ(r.out, "DRY-RUN: would set default instance to 'home' (write " + (home.store() / "config.yml").string() +
-                         ")\n");
+    EXPECT_EQ(r.out,
+              "DRY-RUN: would set default instance to 'home' (write " + (home.store() / "config.yml").string() + ")\n");
     r = home.run({"auth", "use", "home"});
     EXPECT_EQ(r.out, "Default instance is now 'home'.\n");
     EXPECT_EQ(read_text(home.store() / "config.yml"), "default: home\n");
 
     // The default is refused without --force, under dry-run too.
-    for (const auto& args :
-         {std::vector<std::string>{"auth", "logout"}, std::vector<std::string>{"--dry-run", "auth", "logout", "home"}}) {
+    for (const auto& args : {std::vector<std::string>{"auth", "logout"},
+                             std::vector<std::string>{"--dry-run", "auth", "logout", "home"}}) {
         r = home.run(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err,
@@ -355,8 +377,7 @@ TEST(AppInstances, ListUseAndLogout) {
     EXPECT_EQ(r.out, "Removed instance 'home'.\n(Was the default; no instance is currently default.)\n");
     EXPECT_FALSE(fs::exists(home.store() / "config.yml"));
     r = home.run({"auth", "logout"});
-    EXPECT_EQ(r.err,
-              "Error: no instance name supplied and no default set; pass a name or run `vorn auth list`\n");
+    EXPECT_EQ(r.err, "Error: no instance name supplied and no default set; pass a name or run `vorn auth list`\n");
 }
 
 TEST(AppInstances, VerifyUsesTheActiveConfiguration) {
@@ -382,9 +403,10 @@ TEST(AppInstances, VerifyUsesTheActiveConfiguration) {
     EXPECT_EQ(r.out, "");
     r = home.run({"-q", "auth", "verify", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "{\n  \"ok\": true,\n  \"instance\": \"instance 'work'\",\n  \"user\": {\n    \"id\": \"1-2\",\n    \"login\": "
-              "\"jane\",\n    \"fullName\": \"\",\n    \"email\": \"j@x\",\n    \"banned\": false\n  }\n}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\n  \"ok\": true,\n  \"instance\": \"instance 'work'\",\n  \"user\": {\n    \"id\": \"1-2\",\n    \"login\": "
+        "\"jane\",\n    \"fullName\": \"\",\n    \"email\": \"j@x\",\n    \"banned\": false\n  }\n}\n");
 
     r = home.run({"auth", "verify"}, with_env({{"VORNCTL_INSTANCE", "stale"}}));
     EXPECT_EQ(r.status, 1);
@@ -414,9 +436,10 @@ TEST(AppAuthRedirect, ATokenCheckTrustsNoAnswerFromAnotherOrigin) {
                 home.set_default("w");
                 r = home.run({"auth", "verify"});
             }
-            const std::string why = fmt::format("the tracker at {0} redirects to {1}; the token was not checked there: "
-                                                "run vorn auth login --base-url {1} if that is the tracker",
-                                                tracker.url(), other.url());
+            const std::string why = fmt::format(
+                "the tracker at {0} redirects to {1}; the token was not checked there: "
+                "run vorn auth login --base-url {1} if that is the tracker",
+                tracker.url(), other.url());
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, login ? "Error: " + why + "\n"
                                    : "Error: verify token against /api/users/me\n\nCaused by:\n    " + why + "\n");

@@ -32,8 +32,12 @@ TEST(AppConfig, ShowMasksTheTokenAndViewPrintsTheKnownKeysInFull) {
         std::string token;
         std::string shown;
     };
-    for (const Mask& m : std::vector<Mask>{{"123456789", "1234...6789"}, {"12345678", "********"}, {"", ""},
-                                           {"\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f" "abcdef", "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f...cdef"}}) {
+    for (const Mask& m : std::vector<Mask>{{"123456789", "1234...6789"},
+                                           {"12345678", "********"},
+                                           {"", ""},
+                                           {"\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f"
+                                            "abcdef",
+                                            "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f...cdef"}}) {
         SCOPED_TRACE(m.token);
         home.write_instance("mask", "u", m.token);
         r = home.run({"config", "show", "--instance", "mask"});

@@ -28,9 +28,7 @@ namespace {
 
 const char* const kMeJson = R"({"id":"1-1","login":"jane","fullName":"Jane Doe","email":"j@x","banned":false})";
 
-std::string me_url(const FakeTracker& t) {
-    return t.url() + "/api/users/me?fields=id,login,fullName,email,banned";
-}
+std::string me_url(const FakeTracker& t) { return t.url() + "/api/users/me?fields=id,login,fullName,email,banned"; }
 
 }  // namespace
 
@@ -57,9 +55,12 @@ TEST(AppFrame, ErrorReportForNoneOneAndSeveralCausesOnStandardErrorWithStatusOne
              ": denied\n    ask an admin\n"},
         // Several causes: numbered from 0, right-aligned in five.
         {{"--instance", "nosuch", "config", "show"},
-         "Error: load instance 'nosuch' from " + store + "/config-nosuch.yml\n\nCaused by:\n"
-         "    0: config file not found at " + store + "/config-nosuch.yml, please run 'vorn auth login --base-url <url>'\n"
-         "    1: No such file or directory (os error 2)\n"},
+         "Error: load instance 'nosuch' from " + store +
+             "/config-nosuch.yml\n\nCaused by:\n"
+             "    0: config file not found at " +
+             store +
+             "/config-nosuch.yml, please run 'vorn auth login --base-url <url>'\n"
+             "    1: No such file or directory (os error 2)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -189,8 +190,9 @@ TEST(AppFrame, VersionAndCompletionsNeedNoConfigurationHome) {
     const RunResult bare = home.run({"version"}, no_home);
     const RunResult show = home.run({"--quiet", "version", "show"}, no_home);
     ASSERT_EQ(flag.status, 0);
-    EXPECT_TRUE(std::regex_match(
-        flag.out, std::regex(R"(vorn \d+\.\d+\.\d+ \([0-9a-f]{12}, built \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\)\n)")))
+    EXPECT_TRUE(
+        std::regex_match(flag.out,
+                         std::regex(R"(vorn \d+\.\d+\.\d+ \([0-9a-f]{12}, built \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\)\n)")))
         << flag.out;
     EXPECT_EQ(bare.status, 0);
     EXPECT_EQ(show.status, 0);
@@ -242,7 +244,8 @@ TEST(AppFrame, InstanceNamesThatWouldLeaveTheStoreAreRefusedWhenLoading) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"config", "show", "--instance", "../x"}, std::nullopt,
+        {{"config", "show", "--instance", "../x"},
+         std::nullopt,
          "Error: invalid instance name '../x': it must not contain '/' or NUL\n"},
         {{"config", "view"}, "../x", "Error: invalid instance name '../x': it must not contain '/' or NUL\n"},
     };
@@ -259,7 +262,8 @@ TEST(AppFrame, InstanceNamesThatWouldLeaveTheStoreAreRefusedWhenLoading) {
 
 TEST(AppFrame, GlobalDryRunReachesVersionUpdate) {
     FakeTracker packages;  // publishes nothing: a real update fails to download
-    for (const char* method : {"HEAD", "GET"}) packages.always(method, "/latest/{asset}", Reply::text(404, "not published"));
+    for (const char* method : {"HEAD", "GET"})
+        packages.always(method, "/latest/{asset}", Reply::text(404, "not published"));
     TempHome home;
     // A copy of the program, so that no outcome can touch the built one.
     const std::filesystem::path exe = home.home() / "bin" / "vorn";
@@ -268,7 +272,7 @@ TEST(AppFrame, GlobalDryRunReachesVersionUpdate) {
     const std::string before = vorn::testing::read_text(exe);
 
     for (const auto& args : {std::vector<std::string>{"--dry-run", "version", "update", "--url"},
-                                                std::vector<std::string>{"version", "update", "--dry-run", "--url"}}) {
+                             std::vector<std::string>{"version", "update", "--dry-run", "--url"}}) {
         std::vector<std::string> full = args;
         full.push_back(packages.url() + "/");
         const RunResult r = home.run(full, {}, exe.string());

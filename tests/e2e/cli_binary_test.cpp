@@ -78,8 +78,9 @@ TEST_F(CliBinary, StatusAndStreamOfHelpVersionBareGroupsAndUsageErrors) {
 TEST_F(CliBinary, VersionBannerHasItsFixedForm) {
     const RunResult r = vorn({"-V"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(std::regex_match(
-        r.out, std::regex(R"(vorn \d+\.\d+\.\d+ \([0-9a-f]{12}, built \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\)\n)")))
+    EXPECT_TRUE(
+        std::regex_match(r.out,
+                         std::regex(R"(vorn \d+\.\d+\.\d+ \([0-9a-f]{12}, built \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\)\n)")))
         << r.out;
 }
 

@@ -153,7 +153,6 @@ struct SignalDuringPost {
     }
 };
 
-
 // A tracker that answers the lookups of a create itself, the projects with
 // DEMO (0-1) and any article with 226-1, and sends SIGINT to the program
 // first when the request's path starts with `signal_at`. Everything else is
@@ -200,9 +199,9 @@ TEST(ArticleList, TableJsonAndSearchText) {
               "|----------+-------------------+---------+----------+------------------|\n"
               "| WEB-A-1  | Style guide       | WEB     |          | 2026-10-28 09:00 |\n"
               "+----------+-------------------+---------+----------+------------------+\n");
-    EXPECT_EQ(t.targets(), std::vector<std::string>{
-                               "/api/articles?fields=id,idReadable,summary,updated,parentArticle(id,idReadable,"
-                               "summary),project(id,shortName,name)&$top=100&$skip=0"});
+    EXPECT_EQ(t.targets(),
+              std::vector<std::string>{"/api/articles?fields=id,idReadable,summary,updated,parentArticle(id,idReadable,"
+                                       "summary),project(id,shortName,name)&$top=100&$skip=0"});
 
     t.tracker.clear_requests();
     r = t.run({"article", "list", "--project", "DEMO", "-q", "checklist", "--top", "5"});
@@ -232,17 +231,18 @@ TEST(ArticleInspect, ViewJsonAndTheErrorContext) {
     RunResult r = t.run({"article", "inspect", "DEMO-A-2"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(t.targets(), std::vector<std::string>{"/api/articles/DEMO-A-2?" + kFull});
-    EXPECT_TRUE(r.out.starts_with("DEMO-A-2: Release checklist\n\nFields:\n"
-                                  "  Project:     Demo Project (DEMO)\n"
-                                  "  Parent:      DEMO-A-1 (Getting started)\n"
-                                  "  Updated:     2026-10-31 09:00\n"
-                                  "  Created:     2026-10-24 09:00\n"
-                                  "  Tags:        howto, release\n"
-                                  "  Internal ID: 226-2\n\nContent:\n  # Release checklist\n  \n  1. Step 1"))
+    EXPECT_TRUE(
+        r.out.starts_with("DEMO-A-2: Release checklist\n\nFields:\n"
+                          "  Project:     Demo Project (DEMO)\n"
+                          "  Parent:      DEMO-A-1 (Getting started)\n"
+                          "  Updated:     2026-10-31 09:00\n"
+                          "  Created:     2026-10-24 09:00\n"
+                          "  Tags:        howto, release\n"
+                          "  Internal ID: 226-2\n\nContent:\n  # Release checklist\n  \n  1. Step 1"))
         << r.out;
-    EXPECT_TRUE(r.out.ends_with(
-        "  18. Step 18 of the release\n"
-        "  ... (4 more lines, pass --full or `vorn article pull` to read the rest)\n"))
+    EXPECT_TRUE(
+        r.out.ends_with("  18. Step 18 of the release\n"
+                        "  ... (4 more lines, pass --full or `vorn article pull` to read the rest)\n"))
         << r.out;
     r = t.run({"article", "inspect", "DEMO-A-2", "--full"});
     EXPECT_TRUE(r.out.ends_with("  22. Step 22 of the release\n")) << r.out;
@@ -312,9 +312,10 @@ TEST(ArticlePullPush, PullEditAndPushBackWithTheStaleAndUnchangedChecks) {
     r = t.in_kb({"article", "push", "DEMO-A-1.md", "--ignore-stale", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const TrackerArticle last = t.remote("226-1");
-    EXPECT_EQ(r.out, "{\n  \"action\": \"article_push\",\n  \"id\": \"226-1\",\n  \"id_readable\": \"DEMO-A-1\",\n"
-                     "  \"summary\": \"Getting started\",\n  \"updated\": " +
-                         std::to_string(last.updated) + ",\n  \"file\": \"DEMO-A-1.md\",\n  \"ok\": true\n}\n");
+    EXPECT_EQ(r.out,
+              "{\n  \"action\": \"article_push\",\n  \"id\": \"226-1\",\n  \"id_readable\": \"DEMO-A-1\",\n"
+              "  \"summary\": \"Getting started\",\n  \"updated\": " +
+                  std::to_string(last.updated) + ",\n  \"file\": \"DEMO-A-1.md\",\n  \"ok\": true\n}\n");
 
     // Only the summary edited: the dry run cannot tell (it asks nothing), the
     // push sends it.
@@ -339,16 +340,21 @@ TEST(ArticlePullPush, ErrorContextsAndDryRunPull) {
     const std::vector<Case> cases = {
         {{"article", "pull", "NOPE-1"}, "", "Error: fetch article NOPE-1\n\nCaused by:\n"},
         {{"article", "push", "missing.md"}, "", "Error: read missing.md\n\nCaused by:\n    No such file or directory"},
-        {{"article", "push", "a.md"}, "\xFF\xFE",
+        {{"article", "push", "a.md"},
+         "\xFF\xFE",
          "Error: read a.md\n\nCaused by:\n    stream did not contain valid UTF-8"},
-        {{"article", "push", "a.md"}, "# no front matter\n",
+        {{"article", "push", "a.md"},
+         "# no front matter\n",
          "Error: parse frontmatter in a.md\n\nCaused by:\n    missing opening `---` frontmatter fence"},
-        {{"article", "push", "a.md"}, "---\nsummary: x\n---\n\nbody",
+        {{"article", "push", "a.md"},
+         "---\nsummary: x\n---\n\nbody",
          "Error: frontmatter is missing `id:`; cannot push without an article id. Use `vorn article create` for new "
          "articles.\n"},
-        {{"article", "push", "a.md"}, "---\nid: 9-9\n---\n\nbody",
+        {{"article", "push", "a.md"},
+         "---\nid: 9-9\n---\n\nbody",
          "Error: fetch remote article 9-9 for stale check\n\nCaused by:\n"},
-        {{"article", "push", "a.md", "--ignore-stale"}, "---\nid: 226-3\n---\n\nbody",
+        {{"article", "push", "a.md", "--ignore-stale"},
+         "---\nid: 226-3\n---\n\nbody",
          ""},  // reaches the tracker and succeeds
     };
     for (const auto& c : cases) {
@@ -390,9 +396,11 @@ TEST(ArticlePullPush, TheFrontMattersIdStaysWithinItsLine) {
         std::string out;
     };
     const std::vector<Case> cases = {
-        {{"--dry-run", "article", "push", "a.md"}, file,
+        {{"--dry-run", "article", "push", "a.md"},
+         file,
          "DRY-RUN: body unchanged for " + id + " (a.md); would skip POST\n"},
-        {{"--dry-run", "article", "push", "a.md"}, file + "Edited.\n",
+        {{"--dry-run", "article", "push", "a.md"},
+         file + "Edited.\n",
          "DRY-RUN: would POST /api/articles/" + id + " with updated content from a.md\n"},
         {{"article", "push", "a.md"}, file, "No changes to push for " + id + " (a.md).\n"},
     };
@@ -476,8 +484,8 @@ TEST(ArticlePullPush, WritesNeverReplaceOrFollowWhatTheUserDidNotAskFor) {
     r = t.in_kb({"article", "pull", "226-1", "--out", "new.md"}, limited);
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(stdfs::exists(t.kb / "new.md"));
-    EXPECT_EQ(entries(t.kb), (std::vector<std::string>{"226-10.md", "dangling.md", "file.md", "folder.md",
-                                                       "hostile.md", "link.md"}));
+    EXPECT_EQ(entries(t.kb),
+              (std::vector<std::string>{"226-10.md", "dangling.md", "file.md", "folder.md", "hostile.md", "link.md"}));
 }
 
 TEST(ArticleCreate, WithAndWithoutFrontMatterParentDryRunAndJson) {
@@ -494,14 +502,16 @@ TEST(ArticleCreate, WithAndWithoutFrontMatterParentDryRunAndJson) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Created article WEB-A-2: Deploying (frontmatter written back to new.md)\n");
     auto bodies = sent_with_bodies(t.tracker);
-    const nlohmann::ordered_json create_body = {
-        {"project", {{"id", "0-2"}}}, {"summary", "Deploying"}, {"content", plain}};
+    const nlohmann::ordered_json create_body = {{"project", {{"id", "0-2"}}},
+                                                {"summary", "Deploying"},
+                                                {"content", plain}};
     EXPECT_EQ(bodies.back(), "POST /api/articles?" + kFull + " " + create_body.dump());
     const TrackerArticle made = t.remote("WEB-A-2");
-    EXPECT_EQ(read_text(t.kb / "new.md"),
-              "---\nid: " + made.id + "\nid_readable: WEB-A-2\nsummary: Deploying\nproject: WEB\nparent: ''\n"
-              "tags: []\nupdated: " + std::to_string(made.updated) + "\ncontent_sha256: " +
-                  vorn::sha256::hex(plain) + "\n---\n\n" + plain);
+    EXPECT_EQ(read_text(t.kb / "new.md"), "---\nid: " + made.id +
+                                              "\nid_readable: WEB-A-2\nsummary: Deploying\nproject: WEB\nparent: ''\n"
+                                              "tags: []\nupdated: " +
+                                              std::to_string(made.updated) +
+                                              "\ncontent_sha256: " + vorn::sha256::hex(plain) + "\n---\n\n" + plain);
 
     // Creating from that file again makes a second article; the front
     // matter's project and the --parent option are used, its id is not sent.
@@ -531,20 +541,27 @@ TEST(ArticleCreate, WithAndWithoutFrontMatterParentDryRunAndJson) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"article", "create", "a.md"}, "# Title\n",
+        {{"article", "create", "a.md"},
+         "# Title\n",
          "Error: project short name is required: pass --project or set `project:` in the file's frontmatter\n"},
-        {{"article", "create", "a.md", "--project", "WEB"}, "no heading\n",
+        {{"article", "create", "a.md", "--project", "WEB"},
+         "no heading\n",
          "Error: article summary is required: pass --summary, set `summary:` in the file's frontmatter, or start "
          "the body with a `# Heading` line\n"},
-        {{"article", "create", "a.md", "--project", "WEB"}, "\n\n---\nsummary: x\n---\n\n",
+        {{"article", "create", "a.md", "--project", "WEB"},
+         "\n\n---\nsummary: x\n---\n\n",
          "Error: parse frontmatter in a.md\n\nCaused by:\n    missing opening `---` frontmatter fence"},
-        {{"article", "create", "a.md", "--project", "NOPE"}, "# T\n",
+        {{"article", "create", "a.md", "--project", "NOPE"},
+         "# T\n",
          "Error: create article\n\nCaused by:\n    project 'NOPE' not found\n"},
-        {{"article", "create", "a.md", "--project", "  "}, "# T\n",
+        {{"article", "create", "a.md", "--project", "  "},
+         "# T\n",
          "Error: create article\n\nCaused by:\n    project short name is required\n"},
-        {{"article", "create", "a.md", "--project", "WEB", "--parent", "DEMO-A-99"}, "# T\n",
+        {{"article", "create", "a.md", "--project", "WEB", "--parent", "DEMO-A-99"},
+         "# T\n",
          "Error: create article\n\nCaused by:\n    parent article 'DEMO-A-99' not found\n"},
-        {{"article", "create", "a.md"}, "---\nproject: WEB\nparent: NOPE-A-1\n---\n\n# T\n",
+        {{"article", "create", "a.md"},
+         "---\nproject: WEB\nparent: NOPE-A-1\n---\n\n# T\n",
          "Error: create article\n\nCaused by:\n    parent article 'NOPE-A-1' not found\n"},
     };
     t.tracker.clear_requests();
@@ -626,11 +643,13 @@ TEST(ArticleWriteBack, AnEditSavedDuringThePushOrTheCreateIsKept) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"article", "push", "a.md"}, pulled_getting_started() + "First edit.\n",
+        {{"article", "push", "a.md"},
+         pulled_getting_started() + "First edit.\n",
          pulled_getting_started() + "First edit.\nSecond edit, saved during the push.\n",
          "Error: a.md changed while it was being pushed: the tracker now holds the pushed version of DEMO-A-1, and "
          "the file keeps your newer edits (front matter not updated); push again with --ignore-stale to send them\n"},
-        {{"article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n",
+        {{"article", "create", "a.md", "--project", "DEMO"},
+         "# New page\n\nDraft.\n",
          "# New page\n\nDraft, edited during the create.\n",
          "Error: article DEMO-A-1 was created on the tracker (id 226-1), but a.md keeps no front matter for it; "
          "running `vorn article create` on the file again would make a second article\n\nCaused by:\n"
@@ -682,13 +701,24 @@ TEST(ArticleWriteBack, ASignalDuringThePostWaitsUntilTheFrontMatterIsWritten) {
         std::string out, err;
     };
     const std::vector<Case> cases = {
-        {{"article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n", SIGINT, "\nid: 226-9\n",
-         created, ""},
-        {{"--quiet", "article", "create", "a.md", "--project", "DEMO"}, "# New page\n\nDraft.\n", SIGHUP,
-         "\nid: 226-9\n", "", created},
-        {{"article", "push", "a.md"}, pulled_getting_started() + "Edited.\n", SIGTERM,
+        {{"article", "create", "a.md", "--project", "DEMO"},
+         "# New page\n\nDraft.\n",
+         SIGINT,
+         "\nid: 226-9\n",
+         created,
+         ""},
+        {{"--quiet", "article", "create", "a.md", "--project", "DEMO"},
+         "# New page\n\nDraft.\n",
+         SIGHUP,
+         "\nid: 226-9\n",
+         "",
+         created},
+        {{"article", "push", "a.md"},
+         pulled_getting_started() + "Edited.\n",
+         SIGTERM,
          "\nupdated: " + std::to_string(kGettingStartedUpdated + 1) + "\n",
-         "Pushed a.md (" + std::to_string(kGettingStarted.size() + 8) + " bytes) to DEMO-A-1.\n", ""},
+         "Pushed a.md (" + std::to_string(kGettingStarted.size() + 8) + " bytes) to DEMO-A-1.\n",
+         ""},
     };
     SignalDuringPost t;
     for (const auto& c : cases) {

@@ -56,7 +56,8 @@ TEST(UserCommand, MeListAndShowInTextForm) {
     };
     const std::vector<Case> cases = {
         {{"me"}, "/api/users/me?" + kUserFields, "jane (Jane Doe)\n"},
-        {{"list"}, "/api/users?" + kUserFields + "&$top=50",
+        {{"list"},
+         "/api/users?" + kUserFields + "&$top=50",
          "+-------+-----------+------------------+\n"
          "| LOGIN | FULL NAME | EMAIL            |\n"
          "+======================================+\n"
@@ -64,15 +65,18 @@ TEST(UserCommand, MeListAndShowInTextForm) {
          "|-------+-----------+------------------|\n"
          "| sam   |           |                  |\n"
          "+-------+-----------+------------------+\n"},
-        {{"list", "--query", "", "--top", "1"}, "/api/users?" + kUserFields + "&$top=1",
+        {{"list", "--query", "", "--top", "1"},
+         "/api/users?" + kUserFields + "&$top=1",
          "+-------+-----------+------------------+\n"
          "| LOGIN | FULL NAME | EMAIL            |\n"
          "+======================================+\n"
          "| jane  | Jane Doe  | jane@example.com |\n"
          "+-------+-----------+------------------+\n"},
-        {{"list", "--query", "no body"}, "/api/users?" + kUserFields + "&$top=50&query=no%20body",
+        {{"list", "--query", "no body"},
+         "/api/users?" + kUserFields + "&$top=50&query=no%20body",
          "No users matched.\n"},
-        {{"show", "sam"}, "/api/users/sam?" + kUserFields,
+        {{"show", "sam"},
+         "/api/users/sam?" + kUserFields,
          "login:     sam\nfull name: \nemail:     \nbanned:    true\nid:        1-2\n"},
     };
     for (const auto& c : cases) {
@@ -132,8 +136,8 @@ TEST(UserCommand, ErrorReports) {
     t.tracker.always("GET", "/api/users/me", Reply::text(403, "oops"));
     t.tracker.always("GET", "/api/users", Reply::text(403, "oops"));
     r = t.run({"user", "me"});
-    EXPECT_EQ(r.err, "Error: fetch /users/me\n\nCaused by:\n    HTTP 403 from " + t.tracker.url() +
-                         "/api/users/me?" + kUserFields + ": oops\n");
+    EXPECT_EQ(r.err, "Error: fetch /users/me\n\nCaused by:\n    HTTP 403 from " + t.tracker.url() + "/api/users/me?" +
+                         kUserFields + ": oops\n");
     r = t.run({"user", "list"});
     EXPECT_EQ(r.err, "Error: list users\n\nCaused by:\n    HTTP 403 from " + t.tracker.url() + "/api/users?" +
                          kUserFields + "&$top=50: oops\n");

@@ -24,7 +24,8 @@ TrackerData with_project() {
 // tests that care about it look at the targets.
 std::vector<std::string> calls(const FakeTracker& tracker) {
     std::vector<std::string> out;
-    for (const auto& r : tracker.requests()) out.push_back(r.method + " " + r.path + (r.body.empty() ? "" : " " + r.body));
+    for (const auto& r : tracker.requests())
+        out.push_back(r.method + " " + r.path + (r.body.empty() ? "" : " " + r.body));
     return out;
 }
 
@@ -48,7 +49,8 @@ TEST(IssueChange, DryRunSendsNothingAndPrintsItsReportUnlessQuiet) {
     };
     const std::vector<Case> cases = {
         // The blank summary is the creation's own check: a dry run does not judge it.
-        {{"create", "--project", "X", "--summary", "  "}, "DRY-RUN: would POST /api/issues for project 'X' with summary '  '\n"},
+        {{"create", "--project", "X", "--summary", "  "},
+         "DRY-RUN: would POST /api/issues for project 'X' with summary '  '\n"},
         {{"update", "X-9", "--summary", "New", "--state", "Done"},
          "DRY-RUN: would update X-9\n  - POST /api/issues/X-9 with new summary\n"
          "  - POST /api/commands with `state Done`\n"},
@@ -147,9 +149,14 @@ TEST(IssueChange, EachCommandSendsItsRequestsAndTheTrackerKeepsTheChange) {
         {{"update", "X-9", "--description-file", "-"}, "", {issue_post + R"({"description":""})"}, "Updated X-9.\n"},
         // Only an empty state: nothing to send, still a success.
         {{"update", "X-9", "--state", ""}, "", {}, "Updated X-9.\n"},
-        {{"comment", "X-9", "a", "b"}, "", {R"(POST /api/issues/X-9/comments {"text":"a b"})"}, "Comment added to X-9.\n"},
+        {{"comment", "X-9", "a", "b"},
+         "",
+         {R"(POST /api/issues/X-9/comments {"text":"a b"})"},
+         "Comment added to X-9.\n"},
         // A lone line end is a comment, sent as it is.
-        {{"comment", "X-9", "--comment-file", "-"}, "\n", {R"(POST /api/issues/X-9/comments {"text":"\n"})"},
+        {{"comment", "X-9", "--comment-file", "-"},
+         "\n",
+         {R"(POST /api/issues/X-9/comments {"text":"\n"})"},
          "Comment added to X-9.\n"},
         {{"apply", "X-10", "A-1", "-c", "tag urgent"},
          "",
@@ -157,15 +164,18 @@ TEST(IssueChange, EachCommandSendsItsRequestsAndTheTrackerKeepsTheChange) {
          "Applied `tag urgent` to X-10, A-1.\n"},
         {{"set-field", "X-9", "Priority", "Very", "High"},
          "",
-         {issue_post + R"({"customFields":[{"name":"Priority","$type":"SingleEnumIssueCustomField","value":{"name":"Very High"}}]})"},
+         {issue_post +
+          R"({"customFields":[{"name":"Priority","$type":"SingleEnumIssueCustomField","value":{"name":"Very High"}}]})"},
          "Priority updated for X-9 -> Very High.\n"},
         {{"set-state", "X-9", "In", "Review"},
          "",
-         {issue_post + R"({"customFields":[{"name":"State","$type":"StateIssueCustomField","value":{"name":"In Review"}}]})"},
+         {issue_post +
+          R"({"customFields":[{"name":"State","$type":"StateIssueCustomField","value":{"name":"In Review"}}]})"},
          "State updated for X-9 -> In Review.\n"},
         {{"set-estimation", "X-9", "90"},
          "",
-         {issue_post + R"({"customFields":[{"name":"Estimation","$type":"PeriodIssueCustomField","value":{"presentation":"90m","$type":"PeriodValue"}}]})"},
+         {issue_post +
+          R"({"customFields":[{"name":"Estimation","$type":"PeriodIssueCustomField","value":{"presentation":"90m","$type":"PeriodValue"}}]})"},
          "Estimation updated for X-9 -> 90 minutes.\n"},
         {{"delete", "A-1", "-y"}, "", {"DELETE /api/issues/A-1"}, "Deleted issue A-1.\n"},
     };
@@ -247,8 +257,8 @@ TEST(IssueChange, DeleteGoesOnOnlyForYesAnswers) {
         bool deletes;
     };
     const std::vector<Case> cases = {
-        {"Y\n", true}, {"YES\n", true}, {"  yes \t\n", true}, {"y", true},
-        {"ye\n", false}, {"no\n", false}, {"\n", false}, {std::nullopt, false}, {"yes please\n", false},
+        {"Y\n", true}, {"YES\n", true},       {"  yes \t\n", true},    {"y", true}, {"ye\n", false}, {"no\n", false},
+        {"\n", false}, {std::nullopt, false}, {"yes please\n", false},
     };
     for (const bool quiet : {false, true}) {
         for (const auto& c : cases) {
@@ -260,8 +270,8 @@ TEST(IssueChange, DeleteGoesOnOnlyForYesAnswers) {
             EXPECT_EQ(r.status, 0) << r.err;
             const std::string question = "Delete issue X-9? [y/N] ";
             EXPECT_EQ(r.out, question + (c.deletes ? (quiet ? "" : "Deleted issue X-9.\n") : "Aborted.\n"));
-            EXPECT_EQ(calls(t.tracker), c.deletes ? std::vector<std::string>{"DELETE /api/issues/X-9"}
-                                                  : std::vector<std::string>{});
+            EXPECT_EQ(calls(t.tracker),
+                      c.deletes ? std::vector<std::string>{"DELETE /api/issues/X-9"} : std::vector<std::string>{});
         }
     }
 }
@@ -280,24 +290,28 @@ TEST(IssueChange, ErrorsAreReportedWithTheirContextAndNothingPrinted) {
          "Error: no fields to update: pass --summary, --description, --description-file, --state, --priority, --type, "
          "or --assignee\n"},
         {{"comment", "X-9"}, "Error: comment text is required: pass it positionally or via --comment-file\n"},
-        {{"comment", "X-9", "--comment-file", "-"}, "Error: comment text is required: pass it positionally or via --comment-file\n"},
+        {{"comment", "X-9", "--comment-file", "-"},
+         "Error: comment text is required: pass it positionally or via --comment-file\n"},
         {{"apply", "X-9", "-c", " "}, "Error: --command is required\n"},
         // The value is checked before the field name.
         {{"set-field", "X-9", " ", " "}, "Error: value is required\n"},
         {{"set-field", "X-9", " ", "Major"}, "Error: field name is required\n"},
         {{"set-state", "X-9", " "}, "Error: state value is required\n"},
         {{"set-estimation", "X-9", "0"}, "Error: minutes must be a positive integer\n"},
-        {{"comment", "X-9", "--comment-file", "-"}, "Error: read body from stdin\n\nCaused by:\n    invalid UTF-8 sequence at byte 1\n",
+        {{"comment", "X-9", "--comment-file", "-"},
+         "Error: read body from stdin\n\nCaused by:\n    invalid UTF-8 sequence at byte 1\n",
          "a\xff"},
         {{"create", "--project", "X", "--summary", "S", "--description-file", missing},
          "Error: read body file '" + missing + "'\n\nCaused by:\n"},
         {{"update", "X-9", "--description-file", latin1},
          "Error: body file '" + latin1 + "' is not valid UTF-8\n\nCaused by:\n    invalid UTF-8 sequence at byte 3\n"},
         // Checks of the creation itself, the summary first.
-        {{"create", "--project", " ", "--summary", "  "}, "Error: create issue\n\nCaused by:\n    summary is required\n"},
+        {{"create", "--project", " ", "--summary", "  "},
+         "Error: create issue\n\nCaused by:\n    summary is required\n"},
         {{"create", "--project", " ", "--summary", "S"},
          "Error: create issue\n\nCaused by:\n    project short name is required\n"},
-        {{"create", "--project", "x", "--summary", "S"}, "Error: create issue\n\nCaused by:\n    project 'x' not found\n"},
+        {{"create", "--project", "x", "--summary", "S"},
+         "Error: create issue\n\nCaused by:\n    project 'x' not found\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.args.back());
@@ -342,9 +356,16 @@ TEST(IssueChange, ClientRuleComesFirstExceptForTheZeroEstimate) {
     TrackerHome t(with_project());
     t.home.write_instance("notoken", t.tracker.url(), "");
     const std::vector<std::vector<std::string>> commands = {
-        {"create", "--project", "X", "--summary", "S"}, {"update", "X-9"}, {"delete", "X-9"},
-        {"comment", "X-9"}, {"apply", "X-9", "-c", " "}, {"inspect", "X-9"}, {"history", "X-9", "--limit", "0"},
-        {"get-field", "X-9", "State"}, {"set-field", "X-9", " ", " "}, {"set-state", "X-9", " "},
+        {"create", "--project", "X", "--summary", "S"},
+        {"update", "X-9"},
+        {"delete", "X-9"},
+        {"comment", "X-9"},
+        {"apply", "X-9", "-c", " "},
+        {"inspect", "X-9"},
+        {"history", "X-9", "--limit", "0"},
+        {"get-field", "X-9", "State"},
+        {"set-field", "X-9", " ", " "},
+        {"set-state", "X-9", " "},
         {"set-estimation", "X-9", "5"},
     };
     for (const auto& c : commands) {
@@ -401,13 +422,21 @@ TEST(IssueChange, EndlessBodyTextAndAnswerFailAtTheirLimit) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"issue", "comment", "X-9", "--comment-file", "/dev/zero"}, false, "",
+        {{"issue", "comment", "X-9", "--comment-file", "/dev/zero"},
+         false,
+         "",
          "Error: read body file '/dev/zero'\n\nCaused by:\n    /dev/zero is larger than 67108864 bytes\n"},
-        {{"issue", "update", "X-9", "--description-file", "-"}, true, "",
+        {{"issue", "update", "X-9", "--description-file", "-"},
+         true,
+         "",
          "Error: read body from stdin\n\nCaused by:\n    standard input is larger than 67108864 bytes\n"},
-        {{"issue", "delete", "X-9"}, true, "Delete issue X-9? [y/N] ",
+        {{"issue", "delete", "X-9"},
+         true,
+         "Delete issue X-9? [y/N] ",
          "Error: read confirmation from stdin\n\nCaused by:\n    the answer is larger than 4096 bytes\n"},
-        {{"article", "delete", "DEMO-A-1"}, true, "Delete article DEMO-A-1? [y/N] ",
+        {{"article", "delete", "DEMO-A-1"},
+         true,
+         "Delete article DEMO-A-1? [y/N] ",
          "Error: read confirmation from stdin\n\nCaused by:\n    the answer is larger than 4096 bytes\n"},
     };
     for (const auto& c : cases) {

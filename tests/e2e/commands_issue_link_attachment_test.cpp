@@ -51,11 +51,15 @@ TEST(IssueLink, ResolvesTheWordingAndSendsTheCommand) {
         std::string out;
     };
     const std::vector<Case> cases = {
-        {{"link", "DEMO-2", "DEMO-7", "--type", "DEPENDS ON"}, "depends on DEMO-7", "Linked DEMO-2 depends on DEMO-7.\n"},
+        {{"link", "DEMO-2", "DEMO-7", "--type", "DEPENDS ON"},
+         "depends on DEMO-7",
+         "Linked DEMO-2 depends on DEMO-7.\n"},
         {{"link", "DEMO-2", "DEMO-8"}, "relates to DEMO-8", "Linked DEMO-2 relates to DEMO-8.\n"},  // by the name
-        {{"link", "DEMO-2", "DEMO-9", "--type", " is required for "}, "is required for DEMO-9",
+        {{"link", "DEMO-2", "DEMO-9", "--type", " is required for "},
+         "is required for DEMO-9",
          "Linked DEMO-2 is required for DEMO-9.\n"},
-        {{"unlink", "DEMO-2", "DEMO-7", "--type", "depend"}, "remove depends on DEMO-7",
+        {{"unlink", "DEMO-2", "DEMO-7", "--type", "depend"},
+         "remove depends on DEMO-7",
          "Unlinked DEMO-2 depends on DEMO-7.\n"},
         {{"-q", "unlink", "DEMO-2", "DEMO-9", "--type", "Is Required For"}, "remove is required for DEMO-9", ""},
     };
@@ -113,8 +117,9 @@ TEST(IssueLink, Errors) {
     RunResult r = t.run({"issue", "link", "DEMO-2", "NOPE-1", "--json"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error: apply `relates to NOPE-1` to DEMO-2\n\nCaused by:\n    HTTP 400 from " + t.tracker.url() +
-                         "/api/commands: {\"error\":\"bad_request\",\"error_description\":\"Issue NOPE-1 not found\"}\n");
+    EXPECT_EQ(r.err,
+              "Error: apply `relates to NOPE-1` to DEMO-2\n\nCaused by:\n    HTTP 400 from " + t.tracker.url() +
+                  "/api/commands: {\"error\":\"bad_request\",\"error_description\":\"Issue NOPE-1 not found\"}\n");
 
     r = t.run({"issue", "link", "DEMO-2", "DEMO-7", "--type", "  "});
     EXPECT_EQ(r.status, 1);
@@ -188,7 +193,8 @@ TEST(IssueAttachment, UploadListDownloadAndRemove) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Saved notes.txt (23 bytes) to notes.txt.\n");
     EXPECT_EQ(read_text(work / "notes.txt"), "first line\nsecond line\n");
-    EXPECT_EQ(t.targets(), (std::vector<std::string>{kAttachments + "&$top=100&$skip=0", "/api/files/117-1?sign=fake"}));
+    EXPECT_EQ(t.targets(),
+              (std::vector<std::string>{kAttachments + "&$top=100&$skip=0", "/api/files/117-1?sign=fake"}));
     EXPECT_EQ(t.tracker.requests()[1].header("Accept"), "*/*");
 
     const stdfs::path elsewhere = t.home.home() / "copy.txt";
@@ -224,11 +230,15 @@ TEST(IssueAttachment, AddChecksThePathFirstAndDryRunReadsNothing) {
     const std::string folder = (t.home.home() / "folder").string();
     const std::string missing = (t.home.home() / "missing.txt").string();
     const std::vector<Case> cases = {
-        {{"--dry-run", "issue", "attachment", "add", "DEMO-2", folder}, 1, "",
+        {{"--dry-run", "issue", "attachment", "add", "DEMO-2", folder},
+         1,
+         "",
          "Error: " + folder + " is not a regular file\n"},
         {{"issue", "attachment", "add", "DEMO-2", missing}, 1, "", "Error: " + missing + " is not a regular file\n"},
-        {{"--dry-run", "issue", "attachment", "add", "DEMO-2", file.string()}, 0,
-         "DRY-RUN: would attach " + file.string() + " to DEMO-2.\n", ""},
+        {{"--dry-run", "issue", "attachment", "add", "DEMO-2", file.string()},
+         0,
+         "DRY-RUN: would attach " + file.string() + " to DEMO-2.\n",
+         ""},
         {{"--dry-run", "-q", "issue", "attachment", "add", "DEMO-2", file.string()}, 0, "", ""},
     };
     for (const auto& c : cases) {
@@ -287,8 +297,8 @@ TEST(IssueAttachment, AHostileNameIsNotUsedAsAPath) {
     EXPECT_TRUE(entries(t.home.home() / "work/sub").empty());
 
     // An explicit --output is taken as typed.
-    const RunResult r =
-        t.run({"issue", "attachment", "get", "DEMO-2", "../evil.txt", "--output", "sub/chosen.txt"}, in_work);
+    const RunResult r = t.run({"issue", "attachment", "get", "DEMO-2", "../evil.txt", "--output", "sub/chosen.txt"},
+                              in_work);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Saved ../evil.txt (4 bytes) to sub/chosen.txt.\n");
     EXPECT_EQ(read_text(t.home.home() / "work/sub/chosen.txt"), "evil");

@@ -11,7 +11,6 @@ using namespace vorn::testing;
 
 namespace {
 
-
 // The requests that change something.
 std::vector<std::string> posts(const FakeTracker& tracker) {
     std::vector<std::string> out;
@@ -185,8 +184,7 @@ TEST(IssueTag, AddAndRemoveSendTheTagAsTyped) {
     };
     const std::vector<Case> cases = {
         {{"issue", "tag", "add", "DEMO-2", "urgent"}, "tag urgent", "Tagged DEMO-2 with `urgent`.\n"},
-        {{"issue", "tag", "add", "DEMO-2", "needs review"}, "tag needs review",
-         "Tagged DEMO-2 with `needs review`.\n"},
+        {{"issue", "tag", "add", "DEMO-2", "needs review"}, "tag needs review", "Tagged DEMO-2 with `needs review`.\n"},
         {{"issue", "tag", "remove", "DEMO-2", "urgent"}, "remove tag urgent", "Removed `urgent` from DEMO-2.\n"},
         {{"-q", "issue", "tag", "add", "DEMO-2", "later"}, "tag later", ""},
     };
@@ -204,8 +202,7 @@ TEST(IssueTag, AddAndRemoveSendTheTagAsTyped) {
     RunResult r = t.run({"issue", "tag", "remove", "DEMO-2", "urgent"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error: apply `remove tag urgent` to DEMO-2\n\nCaused by:\n    HTTP 400 from " +
-                         t.tracker.url() +
+    EXPECT_EQ(r.err, "Error: apply `remove tag urgent` to DEMO-2\n\nCaused by:\n    HTTP 400 from " + t.tracker.url() +
                          "/api/commands: {\"error\":\"bad_request\",\"error_description\":\"Issue DEMO-2 has no tag "
                          "urgent\"}\n");
 }
@@ -262,8 +259,8 @@ TEST(IssueDailySync, ALaterFailureReportsTheStepsDone) {
     t.tracker.script("POST", "/api/issues/{id}/timeTracking/workItems", {Reply::json("{}"), Reply::json("{}")});
     t.tracker.script("POST", "/api/issues/{id}/comments", {Reply::json("{}"), Reply::json("{}")});
     t.tracker.script("POST", "/api/issues/{id}", {Reply::text(403, "no state for you"), Reply::text(403, "no")});
-    const std::vector<std::string> args = {"issue", "daily-sync", "DEMO-2", "--minutes", "30",
-                                           "--work", "coding", "--comment", "done", "--state", "Fixed"};
+    const std::vector<std::string> args = {"issue",  "daily-sync", "DEMO-2", "--minutes", "30",   "--work",
+                                           "coding", "--comment",  "done",   "--state",   "Fixed"};
     RunResult r = t.run(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Partial sync for DEMO-2:\n- logged 30 minutes\n- added comment\n");
@@ -297,15 +294,24 @@ TEST(IssueDailySync, ArgumentChecksAndThePlan) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"issue", "daily-sync", "X-1", "--work", "coding"}, 1, "",
+        {{"issue", "daily-sync", "X-1", "--work", "coding"},
+         1,
+         "",
          "Error: nothing to do: provide --minutes, --comment, or --state\n"},
-        {{"issue", "daily-sync", "X-1", "--minutes", "0", "--work", "coding"}, 1, "",
+        {{"issue", "daily-sync", "X-1", "--minutes", "0", "--work", "coding"},
+         1,
+         "",
          "Error: nothing to do: provide --minutes, --comment, or --state\n"},
-        {{"issue", "daily-sync", "X-1", "--minutes", "30"}, 1, "",
+        {{"issue", "daily-sync", "X-1", "--minutes", "30"},
+         1,
+         "",
          "Error: work log requires --work or --comment when --minutes is set\n"},
-        {{"--dry-run", "issue", "daily-sync", "X-1", "--minutes", "30"}, 0,
-         "DRY-RUN: would run daily sync for X-1:\n- log 30 minutes ()\n", ""},
-        {{"--dry-run", "issue", "daily-sync", "X-1", "--minutes", "45", "--comment", "done", "--state", "Fixed"}, 0,
+        {{"--dry-run", "issue", "daily-sync", "X-1", "--minutes", "30"},
+         0,
+         "DRY-RUN: would run daily sync for X-1:\n- log 30 minutes ()\n",
+         ""},
+        {{"--dry-run", "issue", "daily-sync", "X-1", "--minutes", "45", "--comment", "done", "--state", "Fixed"},
+         0,
          "DRY-RUN: would run daily sync for X-1:\n- log 45 minutes (done)\n- add comment: done\n- set state to "
          "Fixed\n",
          ""},

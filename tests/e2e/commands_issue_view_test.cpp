@@ -51,13 +51,17 @@ TEST(IssueInspect, TextViewWithFallbacksLastFiveCommentsAndASkippedLink) {
     for (int i = 1; i <= 7; ++i)
         comments += fmt::format(R"({}{{"id":"c{}",{}"text":"note {}\nmore","author":{}}})", i > 1 ? "," : "", i,
                                 i == 4 ? "" : R"("created":1704067200000,)", i,
-                                i == 5 ? R"({"login":"sam","fullName":""})" : i == 6 ? "{}" : R"({"fullName":"Jane Doe"})");
+                                i == 5   ? R"({"login":"sam","fullName":""})"
+                                : i == 6 ? "{}"
+                                         : R"({"fullName":"Jane Doe"})");
     t.tracker.script("GET", "/api/issues/X-1/comments", {Reply::json(comments + "]")});
     t.tracker.script("GET", "/api/issues/X-1/timeTracking/workItems",
-                     {Reply::json(R"([{"date":1704153600000,"duration":{"minutes":90},"author":{"login":"jane"},"text":"w1"},
+                     {Reply::json(
+                         R"([{"date":1704153600000,"duration":{"minutes":90},"author":{"login":"jane"},"text":"w1"},
                                       {"date":1704153600000,"duration":{"minutes":0,"presentation":""},"author":{},"text":"w2"}])")});
     t.tracker.script("GET", "/api/issues/X-1/sprints",
-                     {Reply::json(R"([{"id":"s1","name":"Sprint 1"},{"id":"s2","name":"Sprint 2","isCurrent":true}])")});
+                     {Reply::json(
+                         R"([{"id":"s1","name":"Sprint 1"},{"id":"s2","name":"Sprint 2","isCurrent":true}])")});
     t.tracker.script("GET", "/api/issues/X-1/links", {Reply::json(R"(["not a link",
         {"linkType":{"name":"Depend","localizedName":"","targetToSource":"is required for"},
          "issues":[{"idReadable":"X-2","summary":"Two","resolved":1704153600000}]},
@@ -110,7 +114,9 @@ TEST(IssueInspect, TextViewWithFallbacksLastFiveCommentsAndASkippedLink) {
 
 TEST(IssueInspect, FailedSideRequestsBecomeWarningsInTextAndJson) {
     TrackerHome t(three_issues());
-    const std::string comments_url = t.tracker.url() + "/api/issues/X-9/comments?fields=id,created,updated,text,author(login,fullName)&$top=100&$skip=0";
+    const std::string comments_url =
+        t.tracker.url() +
+        "/api/issues/X-9/comments?fields=id,created,updated,text,author(login,fullName)&$top=100&$skip=0";
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json);
         t.tracker.script("GET", "/api/issues/X-9/comments", {Reply::text(403, "no comments for you")});
@@ -130,8 +136,10 @@ TEST(IssueInspect, FailedSideRequestsBecomeWarningsInTextAndJson) {
             continue;
         }
         const Json doc = Json::parse(r.out);
-        EXPECT_EQ(keys(doc), (std::vector<std::string>{"issue", "comments", "workItems", "sprints", "links", "warnings"}));
-        EXPECT_EQ(keys(doc["issue"]), (std::vector<std::string>{"idReadable", "summary", "description", "customFields"}));
+        EXPECT_EQ(keys(doc),
+                  (std::vector<std::string>{"issue", "comments", "workItems", "sprints", "links", "warnings"}));
+        EXPECT_EQ(keys(doc["issue"]),
+                  (std::vector<std::string>{"idReadable", "summary", "description", "customFields"}));
         EXPECT_EQ(doc["comments"], Json::array());
         ASSERT_EQ(doc["warnings"].size(), 2u);
         EXPECT_EQ(doc["warnings"][0], comments_warning);
@@ -159,21 +167,33 @@ TEST(IssueHistory, RequestsCarryCategoriesAndDatesAndPageByOneHundred) {
         std::string heading;
     };
     const std::vector<Case> cases = {
-        {{}, {"0"}, {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0"}, "No activities for X-9 in the requested window.\n"},
+        {{},
+         {"0"},
+         {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0"},
+         "No activities for X-9 in the requested window.\n"},
         {{"--category", "CommentsCategory", "--since", "2024-01-01", "--until", "2024-01-02", "--limit", "1"},
          {"3"},
-         {kActivityPath + "&categories=CommentsCategory&start=1704067200000&end=1704153600000&reverse=true&$top=100&$skip=0"},
+         {kActivityPath +
+          "&categories=CommentsCategory&start=1704067200000&end=1704153600000&reverse=true&$top=100&$skip=0"},
          "Activity history for X-9 (1 entries):\n"},
-        {{"--category", "A B", "--category", "C"}, {"2"}, {kActivityPath + "&categories=A%20B%2CC&reverse=true&$top=100&$skip=0"},
+        {{"--category", "A B", "--category", "C"},
+         {"2"},
+         {kActivityPath + "&categories=A%20B%2CC&reverse=true&$top=100&$skip=0"},
          "Activity history for X-9 (2 entries):\n"},
         // A full page within the limit asks for the next; an empty one ends it.
-        {{"--limit", "150"}, {"100", "0"},
-         {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0", kActivityPath + defaults + "&reverse=true&$top=100&$skip=100"},
+        {{"--limit", "150"},
+         {"100", "0"},
+         {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0",
+          kActivityPath + defaults + "&reverse=true&$top=100&$skip=100"},
          "Activity history for X-9 (100 entries):\n"},
-        {{"--limit", "100"}, {"100"}, {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0"},
+        {{"--limit", "100"},
+         {"100"},
+         {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0"},
          "Activity history for X-9 (100 entries):\n"},
-        {{"--limit", "150"}, {"100", "100"},
-         {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0", kActivityPath + defaults + "&reverse=true&$top=100&$skip=100"},
+        {{"--limit", "150"},
+         {"100", "100"},
+         {kActivityPath + defaults + "&reverse=true&$top=100&$skip=0",
+          kActivityPath + defaults + "&reverse=true&$top=100&$skip=100"},
          "Activity history for X-9 (150 entries):\n"},
     };
     for (const auto& c : cases) {
@@ -214,8 +234,9 @@ TEST(IssueHistory, ListingSummarizesChangesAndPadsColumnsWithoutCutting) {
               "  2024-01-01 00:00 jane                      TagsCategory           tags           - -> ux, UI\n"
               "  2024-01-01 01:00 Maximilian Alexander Long-Name CustomFieldCategory    State          Offen -> Done\n"
               "  2024-01-01 02:00 unknown                   SummaryCategory        -              short -> " +
-                  std::string(57, 'x') + "...\n"
-              "  2024-01-01 03:00 ann                       CustomFieldCategory    -              - -> 90, true\n");
+                  std::string(57, 'x') +
+                  "...\n"
+                  "  2024-01-01 03:00 ann                       CustomFieldCategory    -              - -> 90, true\n");
 }
 
 TEST(IssueHistory, JsonIsTheRecordListAndBadArgumentsSendNothing) {
@@ -227,10 +248,11 @@ TEST(IssueHistory, JsonIsTheRecordListAndBadArgumentsSendNothing) {
 
     t.tracker.script("GET", "/api/issues/X-9/activities", {Reply::json(activities_json(1))});
     const RunResult one = t.run({"issue", "history", "X-9", "--json"});
-    EXPECT_EQ(one.out,
-              "[\n  {\n    \"id\": \"a0\",\n    \"timestamp\": 1704067200000,\n    \"author\": {\n      \"login\": \"jane\",\n"
-              "      \"fullName\": \"\"\n    },\n    \"category\": {\n      \"id\": \"CommentsCategory\"\n    },\n"
-              "    \"field\": null,\n    \"added\": null,\n    \"removed\": null\n  }\n]\n");
+    EXPECT_EQ(
+        one.out,
+        "[\n  {\n    \"id\": \"a0\",\n    \"timestamp\": 1704067200000,\n    \"author\": {\n      \"login\": \"jane\",\n"
+        "      \"fullName\": \"\"\n    },\n    \"category\": {\n      \"id\": \"CommentsCategory\"\n    },\n"
+        "    \"field\": null,\n    \"added\": null,\n    \"removed\": null\n  }\n]\n");
     t.tracker.clear_requests();
 
     const std::vector<Refusal> cases = {
@@ -245,14 +267,16 @@ TEST(IssueHistory, JsonIsTheRecordListAndBadArgumentsSendNothing) {
 TEST(IssueGetField, PrintsTheDisplayTextOrTheDocumentAndIgnoresQuiet) {
     TrackerData d = three_issues();
     TrackerIssue labelled = make_issue("X-5", "Labelled", "Bug", "Open", nullptr, 0, 0);
-    labelled.fields.push_back({"Labels", "MultiEnumIssueCustomField", Json::array({enum_value("ux"), enum_value("ui")})});
+    labelled.fields.push_back(
+        {"Labels", "MultiEnumIssueCustomField", Json::array({enum_value("ux"), enum_value("ui")})});
     d.add_issue(std::move(labelled));
     TrackerHome t(std::move(d));
     struct Case {
         std::vector<std::string> args;
         std::string out;
     };
-    const std::string labels = R"([{"name":"ux","$type":"EnumBundleElement"},{"name":"ui","$type":"EnumBundleElement"}])";
+    const std::string labels =
+        R"([{"name":"ux","$type":"EnumBundleElement"},{"name":"ui","$type":"EnumBundleElement"}])";
     const std::vector<Case> cases = {
         {{"X-9", "State"}, "In Progress\n"},
         {{"X-9", "Estimation"}, "\n"},
@@ -263,9 +287,10 @@ TEST(IssueGetField, PrintsTheDisplayTextOrTheDocumentAndIgnoresQuiet) {
          "{\n  \"field\": \"State\",\n  \"value\": \"In Progress\",\n  \"type\": \"StateBundleElement\",\n"
          "  \"raw\": {\n    \"name\": \"In Progress\",\n    \"$type\": \"StateBundleElement\"\n  }\n}\n"},
         {{"X-5", "Labels", "--json"},
-         "{\n  \"field\": \"Labels\",\n  \"value\": " + Json(labels).dump() + ",\n  \"type\": \"\",\n  \"raw\": [\n"
-         "    {\n      \"name\": \"ux\",\n      \"$type\": \"EnumBundleElement\"\n    },\n"
-         "    {\n      \"name\": \"ui\",\n      \"$type\": \"EnumBundleElement\"\n    }\n  ]\n}\n"},
+         "{\n  \"field\": \"Labels\",\n  \"value\": " + Json(labels).dump() +
+             ",\n  \"type\": \"\",\n  \"raw\": [\n"
+             "    {\n      \"name\": \"ux\",\n      \"$type\": \"EnumBundleElement\"\n    },\n"
+             "    {\n      \"name\": \"ui\",\n      \"$type\": \"EnumBundleElement\"\n    }\n  ]\n}\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1]);

@@ -18,7 +18,9 @@ const std::string kDefaultQuery = "query=%23Unresolved%20for%3Ame";
 std::string page(const std::string& query, const std::string& paging) {
     return "/api/issues?" + kSearchFields + "&" + query + paging;
 }
-std::string sprints_of(const std::string& id) { return "/api/issues/" + id + "/sprints?fields=id,name&$top=100&$skip=0"; }
+std::string sprints_of(const std::string& id) {
+    return "/api/issues/" + id + "/sprints?fields=id,name&$top=100&$skip=0";
+}
 
 }  // namespace
 
@@ -95,9 +97,11 @@ TEST(ListCommand, SearchTextAndPagingOptionsShapeTheFirstRequest) {
         {{"--top", "2", "--skip", "1"}, "", page(kDefaultQuery, "&$top=2&$skip=1")},
         {{"--query", "  Type: Bug  "}, "", page("query=Type%3A%20Bug", "&$top=100&$skip=0")},
         {{"--query", "   "}, "", page(kDefaultQuery, "&$top=100&$skip=0")},
-        {{"--include-resolved", "-a", "unassigned", "-t", "Bug"}, "",
+        {{"--include-resolved", "-a", "unassigned", "-t", "Bug"},
+         "",
          page("query=assignee%3A%20unassigned%20Type%3A%20Bug", "&$top=100&$skip=0")},
-        {{"--sprint", "Sprint 2"}, "board_name: '  Main '\n",
+        {{"--sprint", "Sprint 2"},
+         "board_name: '  Main '\n",
          page("query=%23Unresolved%20for%3Ame%20Board%20Main%3A%20%7BSprint%202%7D", "&$top=100&$skip=0")},
     };
     for (const auto& c : cases) {

@@ -14,7 +14,8 @@ namespace {
 
 const std::string kProjects =
     "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
-const std::string kStates = "/api/admin/projects/0-1/customFields?fields=field(name),bundle(values(name,description,isResolved))&$top=100&$skip=0";
+const std::string kStates =
+    "/api/admin/projects/0-1/customFields?fields=field(name),bundle(values(name,description,isResolved))&$top=100&$skip=0";
 const std::string kVcs =
     "/api/admin/projects/0-1?fields=plugins(vcsIntegrationSettings(processors($type,enabled,path,server(url))))";
 
@@ -53,9 +54,10 @@ TEST(ProjectList, TableJsonAndEmpty) {
               "+------------+-----------------+-------------------+----------+-------------------------+-----+\n");
     r = t.run({"project", "list", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with("[\n  {\n    \"id\": \"0-1\",\n    \"shortName\": \"DEMO\",\n    \"name\": \"Demo "
-                                  "Project\",\n    \"description\": \"The product itself\",\n    \"archived\": false,\n"
-                                  "    \"leader\": {\n      \"id\": \"1-4\",\n      \"login\": \"build-bot\",\n"))
+    EXPECT_TRUE(
+        r.out.starts_with("[\n  {\n    \"id\": \"0-1\",\n    \"shortName\": \"DEMO\",\n    \"name\": \"Demo "
+                          "Project\",\n    \"description\": \"The product itself\",\n    \"archived\": false,\n"
+                          "    \"leader\": {\n      \"id\": \"1-4\",\n      \"login\": \"build-bot\",\n"))
         << r.out;
     EXPECT_NE(r.out.find("\"archived\": true,\n    \"leader\": null\n  }\n]\n"), std::string::npos) << r.out;
 
@@ -129,8 +131,8 @@ TEST(ProjectStates, TheFirstStateFieldWithValues) {
         "+-------+----------+-------------+\n";
     const Json values = Json::array({state("Open", false, "not started"), state("Done", true)});
     const std::vector<Case> cases = {
-        {"after other fields", Json::array({state_field("Priority", Json::array({state("High", false)})),
-                                            state_field("State", values)}),
+        {"after other fields",
+         Json::array({state_field("Priority", Json::array({state("High", false)})), state_field("State", values)}),
          table},
         {"a State entry without values is passed over",
          Json::array({state_field("State", nullptr), state_field("State", Json{{"not", "a list"}}),
@@ -140,7 +142,8 @@ TEST(ProjectStates, TheFirstStateFieldWithValues) {
          Json::array({state_field("state", values), state_field("Status", values), state_field("State ", values)}),
          "No State values defined for DEMO.\n"},
         {"no fields", Json::array(), "No State values defined for DEMO.\n"},
-        {"entries of other shapes", Json::array({Json("State"), Json{{"field", "State"}}, Json{{"field", {{"name", 1}}}}}),
+        {"entries of other shapes",
+         Json::array({Json("State"), Json{{"field", "State"}}, Json{{"field", {{"name", 1}}}}}),
          "No State values defined for DEMO.\n"},
     };
     for (const auto& c : cases) {
@@ -160,9 +163,10 @@ TEST(ProjectStates, TheFirstStateFieldWithValues) {
     d.project_custom_fields["0-3"] = Json{{"not", "a list"}};
     TrackerHome t(std::move(d));
     RunResult r = t.run({"project", "states", "DEMO", "--json"});
-    EXPECT_EQ(r.out,
-              "[\n  {\n    \"name\": \"Open\",\n    \"description\": \"not started\",\n    \"isResolved\": false\n  },\n"
-              "  {\n    \"name\": \"Done\",\n    \"description\": \"\",\n    \"isResolved\": true\n  }\n]\n");
+    EXPECT_EQ(
+        r.out,
+        "[\n  {\n    \"name\": \"Open\",\n    \"description\": \"not started\",\n    \"isResolved\": false\n  },\n"
+        "  {\n    \"name\": \"Done\",\n    \"description\": \"\",\n    \"isResolved\": true\n  }\n]\n");
     r = t.run({"project", "states", "OLD", "--json"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with("Error: list states for OLD\n\nCaused by:\n    0: decode response from ")) << r.err;
@@ -233,7 +237,8 @@ TEST(ProjectVcs, ProcessorsTableJsonAndMalformedEntries) {
         EXPECT_EQ(r.out, c.out);
     }
     TrackerData disabled = projects();
-    disabled.project_plugins["0-1"] = Json{{"vcsIntegrationSettings", {{"processors", Json::array({Json{{"enabled", false}}})}}}};
+    disabled.project_plugins["0-1"] = Json{
+        {"vcsIntegrationSettings", {{"processors", Json::array({Json{{"enabled", false}}})}}}};
     TrackerHome off(std::move(disabled));
     EXPECT_EQ(off.run({"project", "vcs", "DEMO", "--enabled-only"}).out, "No VCS integration configured for DEMO.\n");
 }

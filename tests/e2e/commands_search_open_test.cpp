@@ -41,7 +41,8 @@ TEST(SearchCommand, WordsBecomeOneSearchTextAndIssuesPrintOnePerLine) {
         ASSERT_FALSE(targets.empty());
         EXPECT_EQ(targets.front(), c.first_target);
         // Each issue found gets its sprints read; all on one connection.
-        EXPECT_EQ(targets.size(), 1 + (c.out.starts_with("No issues") ? 0 : std::count(c.out.begin(), c.out.end(), '\n')));
+        EXPECT_EQ(targets.size(),
+                  1 + (c.out.starts_with("No issues") ? 0 : std::count(c.out.begin(), c.out.end(), '\n')));
         EXPECT_EQ(t.tracker.connection_count(), 1u);
     }
 }
@@ -50,8 +51,9 @@ TEST(SearchCommand, JsonFormAndErrors) {
     TrackerHome t(three_issues());
     RunResult r = t.run({"search", "--json", "Tenth"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with("[\n  {\n    \"idReadable\": \"X-10\",\n    \"summary\": \"Tenth\",\n"
-                                  "    \"description\": \"\",\n    \"customFields\": [\n"))
+    EXPECT_TRUE(
+        r.out.starts_with("[\n  {\n    \"idReadable\": \"X-10\",\n    \"summary\": \"Tenth\",\n"
+                          "    \"description\": \"\",\n    \"customFields\": [\n"))
         << r.out;
     EXPECT_NE(r.out.find("    \"sprints\": [\n      {\n        \"id\": \"109-1\",\n        \"name\": \"Sprint 1\","),
               std::string::npos)
@@ -115,10 +117,10 @@ TEST(OpenCommand, BrowserGetsTheAddressAsOneArgumentWithoutAShell) {
     const auto opener = [&](const std::string& name) {
         const fs::path record = home.home() / ("opened-by-" + name);
         const fs::path script = home.write_file(
-            "bin/" + name, "#!/bin/sh\nstreams=$(/bin/readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                           "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf '%s\\n' \"$streams\"; } > '" +
-                               record.string() + ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" + record.string() +
-                               "'\n");
+            "bin/" + name,
+            "#!/bin/sh\nstreams=$(/bin/readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+            "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf '%s\\n' \"$streams\"; } > '" +
+                record.string() + ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" + record.string() + "'\n");
         fs::permissions(script, fs::perms::owner_all);
         return record;
     };
@@ -180,11 +182,13 @@ TEST(OpenCommand, BrowserGetsTheAddressAsOneArgumentWithoutAShell) {
     };
     for (const auto& [browser, tried] : missing_cases) {
         SCOPED_TRACE(tried);
-        const RunResult missing =
-            home.run({"open", "--browser", "X-2"}, with_env({{"PATH", empty.string()}, {"BROWSER", browser}}));
+        const RunResult missing = home.run({"open", "--browser", "X-2"},
+                                           with_env({{"PATH", empty.string()}, {"BROWSER", browser}}));
         EXPECT_EQ(missing.status, 1);
-        EXPECT_EQ(missing.err, "Error: spawn start https://tracker.example.com/issue/X-2\n\nCaused by:\n"
-                               "    no browser could be started: " + tried + way_out);
+        EXPECT_EQ(missing.err,
+                  "Error: spawn start https://tracker.example.com/issue/X-2\n\nCaused by:\n"
+                  "    no browser could be started: " +
+                      tried + way_out);
         EXPECT_EQ(missing.out, "");
     }
 }

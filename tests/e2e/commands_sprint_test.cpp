@@ -23,7 +23,6 @@ std::string board_page(const std::string& board, int skip) {
 // 2026-12-01 00:00 UTC
 constexpr Millis k1201 = 1796083200000;
 
-
 TrackerSprint sprint(std::string id, std::string name, bool current = false, std::optional<Millis> start = {},
                      std::optional<Millis> finish = {}) {
     return {std::move(id), std::move(name), "", start, finish, current, false};
@@ -90,7 +89,8 @@ TEST(SprintList, ReadsEveryPageOfOneHundred) {
         SCOPED_TRACE(count);
         TrackerData d = boards();
         d.boards[0].sprints.clear();
-        for (int i = 1; i <= count; ++i) d.boards[0].sprints.push_back(sprint(fmt::format("109-{}", i), fmt::format("S{}", i)));
+        for (int i = 1; i <= count; ++i)
+            d.boards[0].sprints.push_back(sprint(fmt::format("109-{}", i), fmt::format("S{}", i)));
         TrackerHome t(std::move(d));
         const RunResult r = t.run({"sprint", "list", "--board", "Main"});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -112,13 +112,15 @@ TEST(SprintCurrent, FlagThenCalendarThenNumbering) {
         std::string chosen;
     };
     const std::vector<Case> cases = {
-        {"the first flagged", {sprint("1", "Sprint 9"), sprint("2", "Sprint 3", true), sprint("3", "Sprint 4", true)},
+        {"the first flagged",
+         {sprint("1", "Sprint 9"), sprint("2", "Sprint 3", true), sprint("3", "Sprint 4", true)},
          "Sprint 3"},
         {"dated around now",
          {sprint("1", "Sprint 9", false, now - 30 * kDay, now - 20 * kDay),
           sprint("2", "Sprint 3", false, now - kDay, now + kDay)},
          "Sprint 3"},
-        {"highest trailing number", {sprint("1", "Sprint 9"), sprint("2", "Sprint 12"), sprint("3", "Backlog")},
+        {"highest trailing number",
+         {sprint("1", "Sprint 9"), sprint("2", "Sprint 12"), sprint("3", "Backlog")},
          "Sprint 12"},
     };
     for (const auto& c : cases) {
@@ -157,7 +159,8 @@ TEST(SprintCreate, SendsTheBodyAsGiven) {
          fmt::format("{{\"name\":\" Sprint 3 \",\"start\":{}}}", k1201),
          "Created sprint ' Sprint 3 ' on board 'Main'.\n"},
         {{"sprint", "create", "--name", "Sprint 4", "--finish", "2026-12-01"},
-         fmt::format("{{\"name\":\"Sprint 4\",\"finish\":{}}}", k1201), "Created sprint 'Sprint 4' on board 'Main'.\n"},
+         fmt::format("{{\"name\":\"Sprint 4\",\"finish\":{}}}", k1201),
+         "Created sprint 'Sprint 4' on board 'Main'.\n"},
         {{"sprint", "create", "--name", "Sprint 5", "--json", "--start", "2026-12-01", "--finish", "2026-12-02"},
          fmt::format("{{\"name\":\"Sprint 5\",\"start\":{},\"finish\":{}}}", k1201, k1201 + kDay),
          fmt::format("{{\n  \"id\": \"109-103\",\n  \"name\": \"Sprint 5\",\n  \"isCurrent\": false,\n"
@@ -207,9 +210,11 @@ TEST(SprintUpdate, FindsTheSprintByItsExactNameAndSendsOnlyWhatIsGiven) {
         std::string out;
     };
     const std::vector<Case> cases = {
-        {{"Sprint 1", "--start", "2026-12-01"}, fmt::format("{{\"start\":{}}}", k1201),
+        {{"Sprint 1", "--start", "2026-12-01"},
+         fmt::format("{{\"start\":{}}}", k1201),
          "Updated sprint 'Sprint 1' on board 'Main'.\n"},
-        {{"-q", "Sprint 1", "--name", "Renamed"}, "{\"name\":\"Renamed\"}",
+        {{"-q", "Sprint 1", "--name", "Renamed"},
+         "{\"name\":\"Renamed\"}",
          "Updated sprint 'Renamed' on board 'Main'.\n"},
     };
     for (const auto& c : cases) {
@@ -248,16 +253,19 @@ TEST(SprintCreateAndUpdate, DryRunMakesTheReadsAndReportsTheWriteItWouldSend) {
         std::string out;
     };
     const std::vector<Case> cases = {
-        {{"--dry-run", "sprint", "create", "--name", " Sprint 3 ", "--start", "2026-12-01"}, board_read,
+        {{"--dry-run", "sprint", "create", "--name", " Sprint 3 ", "--start", "2026-12-01"},
+         board_read,
          fmt::format("DRY-RUN: would create sprint ' Sprint 3 ' on board 'Main'.\n"
                      "POST /api/agiles/108-1/sprints?fields={} {{\"name\":\" Sprint 3 \",\"start\":{}}}\n",
                      kSprintFields, k1201)},
         // Neither -q nor --json hides the report: there is no record to print.
-        {{"sprint", "create", "--dry-run", "-q", "--json", "--name", "S", "--board", "Two"}, board_read,
+        {{"sprint", "create", "--dry-run", "-q", "--json", "--name", "S", "--board", "Two"},
+         board_read,
          fmt::format("DRY-RUN: would create sprint 'S' on board 'Two'.\n"
                      "POST /api/agiles/108-2/sprints?fields={} {{\"name\":\"S\"}}\n",
                      kSprintFields)},
-        {{"--dry-run", "sprint", "update", "Sprint 2", "--name", "Renamed", "--finish", "2026-12-01"}, sprint_reads,
+        {{"--dry-run", "sprint", "update", "Sprint 2", "--name", "Renamed", "--finish", "2026-12-01"},
+         sprint_reads,
          fmt::format("DRY-RUN: would update sprint 'Sprint 2' on board 'Main'.\n"
                      "POST /api/agiles/108-1/sprints/109-2?fields={} {{\"name\":\"Renamed\",\"finish\":{}}}\n",
                      kSprintFields, k1201)},

@@ -83,8 +83,11 @@ inline TrackerData three_issues() {
     TrackerData d;
     d.me = "jane";
     d.users = {{"1-1", "jane", "Jane Doe", "jane@example.com", false}, {"1-2", "sam", "", "", true}};
-    d.boards = {{"108-1", "Main", {}, {{"109-1", "Sprint 1", "", std::nullopt, std::nullopt, false, false},
-                                        {"109-2", "Sprint 2", "", std::nullopt, std::nullopt, true, false}}}};
+    d.boards = {{"108-1",
+                 "Main",
+                 {},
+                 {{"109-1", "Sprint 1", "", std::nullopt, std::nullopt, false, false},
+                  {"109-2", "Sprint 2", "", std::nullopt, std::nullopt, true, false}}}};
     const auto* jane = &d.users[0];
     d.add_issue(make_issue("X-10", "Tenth", "Bug", "Open", jane, 90, 30, {"109-1", "109-2"}));
     d.add_issue(make_issue("X-9", "Ninth", "", "In Progress", jane, 0, 0, {}));

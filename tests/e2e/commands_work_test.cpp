@@ -24,7 +24,9 @@ const std::string kListTarget =
     kItemsPath + "?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
 constexpr Millis kHour = 3600LL * 1000;
 
-std::string check_items(const std::string& id) { return "/api/issues/" + id + "/timeTracking/workItems?fields=id,date&$top=100&$skip=0"; }
+std::string check_items(const std::string& id) {
+    return "/api/issues/" + id + "/timeTracking/workItems?fields=id,date&$top=100&$skip=0";
+}
 const std::string kMine = "/api/issues?fields=idReadable,summary,updated&query=for:me&$top=100&$skip=0";
 
 }  // namespace
@@ -132,10 +134,11 @@ TEST(WorkList, TableDurationAndAuthorRulesAndJson) {
 
     r = t.run({"work", "list", "X-10", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with("[\n  {\n    \"id\": \"8-1\",\n    \"date\": 1772442000000,\n    \"duration\": {\n"
-                                  "      \"minutes\": 90,\n      \"presentation\": \"\"\n    },\n    \"author\": {\n"
-                                  "      \"login\": \"jane\",\n      \"fullName\": \"Jane Doe\"\n    },\n"
-                                  "    \"text\": \"no presentation\"\n  },\n"))
+    EXPECT_TRUE(
+        r.out.starts_with("[\n  {\n    \"id\": \"8-1\",\n    \"date\": 1772442000000,\n    \"duration\": {\n"
+                          "      \"minutes\": 90,\n      \"presentation\": \"\"\n    },\n    \"author\": {\n"
+                          "      \"login\": \"jane\",\n      \"fullName\": \"Jane Doe\"\n    },\n"
+                          "    \"text\": \"no presentation\"\n  },\n"))
         << r.out;
 
     r = t.run({"work", "list", "A-1"});
@@ -235,8 +238,8 @@ TEST(WorkCheck, GivenDayRowsJsonAndRequests) {
     RunResult r = t.run({"-q", "--dry-run", "work", "check", "--date", "2026-03-02"}, with_env({{"TZ", "EST5"}}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kWindowRows);
-    EXPECT_EQ(t.targets(), (std::vector<std::string>{kMine, check_items("X-10"), check_items("X-9"),
-                                                     check_items("A-1"), check_items("X-8"), check_items("X-7")}));
+    EXPECT_EQ(t.targets(), (std::vector<std::string>{kMine, check_items("X-10"), check_items("X-9"), check_items("A-1"),
+                                                     check_items("X-8"), check_items("X-7")}));
     EXPECT_EQ(t.tracker.connection_count(), 1u);
 
     r = t.run({"work", "check", "--date", "2026-03-02", "--json"});
@@ -285,7 +288,8 @@ TEST(WorkCheck, AnIssueWhoseItemsCannotBeReadIsSkippedWithAWarningAndFailsTheChe
 
     // Every readable issue has work: no claim that all of them have.
     TrackerData logged = window_data(k0302);
-    for (const char* id : {"X-10", "X-9", "A-1", "X-8", "X-7"}) logged.work_items[id] = {{"8-1", k0302, 5, "", "jane", ""}};
+    for (const char* id : {"X-10", "X-9", "A-1", "X-8", "X-7"})
+        logged.work_items[id] = {{"8-1", k0302, 5, "", "jane", ""}};
     TrackerHome all_read(logged);
     for (const char* id : {"X-9", "X-7"})
         all_read.tracker.always("GET", std::string("/api/issues/") + id + "/timeTracking/workItems",
@@ -304,12 +308,11 @@ TEST(WorkCheck, AnIssueWhoseItemsCannotBeReadIsSkippedWithAWarningAndFailsTheChe
     t.tracker.always("GET", "/api/issues", Reply::text(403, "no search"));
     const RunResult failed = t.run({"work", "check", "--date", "2026-03-02"});
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, "Error: check work items\n\nCaused by:\n    HTTP 403 from " + t.tracker.url() + kMine +
-                              ": no search\n");
+    EXPECT_EQ(failed.err,
+              "Error: check work items\n\nCaused by:\n    HTTP 403 from " + t.tracker.url() + kMine + ": no search\n");
 }
 
 namespace {
-
 
 Millis floor_day(Millis t) { return (t >= 0 ? t / kDay : (t - kDay + 1) / kDay) * kDay; }
 

@@ -53,8 +53,8 @@ void run_and_kill(const TempHome& home, const std::vector<std::string>& args, co
                   std::chrono::microseconds delay, const std::optional<fs::path>& watch = std::nullopt,
                   const std::string& binary = VORN_RUN_BINARY, int signal = SIGKILL, int* wait_status = nullptr) {
     const auto before = watch ? entries(*watch) : std::vector<std::string>{};
-    std::vector<std::string> env_lines{"HOME=" + home.home().string(),
-                                       "XDG_CONFIG_HOME=" + home.config_home().string(), "NO_COLOR=1"};
+    std::vector<std::string> env_lines{"HOME=" + home.home().string(), "XDG_CONFIG_HOME=" + home.config_home().string(),
+                                       "NO_COLOR=1"};
     if (const char* path = std::getenv("PATH")) env_lines.push_back(std::string("PATH=") + path);
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name)) env_lines.push_back(std::string(name) + "=" + value);
@@ -133,7 +133,8 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
     // in it.
     TrackerData data = sample_data();
     std::string big_article;
-    for (int i = 0; big_article.size() < (2u << 20); ++i) big_article += "Line " + std::to_string(i) + " of the article\n";
+    for (int i = 0; big_article.size() < (2u << 20); ++i)
+        big_article += "Line " + std::to_string(i) + " of the article\n";
     for (auto& a : data.articles)
         if (a.idReadable == "DEMO-A-1") a.content = big_article;
     std::string big_file(3u << 20, '\0');
@@ -160,7 +161,9 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
         {"default pointer", {"auth", "use", "home"}, "config/vornctl/config.yml", "default: work\n"},
         {"new article", {"article", "pull", "DEMO-A-1"}, "work/DEMO-A-1.md", std::nullopt},
         {"overwritten article", {"article", "pull", "DEMO-A-1", "--overwrite"}, "work/DEMO-A-1.md", "mine\n"},
-        {"attachment", {"issue", "attachment", "get", "DEMO-2", "big.bin", "--output", "big.bin"}, "work/big.bin",
+        {"attachment",
+         {"issue", "attachment", "get", "DEMO-2", "big.bin", "--output", "big.bin"},
+         "work/big.bin",
          "old bytes\n"},
         {"pushed article", {"article", "push", "push/DEMO-A-2.md"}, "work/push/DEMO-A-2.md", edited, restore_articles},
     };
@@ -175,7 +178,8 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
             if (s.reset) s.reset(t.home);
             if (s.old_text) {
                 write_text(file, *s.old_text);
-                if (s.file.starts_with("config/")) fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+                if (s.file.starts_with("config/"))
+                    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
             } else {
                 fs::remove(file);
             }
@@ -184,7 +188,8 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
         reset();
         const auto start = std::chrono::steady_clock::now();
         RunResult whole = t.run(s.args, RunOptions{.cwd = t.home.home() / "work"});
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                start);
         ASSERT_EQ(whole.status, 0) << whole.err;
         const auto new_text = content(file);
         ASSERT_TRUE(new_text);
@@ -204,7 +209,8 @@ TEST(CrashSafety, AKilledWriteLeavesTheOldOrTheNewFileWholeAndALaterRunWorks) {
             const auto now = content(file);
             if (now != new_text) ++killed_before_new;
             ASSERT_TRUE(now == s.old_text || now == new_text)
-                << "after a kill at " << us << " us" << (at_write ? " into the write" : "") << ": " << (now ? now->size() : 0) << " bytes";
+                << "after a kill at " << us << " us" << (at_write ? " into the write" : "") << ": "
+                << (now ? now->size() : 0) << " bytes";
             if (s.file.starts_with("config/")) {
                 EXPECT_EQ(mode_of(file) & 077, 0u);
             }
@@ -241,7 +247,8 @@ TEST(CrashSafety, AnInterruptedDownloadLeavesNoTemporaryFile) {
         {"117-9", "DEMO-2", "big.bin", "application/octet-stream", std::string(1 << 20, 'b'), 0, "jane.doe"});
     TrackerHome t(std::move(data));
     // The answer comes late: the command waits with its temporary file open.
-    t.tracker.always("GET", "/api/files/{attachment}", Reply::json(std::string(1 << 20, 'b')).after(std::chrono::seconds(4)));
+    t.tracker.always("GET", "/api/files/{attachment}",
+                     Reply::json(std::string(1 << 20, 'b')).after(std::chrono::seconds(4)));
     const fs::path work = t.home.home() / "work";
     fs::create_directories(work);
     // SIGQUIT would leave a core dump in the folder.
@@ -329,7 +336,8 @@ TEST(CrashSafety, AKilledSelfUpdateLeavesTheOldOrTheNewProgramAndALaterUpdateWor
     whole = home.run(args, {}, exe.string());
     ASSERT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(read_text(exe), published);
-    for (const auto& name : entries(folder)) EXPECT_TRUE(name == "vorn" || name.starts_with(".vorn-write-probe-")) << name;
+    for (const auto& name : entries(folder))
+        EXPECT_TRUE(name == "vorn" || name.starts_with(".vorn-write-probe-")) << name;
     // The built program itself was never written.
     struct stat after {};
     ASSERT_EQ(::stat(VORN_RUN_BINARY, &after), 0);

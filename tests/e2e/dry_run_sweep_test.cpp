@@ -97,7 +97,8 @@ std::vector<std::string> dry_run_sweep_changes(const std::map<std::string, DryRu
         const DryRunSweepEntry& b = it->second;
         if (a.kind != b.kind) out.push_back("made " + path + " a " + b.kind + " (was a " + a.kind + ")");
         else if (a.target != b.target) out.push_back("pointed link " + path + " at " + b.target);
-        else if (a.mode != b.mode) out.push_back(fmt::format("changed the mode of {} from {:o} to {:o}", path, a.mode, b.mode));
+        else if (a.mode != b.mode)
+            out.push_back(fmt::format("changed the mode of {} from {:o} to {:o}", path, a.mode, b.mode));
         else if (a.size != b.size || a.content != b.content) out.push_back("changed the content of " + path);
         else if (a.inode != b.inode || a.modified_ns != b.modified_ns) {
             if (a.kind == "folder") touched_folders.push_back("added and removed entries in " + path);

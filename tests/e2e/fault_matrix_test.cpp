@@ -42,7 +42,8 @@ Endpoint endpoint(Op op) {
         case Op::Read: return {"GET", "/api/issues", {"list"}};
         case Op::Write: return {"POST", "/api/issues/{id}/comments", {"issue", "comment", "DEMO-2", "hello"}};
         case Op::Delete:
-            return {"DELETE", "/api/issues/{id}/attachments/{attachment}",
+            return {"DELETE",
+                    "/api/issues/{id}/attachments/{attachment}",
                     {"issue", "attachment", "remove", "DEMO-2", "117-9"}};
         case Op::Download:
             return {"GET", "/api/files/{attachment}", {"issue", "attachment", "get", "DEMO-2", "log.txt"}};
@@ -61,15 +62,17 @@ enum class Fault {
     Malformed,
     NotUtf8,
     DeeplyNested,
-    RedirectElsewhere,  // 302 to another port
+    RedirectElsewhere,      // 302 to another port
     KeptRedirectElsewhere,  // 307 to another port: the method and body would go along
     RedirectLoop,
     SignInPage,  // 200 with an HTML page
 };
 
 const char* name_of(Fault f) {
-    static const char* const names[] = {"5xx then ok", "5xx",       "dropped",          "truncated",     "empty",
-                                        "malformed",   "not UTF-8", "deeply nested", "redirect elsewhere", "307 elsewhere", "redirect loop", "sign-in page"};
+    static const char* const names[] = {"5xx then ok",   "5xx",           "dropped",
+                                        "truncated",     "empty",         "malformed",
+                                        "not UTF-8",     "deeply nested", "redirect elsewhere",
+                                        "307 elsewhere", "redirect loop", "sign-in page"};
     return names[static_cast<int>(f)];
 }
 
@@ -124,13 +127,18 @@ const std::vector<Row> kRows = {
     // A read is followed without the token; a write or a delete goes nowhere
     // but where it was sent, and says the change was not made.
     {Fault::RedirectElsewhere, Op::Read, 0, "", "", 1},
-    {Fault::RedirectElsewhere, Op::Write, 1, kWrite, "the server answered the POST with 302 and a redirect to http://", 1},
-    {Fault::RedirectElsewhere, Op::Delete, 1, kDelete, "the server answered the DELETE with 302 and a redirect to http://", 1},
+    {Fault::RedirectElsewhere, Op::Write, 1, kWrite, "the server answered the POST with 302 and a redirect to http://",
+     1},
+    {Fault::RedirectElsewhere, Op::Delete, 1, kDelete,
+     "the server answered the DELETE with 302 and a redirect to http://", 1},
     {Fault::RedirectElsewhere, Op::Download, 0, "", "", 1},
-    {Fault::KeptRedirectElsewhere, Op::Write, 1, kWrite, "the server answered the POST with 307 and a redirect to http://", 1},
+    {Fault::KeptRedirectElsewhere, Op::Write, 1, kWrite,
+     "the server answered the POST with 307 and a redirect to http://", 1},
     {Fault::RedirectLoop, Op::Read, 1, kRead, ": Maximum (10) redirects followed", 3},
-    {Fault::RedirectLoop, Op::Write, 1, kWrite, "the server answered the POST with 302 and a redirect to /loop" + kNotSentOn, 1},
-    {Fault::RedirectLoop, Op::Delete, 1, kDelete, "the server answered the DELETE with 302 and a redirect to /loop" + kNotSentOn, 1},
+    {Fault::RedirectLoop, Op::Write, 1, kWrite,
+     "the server answered the POST with 302 and a redirect to /loop" + kNotSentOn, 1},
+    {Fault::RedirectLoop, Op::Delete, 1, kDelete,
+     "the server answered the DELETE with 302 and a redirect to /loop" + kNotSentOn, 1},
     {Fault::RedirectLoop, Op::Download, 1, kDownload, ": Maximum (10) redirects followed", 3},
     // A page for people is not the API's answer, and is not asked for again;
     // a downloaded file may be a page.
@@ -162,12 +170,16 @@ Seen run_row(Fault fault, Op op) {
     };
     switch (fault) {
         case Fault::RetriedThenOk: script({Reply::json("{}", 503), Reply::json("{}", 502)}); break;
-        case Fault::ServerErrors: script({Reply::json("{}", 500), Reply::json("{}", 500), Reply::json("{}", 500)}); break;
+        case Fault::ServerErrors:
+            script({Reply::json("{}", 500), Reply::json("{}", 500), Reply::json("{}", 500)});
+            break;
         case Fault::Dropped: script({Reply::drop(), Reply::drop(), Reply::drop()}); break;
         case Fault::Truncated: t.tracker.always(e.method, e.pattern, Reply::truncated("[{\"id\":", 40)); break;
         case Fault::Empty: t.tracker.always(e.method, e.pattern, Reply::json("")); break;
         case Fault::Malformed: t.tracker.always(e.method, e.pattern, Reply::json("[{\"id\": }")); break;
-        case Fault::NotUtf8: t.tracker.always(e.method, e.pattern, Reply::json("[{\"idReadable\": \"X-\xff\xfe\"}]")); break;
+        case Fault::NotUtf8:
+            t.tracker.always(e.method, e.pattern, Reply::json("[{\"idReadable\": \"X-\xff\xfe\"}]"));
+            break;
         case Fault::DeeplyNested: t.tracker.always(e.method, e.pattern, Reply::json(nested(100000))); break;
         case Fault::RedirectElsewhere:
             t.tracker.always(e.method, e.pattern, Reply::redirect(other.url() + "/elsewhere"));
@@ -235,9 +247,12 @@ TEST(FaultMatrix, ADeleteAnsweredWithARedirectIsNeverSentOn) {
     };
     const std::vector<Command> commands = {
         {{"issue", "delete", "DEMO-2", "-y"}, "/api/issues/{id}", "/api/issues/DEMO-1"},
-        {{"work", "delete", "DEMO-2", "8-3", "-y"}, "/api/issues/{id}/timeTracking/workItems/{item}", "/api/issues/DEMO-1"},
+        {{"work", "delete", "DEMO-2", "8-3", "-y"},
+         "/api/issues/{id}/timeTracking/workItems/{item}",
+         "/api/issues/DEMO-1"},
         {{"article", "delete", "DEMO-A-1", "-y"}, "/api/articles/{id}", "/api/issues/DEMO-1"},
-        {{"issue", "attachment", "remove", "DEMO-2", "117-9"}, "/api/issues/{id}/attachments/{attachment}",
+        {{"issue", "attachment", "remove", "DEMO-2", "117-9"},
+         "/api/issues/{id}/attachments/{attachment}",
          "/api/issues/DEMO-1"},
     };
     struct Run {

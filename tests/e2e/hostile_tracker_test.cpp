@@ -19,15 +19,20 @@ namespace {
 // What a hostile summary may hold: a terminal retitle and bell, a carriage
 // return that hides what came before, a forged second record, a right-to-left
 // override and a C1 control.
-const std::string kHostile = "Real\x1b]0;owned\x07\rFAKE\nX-99\tforged \xe2\x80\xae" "txt\xc2\x9b" "2J";
+const std::string kHostile =
+    "Real\x1b]0;owned\x07\rFAKE\nX-99\tforged \xe2\x80\xae"
+    "txt\xc2\x9b"
+    "2J";
 
 // A byte or character in `text` that a terminal would act on; tabs and line
 // breaks are layout.
 std::string first_raw_control(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
-        if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7f) return "byte " + std::to_string(b) + " at " + std::to_string(i);
-        if (b == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f) return "C1 at " + std::to_string(i);
+        if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7f)
+            return "byte " + std::to_string(b) + " at " + std::to_string(i);
+        if (b == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f)
+            return "C1 at " + std::to_string(i);
         if (text.compare(i, 3, "\xe2\x80\xae") == 0) return "bidi override at " + std::to_string(i);
     }
     return "";
@@ -41,9 +46,9 @@ TrackerData hostile_data() {
     d.me = "jane";
     d.sprints_carry_is_current = true;  // the sprint listings mark the current one
     d.users = {{"1-1", "jane", "Jane\nDoe", "jane@example.com", false}};
-    d.boards = {{"108-1", "Main", {}, {{"109-1", "Sprint\x1b[8m hidden\nforged", "", std::nullopt, std::nullopt, true,
-                                        false}}},
-                {"108-2", "Team\nB", {}, {{"109-2", "Two", "", std::nullopt, std::nullopt, true, false}}}};
+    d.boards = {
+        {"108-1", "Main", {}, {{"109-1", "Sprint\x1b[8m hidden\nforged", "", std::nullopt, std::nullopt, true, false}}},
+        {"108-2", "Team\nB", {}, {{"109-2", "Two", "", std::nullopt, std::nullopt, true, false}}}};
     d.link_types = {{"114-9", "Evil", "relates\nforged", "is\nforged by", true}};
     d.attachments = {{"117-9", "X-10", "Real\nforged.txt", "text/plain", "abc", 0, "jane"}};
     d.add_issue(make_issue("X-10", kHostile, "Bug", "Open", &d.users[0], 90, 30, {"109-1"}));
@@ -147,8 +152,8 @@ TEST(HostileTracker, StatusLinesKeepTrackerNamesOnTheirLine) {
 TEST(HostileTracker, JsonKeepsItsFormButEscapesWhatATerminalWouldActOn) {
     TrackerHome t(hostile_data());
     // search prints through the JSON writer; list writes its JSON page by page.
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"search", "--json", "x"},
-                                                 std::vector<std::string>{"list", "--json"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"search", "--json", "x"}, std::vector<std::string>{"list", "--json"}}) {
         SCOPED_TRACE(args.front());
         const RunResult r = t.run(args);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -173,7 +178,8 @@ TEST(HostileTracker, ErrorContextsKeepTrackerWordingOnTheirLine) {
     TrackerHome t(hostile_data());
     const RunResult r = t.run({"issue", "link", "X-10", "NOPE-1", "--type", "Evil"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.starts_with("Error: apply `relates\\nforged NOPE-1` to X-10\n\nCaused by:\n    HTTP 400")) << r.err;
+    EXPECT_TRUE(r.err.starts_with("Error: apply `relates\\nforged NOPE-1` to X-10\n\nCaused by:\n    HTTP 400"))
+        << r.err;
 }
 
 // An answer without end is cut off at the program's limit, not read until
@@ -200,7 +206,8 @@ TEST(HostileTracker, ListStopsWhenTheTrackerAnswersTheSameFullPageAgain) {
     TrackerHome t(generated_data(100));
     // The same full page at every skip.
     std::string page = "[";
-    for (int i = 0; i < 100; ++i) page += fmt::format("{}{{\"idReadable\":\"P-{}\",\"summary\":\"s\"}}", i ? "," : "", i);
+    for (int i = 0; i < 100; ++i)
+        page += fmt::format("{}{{\"idReadable\":\"P-{}\",\"summary\":\"s\"}}", i ? "," : "", i);
     page += "]";
     t.tracker.always("GET", "/api/issues", Reply::json(page));
     const RunResult r = t.run({"list"});
@@ -236,7 +243,7 @@ TEST(HostileMachine, ConfigurationTargetsThatAreNotRegularFilesAreRefused) {
     std::filesystem::create_symlink(fifo, link);
     struct Case {
         std::vector<std::string> args;
-        std::string path;  // named by VORNCTL_CONFIG
+        std::string path;     // named by VORNCTL_CONFIG
         std::string refused;  // the path the error names
     };
     const std::vector<Case> cases = {
@@ -281,7 +288,8 @@ TEST(HostileMachine, LoginRefusesAnAddressThatIsNotHttpBeforeAskingForTheToken) 
         options.typed = "e2e-token\n";
         const RunResult r = t.run({"auth", "login", "--base-url", base, "--instance", "other"}, options);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "Error: base URL '" + base + "' must begin with http:// or https://; the token is not asked for\n");
+        EXPECT_EQ(r.err,
+                  "Error: base URL '" + base + "' must begin with http:// or https://; the token is not asked for\n");
         EXPECT_EQ(r.terminal.find("API token"), std::string::npos) << r.terminal;
     }
     EXPECT_EQ(t.tracker.request_count(), 0u);

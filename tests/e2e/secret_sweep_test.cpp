@@ -24,8 +24,8 @@ namespace {
 const std::string kMarker = "tok-MARKER-8c1f2e";
 
 // Commands that need no answer from the tracker, so a broken one does not fail them.
-const std::set<std::string> kOffline = {"auth list", "auth use", "auth logout", "config set", "config view",
-                                        "config show", "open"};
+const std::set<std::string> kOffline = {"auth list",   "auth use",    "auth logout", "config set",
+                                        "config view", "config show", "open"};
 
 enum class Failure { Status, Transport, Decode };
 
@@ -86,8 +86,8 @@ std::vector<std::string> sweep(const std::string& leaf, const CommandRow& row, F
         home.write_instance("work", tracker.url(), kMarker);
         home.set_default("work");
         const RunOptions options = by_env ? with_env({{"VORN_LOG", "trace"}}) : RunOptions{};
-        const RunResult r = run(home, tracker.url(), by_env ? std::vector<std::string>{} : std::vector<std::string>{"-vvv"},
-                                options);
+        const RunResult r = run(home, tracker.url(),
+                                by_env ? std::vector<std::string>{} : std::vector<std::string>{"-vvv"}, options);
         note(by_env ? "ok, VORN_LOG=trace" : "ok, -vvv", r, home, true);
     }
 

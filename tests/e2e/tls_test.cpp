@@ -41,8 +41,10 @@ struct Certificate {
     TempDir dir;
     fs::path cert = dir / "cert.pem", key = dir / "key.pem", folder = dir / "ca";
     Certificate() {
-        shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1"
-              " -addext subjectAltName=IP:127.0.0.1 -keyout " + key.string() + " -out " + cert.string() + " 2>/dev/null");
+        shell(
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1"
+            " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+            key.string() + " -out " + cert.string() + " 2>/dev/null");
         std::string hash = shell("openssl x509 -hash -noout -in " + cert.string());
         while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r')) hash.pop_back();
         fs::create_directories(folder);
@@ -59,8 +61,9 @@ struct TlsTracker {
     explicit TlsTracker(const Certificate& c) : server(c.cert.c_str(), c.key.c_str()) {
         server.Get("/api/users/me", [this](const httplib::Request&, httplib::Response& res) {
             ++requests;
-            res.set_content(R"({"id":"1-1","login":"jane.doe","fullName":"Jane Doe","email":"jane@example.com","$type":"Me"})",
-                            "application/json");
+            res.set_content(
+                R"({"id":"1-1","login":"jane.doe","fullName":"Jane Doe","email":"jane@example.com","$type":"Me"})",
+                "application/json");
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });

@@ -33,14 +33,16 @@ std::vector<std::string> targets_from(const TrackerHome& t, const std::string& p
 TEST(TrackerAsDocumented, TheFiftiethProjectIsFound) {
     TrackerData d = three_issues();
     for (int i = 1; i <= 50; ++i)
-        d.projects.push_back({fmt::format("0-{}", i), fmt::format("P{}", i), fmt::format("Project {}", i), "", false, ""});
+        d.projects.push_back(
+            {fmt::format("0-{}", i), fmt::format("P{}", i), fmt::format("Project {}", i), "", false, ""});
     TrackerHome t(std::move(d));
 
     RunResult r = t.run({"project", "show", "P50"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, "short name:  P50\n")) << r.out;
-    const std::string projects = "/api/admin/projects?fields=id,shortName,name,description,archived,"
-                                 "leader(id,login,fullName,email,banned)";
+    const std::string projects =
+        "/api/admin/projects?fields=id,shortName,name,description,archived,"
+        "leader(id,login,fullName,email,banned)";
     EXPECT_EQ(t.targets(), std::vector<std::string>{projects + "&$top=100&$skip=0"});
 
     r = t.run({"issue", "create", "--project", "P50", "--summary", "In the last project"});
@@ -53,7 +55,9 @@ TEST(TrackerAsDocumented, BoardsAreReadInPagesOfAHundred) {
     TrackerData d = three_issues();
     d.boards.clear();
     for (int i = 1; i <= 120; ++i)
-        d.boards.push_back({fmt::format("108-{}", i), fmt::format("Board {}", i), {},
+        d.boards.push_back({fmt::format("108-{}", i),
+                            fmt::format("Board {}", i),
+                            {},
                             {{fmt::format("109-{}", i), fmt::format("Sprint of {}", i), "", std::nullopt, std::nullopt,
                               false, false}}});
     TrackerHome t(std::move(d));
@@ -113,7 +117,8 @@ TEST(TrackerAsDocumented, EveryWorkItemIsListedAndChecked) {
 // still different pages, and the issue has its work.
 TEST(TrackerAsDocumented, WorkCheckReadsPagesOfTheSameDay) {
     TrackerData d = three_issues();
-    for (int i = 1; i <= 250; ++i) d.work_items["X-10"].push_back({fmt::format("8-{}", i), k0302, 30, "30m", "jane", "w"});
+    for (int i = 1; i <= 250; ++i)
+        d.work_items["X-10"].push_back({fmt::format("8-{}", i), k0302, 30, "30m", "jane", "w"});
     TrackerHome t(std::move(d));
 
     const RunResult r = t.run({"work", "check", "--date", "2026-03-02"});
@@ -198,7 +203,8 @@ TEST(TrackerAsDocumented, HistoryNamesLinkedIssuesAndUsers) {
     TrackerData d = three_issues();
     auto* issue = d.mutable_issue("X-9");
     record_activity(d, *issue, "LinksCategory", "relates to", nullptr,
-                    Json::array({Json{{"id", "2-16"}, {"idReadable", "X-10"}, {"summary", "Tenth"}, {"$type", "Issue"}}}));
+                    Json::array(
+                        {Json{{"id", "2-16"}, {"idReadable", "X-10"}, {"summary", "Tenth"}, {"$type", "Issue"}}}));
     record_activity(d, *issue, "CustomFieldCategory", "Assignee",
                     Json::array({Json{{"id", "1-1"}, {"login", "jane"}, {"fullName", "Jane Doe"}, {"$type", "User"}}}),
                     Json::array({Json{{"id", "1-2"}, {"login", "sam"}, {"fullName", ""}, {"$type", "User"}}}));
@@ -262,8 +268,7 @@ TEST(TrackerAsDocumented, IssueSprintViewsMarkTheSprintTheBoardNames) {
 
 TEST(TrackerAsDocumented, NullTextAndAuthorReadAsEmptyAndUnknown) {
     TrackerData d = three_issues();
-    d.work_items["X-10"] = {{"8-1", k0302, 30, "30m", "jane", std::nullopt},
-                            {"8-2", k0302, 60, "1h", "", "Reviewed"}};
+    d.work_items["X-10"] = {{"8-1", k0302, 30, "30m", "jane", std::nullopt}, {"8-2", k0302, 60, "1h", "", "Reviewed"}};
     TrackerHome t(std::move(d));
 
     RunResult r = t.run({"work", "list", "X-10", "--json"});
@@ -300,7 +305,9 @@ TEST(TrackerAsDocumented, TheBoardNamesItsCurrentSprint) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TrackerData d = three_issues();
-        d.boards = {{"108-1", "Main", {},
+        d.boards = {{"108-1",
+                     "Main",
+                     {},
                      {{"109-2", "Second sprint", "", std::nullopt, std::nullopt, false, false},
                       {"109-1", "First sprint", "", std::nullopt, std::nullopt, false, false}},
                      c.named}};

@@ -100,8 +100,8 @@ public:
         const Reply head = dated(Reply::text(200, ""));
         Reply asset = dated(Reply::text(200, published.asset));
         asset.content_type = "application/octet-stream";
-        const Reply checksum =
-            published.checksum ? Reply::text(200, *published.checksum) : Reply::text(404, "not found");
+        const Reply checksum = published.checksum ? Reply::text(200, *published.checksum)
+                                                  : Reply::text(404, "not found");
         tracker_.on("HEAD", kAsset, [head](const Request&) { return head; });
         tracker_.on("GET", kAsset, [asset](const Request&) { return asset; });
         tracker_.on("GET", kChecksum, [checksum](const Request&) { return checksum; });
@@ -182,15 +182,27 @@ TEST(VersionUpdateBinary, ReplacesItselfWithAVerifiedBuildThatStarts) {
         std::vector<std::string> requests;
     };
     const std::vector<Case> cases = {
-        {"newer copy of itself", {itself, gnu_checksum(itself), kNewer}, {}, "", running.version_text,
+        {"newer copy of itself",
+         {itself, gnu_checksum(itself), kNewer},
+         {},
+         "",
+         running.version_text,
          {"HEAD " + kAsset, "GET " + kAsset, "GET " + kChecksum}},
         // --force: no HEAD, so an older publication installs all the same; a
         // location with a trailing "/" still names the asset with one "/".
-        {"forced older build", {kOtherBuild, bsd_checksum_upper(kOtherBuild), kOlder}, {"--force"}, "/",
-         kOtherBuildVersion, {"GET " + kAsset, "GET " + kChecksum}},
+        {"forced older build",
+         {kOtherBuild, bsd_checksum_upper(kOtherBuild), kOlder},
+         {"--force"},
+         "/",
+         kOtherBuildVersion,
+         {"GET " + kAsset, "GET " + kChecksum}},
         // No date to compare: the download goes ahead. A banner that is not
         // this program's is reported whole.
-        {"undated foreign banner", {kForeignBuild, gnu_checksum(kForeignBuild), ""}, {}, "", "other tool 1.0",
+        {"undated foreign banner",
+         {kForeignBuild, gnu_checksum(kForeignBuild), ""},
+         {},
+         "",
+         "other tool 1.0",
          {"HEAD " + kAsset, "GET " + kAsset, "GET " + kChecksum}},
     };
     for (const auto& c : cases) {
@@ -201,8 +213,8 @@ TEST(VersionUpdateBinary, ReplacesItselfWithAVerifiedBuildThatStarts) {
         const RunResult r = box.vorn(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, "Updating from " + box.download_url() + "\nUpdated " + box.exe() + "\n  from: " +
-                             running.version_text + "\n  to:   " + c.to + "\n");
+        EXPECT_EQ(r.out, "Updating from " + box.download_url() + "\nUpdated " + box.exe() +
+                             "\n  from: " + running.version_text + "\n  to:   " + c.to + "\n");
         EXPECT_EQ(box.requests(), c.requests);
         EXPECT_FALSE(box.same_file());
         EXPECT_TRUE(read_text(box.exe()) == c.published.asset) << "the copy does not hold the download";
@@ -220,20 +232,24 @@ TEST(VersionUpdateBinary, RefusesABuildThatIsNotVerifiedOrDoesNotStart) {
         std::function<std::string(const std::string&, const std::string&)> err;
     };
     const std::vector<Case> cases = {
-        {"checksum of other bytes", {kOtherBuild, gnu_checksum(different), kNewer},
+        {"checksum of other bytes",
+         {kOtherBuild, gnu_checksum(different), kNewer},
          [&](const std::string& url, const std::string&) {
              return "Error: checksum mismatch: expected " + sha256_hex(different) + " (from " + url + ".sha256), got " +
                     sha256_hex(kOtherBuild) +
                     ". Refusing to install. Re-run `vorn version update` later, or fetch the binary manually.\n";
          }},
-        {"checksum not published", {kOtherBuild, std::nullopt, kNewer},
+        {"checksum not published",
+         {kOtherBuild, std::nullopt, kNewer},
          [](const std::string& url, const std::string&) {
-             return "Error: published checksum at " + url + ".sha256 is unavailable (HTTP status 404); update "
+             return "Error: published checksum at " + url +
+                    ".sha256 is unavailable (HTTP status 404); update "
                     "refused\n";
          }},
         // Verified, but it does not start: the old program stays in place and
         // the new one is not left lying beside it.
-        {"build that fails its smoke test", {kBrokenBuild, bsd_checksum_upper(kBrokenBuild), kNewer},
+        {"build that fails its smoke test",
+         {kBrokenBuild, bsd_checksum_upper(kBrokenBuild), kNewer},
          [](const std::string&, const std::string& dir) {
              return "Error: smoke test of the new binary at " + dir + "/vorn.new failed; " + dir +
                     "/vorn was not replaced\n\nCaused by:\n    " + dir +
@@ -247,8 +263,7 @@ TEST(VersionUpdateBinary, RefusesABuildThatIsNotVerifiedOrDoesNotStart) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "Updating from " + box.download_url() + "\n");
         EXPECT_EQ(r.err, c.err(box.download_url(), box.folder()));
-        EXPECT_EQ(box.requests(),
-                  (std::vector<std::string>{"HEAD " + kAsset, "GET " + kAsset, "GET " + kChecksum}));
+        EXPECT_EQ(box.requests(), (std::vector<std::string>{"HEAD " + kAsset, "GET " + kAsset, "GET " + kChecksum}));
         box.expect_untouched();
     }
 }

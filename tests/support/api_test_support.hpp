@@ -15,7 +15,8 @@ namespace vorn::testing {
 
 // The client's read of every project (one page), and that request as a
 // recorded line.
-inline const std::string kProjectsPath = "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
+inline const std::string kProjectsPath =
+    "/api/admin/projects?fields=id,shortName,name,description,archived,leader(id,login,fullName,email,banned)&$top=100&$skip=0";
 inline const std::string kGetProjects = "GET " + kProjectsPath;
 
 // Short pauses between the attempts of a read, so that a test of a retried

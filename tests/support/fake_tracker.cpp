@@ -170,21 +170,18 @@ FakeTracker::FailureReporter g_failure_reporter = nullptr;
 std::string describe(const Reply& reply) {
     std::string what;
     switch (reply.kind) {
-        case Reply::Kind::Drop:
-            what = "dropped connection";
-            break;
+        case Reply::Kind::Drop: what = "dropped connection"; break;
         case Reply::Kind::Truncate:
             what = fmt::format("{} cut off after {} bytes", reply.status, reply.body.size());
             break;
-        case Reply::Kind::Endless:
-            what = fmt::format("{} with a body that never ends", reply.status);
-            break;
+        case Reply::Kind::Endless: what = fmt::format("{} with a body that never ends", reply.status); break;
         case Reply::Kind::Normal: {
             constexpr std::size_t kShown = 60;
             std::string body;
             for (char c : std::string_view(reply.body).substr(0, kShown)) {
                 if (c == '"' || c == '\\') body += '\\';
-                if (static_cast<unsigned char>(c) < 0x20) body += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+                if (static_cast<unsigned char>(c) < 0x20)
+                    body += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
                 else body += c;
             }
             what = fmt::format("{} \"{}{}\"", reply.status, body, reply.body.size() > kShown ? "..." : "");
@@ -390,7 +387,8 @@ struct FakeTracker::Impl {
             if (f.sticky) continue;
             if (strictness == Strictness::Strict)
                 for (const auto& r : f.replies)
-                    failures.push_back(fmt::format("unused scripted answer for {} {}: {}", f.method, f.pattern, describe(r)));
+                    failures.push_back(
+                        fmt::format("unused scripted answer for {} {}: {}", f.method, f.pattern, describe(r)));
             f.replies.clear();
         }
     }
@@ -399,8 +397,8 @@ struct FakeTracker::Impl {
         Request r;
         const std::string& raw = t_stream ? t_stream->consumed() : std::string();
         const size_t head_end = raw.find("\r\n\r\n");
-        const std::string_view head =
-            std::string_view(raw).substr(0, head_end == std::string::npos ? raw.size() : head_end);
+        const std::string_view head = std::string_view(raw).substr(0, head_end == std::string::npos ? raw.size()
+                                                                                                    : head_end);
         auto lines = split(head, '\n');
         for (size_t i = 0; i < lines.size(); ++i) {
             auto line = lines[i];
@@ -479,19 +477,18 @@ struct FakeTracker::Impl {
                 if (t_stream) t_stream->replace(std::move(raw));
                 break;
             }
-            case Reply::Kind::Normal:
-                break;
+            case Reply::Kind::Normal: break;
             case Reply::Kind::Endless: {
                 res.status = reply.status;
                 for (const auto& [n, v] : reply.headers) res.set_header(n, v);
-                res.set_chunked_content_provider(
-                    reply.content_type, [this, piece = reply.body](std::size_t, httplib::DataSink& sink) {
-                        {
-                            std::lock_guard lock(mutex);
-                            if (stopping) return false;
-                        }
-                        return sink.write(piece.data(), piece.size());
-                    });
+                res.set_chunked_content_provider(reply.content_type,
+                                                 [this, piece = reply.body](std::size_t, httplib::DataSink& sink) {
+                                                     {
+                                                         std::lock_guard lock(mutex);
+                                                         if (stopping) return false;
+                                                     }
+                                                     return sink.write(piece.data(), piece.size());
+                                                 });
                 return;
             }
         }

@@ -32,11 +32,11 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // One request as the server received it.
 struct Request {
     std::string method;
-    std::string target;   // request target exactly as sent: raw path and query
-    std::string path;     // raw path (before "?"), still percent-encoded
-    std::string query;    // raw query (after "?"), empty when there is none
-    HeaderList headers;   // in the order received, names as sent
-    std::string body;     // the body bytes as sent (multipart bodies included)
+    std::string target;  // request target exactly as sent: raw path and query
+    std::string path;    // raw path (before "?"), still percent-encoded
+    std::string query;   // raw query (after "?"), empty when there is none
+    HeaderList headers;  // in the order received, names as sent
+    std::string body;    // the body bytes as sent (multipart bodies included)
     // Values of the route's {name} placeholders, percent-decoded. Set only
     // while a route handler runs.
     std::map<std::string, std::string> params;
@@ -65,7 +65,7 @@ struct Reply {
     HeaderList headers;                  // extra response headers
     std::chrono::milliseconds delay{0};  // wait this long before answering
     Kind kind = Kind::Normal;
-    std::size_t missing = 0;             // Truncate only
+    std::size_t missing = 0;  // Truncate only
 
     static Reply json(std::string body, int status = 200);
     static Reply text(int status, std::string body);

@@ -18,8 +18,9 @@ namespace vorn::testing::list_reference {
 // `project`: a stable sort by (project prefix as unsigned bytes, issue
 // number); `none`: the server's order stays.
 inline void apply_grouping(std::vector<tracker::models::Issue>& issues, cli::ListGroupBy group_by) {
-    commands::list::group_items(issues, group_by,
-                                [](const tracker::models::Issue& issue) -> std::string_view { return issue.idReadable; });
+    commands::list::group_items(issues, group_by, [](const tracker::models::Issue& issue) -> std::string_view {
+        return issue.idReadable;
+    });
 }
 
 // The issue table followed by the count line.

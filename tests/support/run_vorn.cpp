@@ -67,7 +67,7 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     const fs::path in_file = dir / "stdin";
     if (options.stdin_text) write_text(in_file, *options.stdin_text);
     if (options.stdout_path) write_text(out_file, "");
-    const std::string in_path = options.stdin_path ? options.stdin_path->string()
+    const std::string in_path = options.stdin_path   ? options.stdin_path->string()
                                 : options.stdin_text ? in_file.string()
                                                      : std::string("/dev/null");
 
@@ -82,10 +82,8 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
         if (const char* value = std::getenv(name)) env[name] = value;
     }
     for (const auto& [name, value] : options.env) {
-        if (value)
-            env[name] = *value;
-        else
-            env.erase(name);
+        if (value) env[name] = *value;
+        else env.erase(name);
     }
     // Everything the child needs is built before vfork: the child shares the
     // test's memory, this frame included, until it calls execve or _exit, so it

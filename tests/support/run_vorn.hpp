@@ -60,11 +60,11 @@ struct RunOptions {
 RunOptions with_env(std::map<std::string, std::optional<std::string>> env);
 
 struct RunResult {
-    int status = -1;          // exit status; -1 when killed by a signal or the time limit
-    int signal = 0;           // the signal that ended the program, if one did
+    int status = -1;  // exit status; -1 when killed by a signal or the time limit
+    int signal = 0;   // the signal that ended the program, if one did
     std::string out;
     std::string err;
-    std::string terminal;     // what the program wrote on its terminal (pseudo-terminal runs)
+    std::string terminal;  // what the program wrote on its terminal (pseudo-terminal runs)
     bool timed_out = false;
 };
 
@@ -76,9 +76,7 @@ public:
     std::filesystem::path config_home() const { return home() / "config"; }
     // The instance folder: config_home()/vornctl.
     std::filesystem::path store() const { return config_home() / "vornctl"; }
-    std::filesystem::path instance_file(const std::string& name) const {
-        return store() / ("config-" + name + ".yml");
-    }
+    std::filesystem::path instance_file(const std::string& name) const { return store() / ("config-" + name + ".yml"); }
 
     // Writes the instance file "config-{name}.yml" with `url` and `token`
     // (and any further YAML lines), creating the folders.

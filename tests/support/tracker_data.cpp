@@ -43,8 +43,7 @@ std::vector<std::string> value_names(const Json& value) {
     };
     if (value.is_array())
         for (const auto& v : value) add(v);
-    else
-        add(value);
+    else add(value);
     return names;
 }
 
@@ -241,13 +240,13 @@ Json TrackerData::project_json(const TrackerProject& p) const {
 Json TrackerData::sprint_json(const TrackerSprint& s) const {
     auto instant = [](const std::optional<Millis>& m) { return m ? Json(*m) : Json(nullptr); };
     Json out = Json{{"id", s.id},
-                {"name", s.name},
-                {"goal", s.goal.empty() ? Json(nullptr) : Json(s.goal)},
-                {"start", instant(s.start)},
-                {"finish", instant(s.finish)},
-                {"isCurrent", s.isCurrent},
-                {"archived", s.archived},
-                {"$type", "Sprint"}};
+                    {"name", s.name},
+                    {"goal", s.goal.empty() ? Json(nullptr) : Json(s.goal)},
+                    {"start", instant(s.start)},
+                    {"finish", instant(s.finish)},
+                    {"isCurrent", s.isCurrent},
+                    {"archived", s.archived},
+                    {"$type", "Sprint"}};
     if (!sprints_carry_is_current) out.erase("isCurrent");
     // The sprint's board, which names the board's current sprint.
     for (const auto& b : boards) {
@@ -403,7 +402,7 @@ std::vector<TrackerUser> sample_users() {
     };
 }
 
-void add_sample_articles(TrackerData& d);  // articles
+void add_sample_articles(TrackerData& d);           // articles
 void add_sample_work_and_projects(TrackerData& d);  // work, sprint, project commands
 void add_generated_work(TrackerData& d);            // work check
 
@@ -469,8 +468,9 @@ Json TrackerData::links_json(const TrackerIssue& issue) const {
                     issues.push_back(issue_json(*other));
             }
             if (issues.empty()) continue;
-            const std::string suffix = std::string_view(direction) == "OUTWARD" ? "s"
-                                       : std::string_view(direction) == "INWARD" ? "t" : "";
+            const std::string suffix = std::string_view(direction) == "OUTWARD"  ? "s"
+                                       : std::string_view(direction) == "INWARD" ? "t"
+                                                                                 : "";
             out.push_back(Json{{"id", type.id + suffix},
                                {"direction", direction},
                                {"linkType", link_type_json(type)},
@@ -624,7 +624,8 @@ std::optional<std::string> TrackerData::run_command(std::string_view command,
             if (!other) return fmt::format("Issue {} not found", target);
             // All issues are checked before any changes.
             for (const auto* issue : targets)
-                if (remove && find_link(links, link_types, issue->idReadable, *wording, other->idReadable) == links.end())
+                if (remove &&
+                    find_link(links, link_types, issue->idReadable, *wording, other->idReadable) == links.end())
                     return fmt::format("{} does not {} {}", issue->idReadable, *wording, target);
             for (auto* issue : targets) {
                 const auto it = find_link(links, link_types, issue->idReadable, *wording, other->idReadable);
@@ -680,25 +681,106 @@ TrackerData sample_data() {
         bool resolved;
     };
     const std::vector<Row> rows = {
-        {"WEB-3", "2-3", "Broken link on the pricing page", "Bug", "Open", "Minor", jane, 60, std::nullopt,
-         {"109-4"}, false},
-        {"DEMO-10", "1-10", "Import issues from a CSV file", "Feature", "In Progress", "Major", jane, 2400, 900,
-         {"109-2"}, false},
-        {"DEMO-2", "1-2", "Crash when the config folder is missing", "Bug", "Open", "Critical", jane, 240, 30,
-         {"109-1", "109-2"}, false},
-        {"DEMO-7", "1-7", "Retry reads after a 503 answer", "Task", "Submitted", "Normal", jane, std::nullopt,
-         std::nullopt, {}, false},
-        {"DEMO-8", "1-8", "Document the configuration keys", "Task", "Open", "Normal", sam, 120, std::nullopt,
-         {"109-3"}, false},
-        {"DEMO-9", "1-9", "Show sprint names in the issue table", "Feature", "Fixed", "Normal", jane, 180, 200,
-         {"109-1"}, true},
-        {"DEMO-11", "1-11", "Slow start-up on network drives", "Bug", "Open", "Major", nullptr, std::nullopt,
-         std::nullopt, {}, false},
-        {"WEB-1", "2-1", "Redesign the landing page", "Feature", "In Progress", "Normal", priya, 4800, 1500,
-         {"109-2"}, false},
+        {"WEB-3",
+         "2-3",
+         "Broken link on the pricing page",
+         "Bug",
+         "Open",
+         "Minor",
+         jane,
+         60,
+         std::nullopt,
+         {"109-4"},
+         false},
+        {"DEMO-10",
+         "1-10",
+         "Import issues from a CSV file",
+         "Feature",
+         "In Progress",
+         "Major",
+         jane,
+         2400,
+         900,
+         {"109-2"},
+         false},
+        {"DEMO-2",
+         "1-2",
+         "Crash when the config folder is missing",
+         "Bug",
+         "Open",
+         "Critical",
+         jane,
+         240,
+         30,
+         {"109-1", "109-2"},
+         false},
+        {"DEMO-7",
+         "1-7",
+         "Retry reads after a 503 answer",
+         "Task",
+         "Submitted",
+         "Normal",
+         jane,
+         std::nullopt,
+         std::nullopt,
+         {},
+         false},
+        {"DEMO-8",
+         "1-8",
+         "Document the configuration keys",
+         "Task",
+         "Open",
+         "Normal",
+         sam,
+         120,
+         std::nullopt,
+         {"109-3"},
+         false},
+        {"DEMO-9",
+         "1-9",
+         "Show sprint names in the issue table",
+         "Feature",
+         "Fixed",
+         "Normal",
+         jane,
+         180,
+         200,
+         {"109-1"},
+         true},
+        {"DEMO-11",
+         "1-11",
+         "Slow start-up on network drives",
+         "Bug",
+         "Open",
+         "Major",
+         nullptr,
+         std::nullopt,
+         std::nullopt,
+         {},
+         false},
+        {"WEB-1",
+         "2-1",
+         "Redesign the landing page",
+         "Feature",
+         "In Progress",
+         "Normal",
+         priya,
+         4800,
+         1500,
+         {"109-2"},
+         false},
         {"WEB-2", "2-2", "Add a dark theme", "Feature", "Open", "Minor", jane, 960, std::nullopt, {}, false},
         {"DEMO-1", "1-1", "Set up continuous integration", "Task", "Done", "Normal", sam, 480, 510, {"109-1"}, true},
-        {"DEMO-12", "1-12", "Unicode titles: naïve café — 東京", "Bug", "Open", "Normal", jane, 30, 15, {"109-2"},
+        {"DEMO-12",
+         "1-12",
+         "Unicode titles: naïve café — 東京",
+         "Bug",
+         "Open",
+         "Normal",
+         jane,
+         30,
+         15,
+         {"109-2"},
          false},
     };
     Millis at = kBase - 30 * kDay;
@@ -712,13 +794,13 @@ TrackerData sample_data() {
         issue.updated = at + 3 * kDay;
         if (r.resolved) issue.resolved = at + 5 * kDay;
         issue.reporter = "jane.doe";
-        issue.fields = {type_field(r.type),         state_field(r.state),        priority_field(r.priority),
+        issue.fields = {type_field(r.type),         state_field(r.state),         priority_field(r.priority),
                         assignee_field(r.assignee), estimation_field(r.estimate), spent_field(r.spent)};
         issue.sprints = r.sprints;
         d.add_issue(std::move(issue));
         at += 2 * kDay;
     }
-    add_sample_articles(d);  // articles
+    add_sample_articles(d);           // articles
     add_sample_work_and_projects(d);  // work, sprint, project commands
     add_link_types(d);
     return d;
@@ -838,11 +920,26 @@ void add_sample_articles(TrackerData& d) {
     std::string checklist = "# Release checklist\n\n";
     for (int step = 1; step <= 22; ++step) checklist += fmt::format("{}. Step {} of the release\n", step, step);
     d.articles = {
-        {"226-1", "DEMO-A-1", "Getting started",
-         "# Getting started\n\nInstall vorn, then run `vorn auth login --base-url <url>`.\n", kBase - 20 * kDay,
-         kBase - 10 * kDay, "DEMO", "", {"howto"}, "jane.doe"},
-        {"226-2", "DEMO-A-2", "Release checklist", checklist, kBase - 9 * kDay, kBase - 2 * kDay, "DEMO", "226-1",
-         {"howto", "release"}, "sam.lee"},
+        {"226-1",
+         "DEMO-A-1",
+         "Getting started",
+         "# Getting started\n\nInstall vorn, then run `vorn auth login --base-url <url>`.\n",
+         kBase - 20 * kDay,
+         kBase - 10 * kDay,
+         "DEMO",
+         "",
+         {"howto"},
+         "jane.doe"},
+        {"226-2",
+         "DEMO-A-2",
+         "Release checklist",
+         checklist,
+         kBase - 9 * kDay,
+         kBase - 2 * kDay,
+         "DEMO",
+         "226-1",
+         {"howto", "release"},
+         "sam.lee"},
         {"226-3", "WEB-A-1", "Style guide", "", kBase - 5 * kDay, kBase - 5 * kDay, "WEB", "", {}, "priya.k"},
     };
 }
@@ -1002,7 +1099,8 @@ bool TrackerData::remove_issue(std::string_view id) {
     const TrackerIssue& gone = issues_[it->second];
     long& highest = highest_number[project_of(gone)];
     highest = std::max(highest, issue_number(gone));
-    std::erase_if(links, [&](const TrackerLink& l) { return l.source == gone.idReadable || l.target == gone.idReadable; });
+    std::erase_if(links,
+                  [&](const TrackerLink& l) { return l.source == gone.idReadable || l.target == gone.idReadable; });
     issues_.erase(issues_.begin() + static_cast<std::ptrdiff_t>(it->second));
     issue_index_.clear();
     for (std::size_t i = 0; i < issues_.size(); ++i) {
@@ -1013,8 +1111,12 @@ bool TrackerData::remove_issue(std::string_view id) {
 }
 
 Json TrackerData::comment_json(const TrackerComment& c) const {
-    return Json{{"id", c.id},          {"created", c.created},          {"updated", nullptr},
-                {"text", c.text},      {"author", user_ref(*this, c.author)}, {"$type", "IssueComment"}};
+    return Json{{"id", c.id},
+                {"created", c.created},
+                {"updated", nullptr},
+                {"text", c.text},
+                {"author", user_ref(*this, c.author)},
+                {"$type", "IssueComment"}};
 }
 
 void record_activity(TrackerData& data, TrackerIssue& issue, std::string_view category, std::string_view field,
@@ -1130,7 +1232,7 @@ void update_issue(TrackerData& data, TrackerIssue& issue, const Json& body) {
 
 const std::map<std::string, CommandWord, std::less<>>& command_words() {
     static const std::map<std::string, CommandWord, std::less<>> words = {
-        {"state", word_state}, {"priority", word_priority}, {"type", word_type},
+        {"state", word_state},  {"priority", word_priority}, {"type", word_type},
         {"for", word_assignee}, {"assignee", word_assignee}, {"tag", word_tag},
     };
     return words;
@@ -1163,7 +1265,8 @@ Json TrackerData::work_item_json(const TrackerWorkItem& w) const {
     if (!w.presentation.empty()) duration["presentation"] = w.presentation;
     duration["$type"] = "DurationValue";
     Json item = Json{{"id", w.id}, {"date", w.date}, {"duration", duration}};
-    if (const auto* u = user(w.author)) item["author"] = Json{{"login", u->login}, {"fullName", u->fullName}, {"$type", "User"}};
+    if (const auto* u = user(w.author))
+        item["author"] = Json{{"login", u->login}, {"fullName", u->fullName}, {"$type", "User"}};
     else if (!w.author.empty()) item["author"] = Json{{"login", nullptr}, {"fullName", nullptr}, {"$type", "User"}};
     else item["author"] = nullptr;
     item["text"] = w.text ? Json(*w.text) : Json(nullptr);
@@ -1174,7 +1277,10 @@ Json TrackerData::work_item_json(const TrackerWorkItem& w) const {
 namespace {
 
 Json state_bundle_value(std::string_view name, std::string_view description, bool resolved) {
-    return Json{{"name", name}, {"description", description}, {"isResolved", resolved}, {"$type", "StateBundleElement"}};
+    return Json{{"name", name},
+                {"description", description},
+                {"isResolved", resolved},
+                {"$type", "StateBundleElement"}};
 }
 
 // `type` is the project-level name the tracker gives the field's kind, such
@@ -1205,18 +1311,19 @@ void add_sample_work_and_projects(TrackerData& d) {
                                      state_bundle_value("Fixed", "", true), state_bundle_value("Done", "", true)});
     d.project_custom_fields["0-1"] = Json::array(
         {custom_field_entry("Priority", "EnumProjectCustomField",
-                            Json::array({Json{{"name", "Major"}, {"description", ""}, {"$type", "EnumBundleElement"}}})),
+                            Json::array(
+                                {Json{{"name", "Major"}, {"description", ""}, {"$type", "EnumBundleElement"}}})),
          custom_field_entry("State", "StateProjectCustomField", states)});
     d.project_custom_fields["0-2"] = Json::array({custom_field_entry("State", "StateProjectCustomField", states)});
     d.project_custom_fields["0-3"] = Json::array();
-    d.project_plugins["0-1"] = Json{
-        {"vcsIntegrationSettings",
-         Json{{"processors", Json::array({processor("ForgeProjectVcsChangesProcessor", true, "acme/demo",
-                                                    "https://vcs.example.com"),
-                                          processor("MirrorChangesProcessor", false, "acme/demo-old",
-                                                    "https://mirror.example.com")})},
-              {"$type", "VcsIntegrationSettings"}}},
-        {"$type", "ProjectPlugins"}};
+    d.project_plugins["0-1"] =
+        Json{{"vcsIntegrationSettings",
+              Json{{"processors",
+                    Json::array(
+                        {processor("ForgeProjectVcsChangesProcessor", true, "acme/demo", "https://vcs.example.com"),
+                         processor("MirrorChangesProcessor", false, "acme/demo-old", "https://mirror.example.com")})},
+                   {"$type", "VcsIntegrationSettings"}}},
+             {"$type", "ProjectPlugins"}};
 }
 
 // Work on every other issue: one item a day before the sample base instant,

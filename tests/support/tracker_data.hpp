@@ -145,8 +145,8 @@ struct TrackerWorkItem {
     std::string id;
     Millis date = 0;
     std::int64_t minutes = 0;
-    std::string presentation;  // empty: the tracker sends none
-    std::string author;        // login; empty: sent as null; unknown: sent without login and name
+    std::string presentation;         // empty: the tracker sends none
+    std::string author;               // login; empty: sent as null; unknown: sent without login and name
     std::optional<std::string> text;  // none: sent as null (an item logged without a comment)
 };
 
@@ -243,8 +243,8 @@ private:
 };
 
 // Field values in the tracker's shapes.
-Json enum_value(std::string_view name);   // {"name": ..., "$type": "EnumBundleElement"}
-Json state_value(std::string_view name);  // {"name": ..., "$type": "StateBundleElement"}
+Json enum_value(std::string_view name);    // {"name": ..., "$type": "EnumBundleElement"}
+Json state_value(std::string_view name);   // {"name": ..., "$type": "StateBundleElement"}
 Json user_value(const TrackerUser& user);  // {"login", "fullName", "name", "$type": "User"}
 // {"minutes": ..., "presentation": "1d 2h", "$type": "PeriodValue"}
 Json period_value(std::int64_t minutes);

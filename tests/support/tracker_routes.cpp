@@ -90,8 +90,8 @@ void install_issue_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> st
                    std::vector<const TrackerIssue*> found;
                    for (const auto& issue : data.issues())
                        if (matches_query(data, issue, query)) found.push_back(&issue);
-                   return paged_list(req, found, [&](const TrackerIssue& i) { return data.issue_json(i); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, found, [&](const TrackerIssue& i) { return data.issue_json(i); }, data.untopped_limit);
                }));
     tracker.on("GET", "/api/issues/{id}/sprints", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -102,8 +102,8 @@ void install_issue_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> st
                    std::vector<const TrackerSprint*> sprints;
                    for (const auto& sprint_id : issue->sprints)
                        if (const auto* s = data.sprint(sprint_id)) sprints.push_back(s);
-                   return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); }, data.untopped_limit);
                }));
 }
 
@@ -113,8 +113,8 @@ void install_board_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> st
                    const auto& data = store->data;
                    std::vector<const TrackerBoard*> boards;
                    for (const auto& b : data.boards) boards.push_back(&b);
-                   return paged_list(req, boards, [&](const TrackerBoard& b) { return data.board_json(b); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, boards, [&](const TrackerBoard& b) { return data.board_json(b); }, data.untopped_limit);
                }));
 }
 
@@ -144,8 +144,8 @@ void install_user_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> sto
                            lower(u.fullName).find(needle) != std::string::npos ||
                            lower(u.email).find(needle) != std::string::npos)
                            users.push_back(&u);
-                   return paged_list(req, users, [&](const TrackerUser& u) { return data.user_json(u); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, users, [&](const TrackerUser& u) { return data.user_json(u); }, data.untopped_limit);
                }));
     tracker.on("GET", "/api/users/{login}", guarded(options, [store](const Request& req) {
                    const std::string& login = req.params.at("login");
@@ -164,8 +164,9 @@ void install_project_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                    const auto& data = store->data;
                    std::vector<const TrackerProject*> projects;
                    for (const auto& p : data.projects) projects.push_back(&p);
-                   return paged_list(req, projects, [&](const TrackerProject& p) { return data.project_json(p); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, projects, [&](const TrackerProject& p) { return data.project_json(p); },
+                       data.untopped_limit);
                }));
 }
 
@@ -219,8 +220,8 @@ void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                    std::vector<const TrackerArticle*> found;
                    for (const auto& a : data.articles)
                        if (matches_article_query(data, a, query)) found.push_back(&a);
-                   return paged_list(req, found, [&](const TrackerArticle& a) { return data.article_json(a); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, found, [&](const TrackerArticle& a) { return data.article_json(a); }, data.untopped_limit);
                }));
     tracker.on("GET", "/api/articles/{id}", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -231,38 +232,38 @@ void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                    return Reply::json(
                        project_fields(data.article_json(*article), req.query_param("fields").value_or("")).dump());
                }));
-    tracker.on("POST", "/api/articles", guarded(options, [store](const Request& req) {
-                   const auto body = json_body(req);
-                   if (!body) return error_reply(400, "bad_request", "the body must be a JSON object");
-                   std::lock_guard lock(store->mutex);
-                   auto& data = store->data;
-                   const std::string project_id = id_member(*body, "project");
-                   const TrackerProject* project = nullptr;
-                   for (const auto& p : data.projects)
-                       if (p.id == project_id) project = &p;
-                   if (!project) return error_reply(400, "bad_request", "a known project is required");
-                   TrackerArticle article;
-                   article.summary = text_member(*body, "summary");
-                   article.content = text_member(*body, "content");
-                   if (const std::string parent = id_member(*body, "parentArticle"); !parent.empty()) {
-                       if (!is_database_id(parent))
-                           return error_reply(400, "bad_request", fmt::format("{} is not an entity id", parent));
-                       const auto* p = data.article(parent);
-                       if (!p) return not_found("Article", parent);
-                       article.parent = p->id;
-                   }
-                   std::size_t in_project = 0;
-                   for (const auto& a : data.articles) in_project += a.project == project->shortName ? 1 : 0;
-                   article.id = fmt::format("226-{}", data.articles.size() + 100);
-                   article.idReadable = fmt::format("{}-A-{}", project->shortName, in_project + 1);
-                   article.project = project->shortName;
-                   article.created = article.updated = next_article_instant(data);
-                   article.reporter = data.me;
-                   data.articles.push_back(article);
-                   return Reply::json(
-                       project_fields(data.article_json(data.articles.back()), req.query_param("fields").value_or(""))
-                           .dump());
-               }));
+    tracker.on(
+        "POST", "/api/articles", guarded(options, [store](const Request& req) {
+            const auto body = json_body(req);
+            if (!body) return error_reply(400, "bad_request", "the body must be a JSON object");
+            std::lock_guard lock(store->mutex);
+            auto& data = store->data;
+            const std::string project_id = id_member(*body, "project");
+            const TrackerProject* project = nullptr;
+            for (const auto& p : data.projects)
+                if (p.id == project_id) project = &p;
+            if (!project) return error_reply(400, "bad_request", "a known project is required");
+            TrackerArticle article;
+            article.summary = text_member(*body, "summary");
+            article.content = text_member(*body, "content");
+            if (const std::string parent = id_member(*body, "parentArticle"); !parent.empty()) {
+                if (!is_database_id(parent))
+                    return error_reply(400, "bad_request", fmt::format("{} is not an entity id", parent));
+                const auto* p = data.article(parent);
+                if (!p) return not_found("Article", parent);
+                article.parent = p->id;
+            }
+            std::size_t in_project = 0;
+            for (const auto& a : data.articles) in_project += a.project == project->shortName ? 1 : 0;
+            article.id = fmt::format("226-{}", data.articles.size() + 100);
+            article.idReadable = fmt::format("{}-A-{}", project->shortName, in_project + 1);
+            article.project = project->shortName;
+            article.created = article.updated = next_article_instant(data);
+            article.reporter = data.me;
+            data.articles.push_back(article);
+            return Reply::json(
+                project_fields(data.article_json(data.articles.back()), req.query_param("fields").value_or("")).dump());
+        }));
     tracker.on("POST", "/api/articles/{id}", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
                    const auto body = json_body(req);
@@ -282,8 +283,9 @@ void install_article_routes(FakeTracker& tracker, std::shared_ptr<TrackerStore> 
                    const std::string& id = req.params.at("id");
                    std::lock_guard lock(store->mutex);
                    auto& articles = store->data.articles;
-                   const auto it = std::find_if(articles.begin(), articles.end(),
-                                                [&](const TrackerArticle& a) { return a.id == id || a.idReadable == id; });
+                   const auto it = std::find_if(articles.begin(), articles.end(), [&](const TrackerArticle& a) {
+                       return a.id == id || a.idReadable == id;
+                   });
                    if (it == articles.end()) return not_found("Article", id);
                    articles.erase(it);
                    return Reply::json("");
@@ -323,7 +325,8 @@ std::optional<UploadedFile> read_multipart(const Request& req) {
         file.name += head[i];
     }
     const auto ct = head.find("Content-Type: ");
-    file.mime = ct == std::string::npos ? "application/octet-stream" : head.substr(ct + 14, head.find("\r\n", ct) - ct - 14);
+    file.mime = ct == std::string::npos ? "application/octet-stream"
+                                        : head.substr(ct + 14, head.find("\r\n", ct) - ct - 14);
     file.data = body.substr(head_end + 4, data_end - head_end - 4);
     return file;
 }
@@ -337,8 +340,9 @@ void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<Tracke
                    const auto& data = store->data;
                    std::vector<const TrackerLinkType*> types;
                    for (const auto& t : data.link_types) types.push_back(&t);
-                   return paged_list(req, types, [&](const TrackerLinkType& t) { return data.link_type_json(t); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, types, [&](const TrackerLinkType& t) { return data.link_type_json(t); },
+                       data.untopped_limit);
                }));
     tracker.on("GET", "/api/issues/{id}/attachments", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -349,8 +353,9 @@ void install_link_attachment_routes(FakeTracker& tracker, std::shared_ptr<Tracke
                    std::vector<const TrackerAttachment*> found;
                    for (const auto& a : data.attachments)
                        if (a.issue == issue->idReadable) found.push_back(&a);
-                   return paged_list(req, found, [&](const TrackerAttachment& a) { return data.attachment_json(a); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, found, [&](const TrackerAttachment& a) { return data.attachment_json(a); },
+                       data.untopped_limit);
                }));
     tracker.on("POST", "/api/issues/{id}/attachments", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -483,8 +488,9 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                    if (!issue) return not_found("Issue", id);
                    std::vector<const TrackerComment*> comments;
                    for (const auto& c : issue->comments) comments.push_back(&c);
-                   return paged_list(req, comments, [&](const TrackerComment& c) { return data.comment_json(c); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, comments, [&](const TrackerComment& c) { return data.comment_json(c); },
+                       data.untopped_limit);
                }));
     tracker.on("POST", "/api/issues/{id}/comments", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -530,8 +536,8 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                    }
                    // Oldest first, unless asked for the newest first.
                    if (req.query_param("reverse").value_or("") == "true") std::reverse(found.begin(), found.end());
-                   return paged_list(req, found, [](const Json& a) { return a; },
-                                     store->data.untopped_limit);
+                   return paged_list(
+                       req, found, [](const Json& a) { return a; }, store->data.untopped_limit);
                }));
     tracker.on("POST", "/api/commands", guarded(options, [store](const Request& req) {
                    const auto body = change_body(req);
@@ -542,8 +548,10 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                        for (const auto& ref : *it) {
                            const auto readable = ref.find("idReadable");
                            const auto internal = ref.find("id");
-                           if (readable != ref.end() && readable->is_string()) ids.push_back(readable->get<std::string>());
-                           else if (internal != ref.end() && internal->is_string()) ids.push_back(internal->get<std::string>());
+                           if (readable != ref.end() && readable->is_string())
+                               ids.push_back(readable->get<std::string>());
+                           else if (internal != ref.end() && internal->is_string())
+                               ids.push_back(internal->get<std::string>());
                        }
                    if (ids.empty()) return error_reply(400, "bad_request", "a command needs issues");
                    std::lock_guard lock(store->mutex);
@@ -560,15 +568,15 @@ void install_issue_change_routes(FakeTracker& tracker, std::shared_ptr<TrackerSt
                }));
     // The links that `issue link` made, as inspect reads them.
     tracker.on("GET", "/api/issues/{id}/links", guarded(options, [store](const Request& req) {
-                       const std::string& id = req.params.at("id");
-                       std::lock_guard lock(store->mutex);
-                       const auto* issue = store->data.issue(id);
-                       if (!issue) return not_found("Issue", id);
-                       const Json links = store->data.links_json(*issue);
-                       std::vector<const Json*> entries;
-                       for (const auto& entry : links) entries.push_back(&entry);
-                       return paged_list(req, entries, [](const Json& entry) { return entry; });
-                   }));
+                   const std::string& id = req.params.at("id");
+                   std::lock_guard lock(store->mutex);
+                   const auto* issue = store->data.issue(id);
+                   if (!issue) return not_found("Issue", id);
+                   const Json links = store->data.links_json(*issue);
+                   std::vector<const Json*> entries;
+                   for (const auto& entry : links) entries.push_back(&entry);
+                   return paged_list(req, entries, [](const Json& entry) { return entry; });
+               }));
 }
 
 // ---- work items, sprints and projects (work, sprint, project commands) ----------
@@ -647,8 +655,9 @@ void install_work_sprint_project_routes(FakeTracker& tracker, std::shared_ptr<Tr
                    std::vector<const TrackerWorkItem*> items;
                    if (auto it = data.work_items.find(issue->idReadable); it != data.work_items.end())
                        for (const auto& w : it->second) items.push_back(&w);
-                   return paged_list(req, items, [&](const TrackerWorkItem& w) { return data.work_item_json(w); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, items, [&](const TrackerWorkItem& w) { return data.work_item_json(w); },
+                       data.untopped_limit);
                }));
     // A new item is dated now and written by the token's user.
     tracker.on("POST", "/api/issues/{id}/timeTracking/workItems", guarded(options, [store](const Request& req) {
@@ -667,12 +676,14 @@ void install_work_sprint_project_routes(FakeTracker& tracker, std::shared_ptr<Tr
                    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::system_clock::now().time_since_epoch())
                                         .count();
-                   TrackerWorkItem item{fmt::format("8-{}", data.next_number++), now, *minutes,
-                                        period_presentation(*minutes), data.me, (*body)["text"].get<std::string>()};
+                   TrackerWorkItem item{
+                       fmt::format("8-{}", data.next_number++), now,     *minutes,
+                       period_presentation(*minutes),           data.me, (*body)["text"].get<std::string>()};
                    data.work_items[issue->idReadable].push_back(item);
                    return projected(req, data.work_item_json(item));
                }));
-    tracker.on("DELETE", "/api/issues/{id}/timeTracking/workItems/{item}", guarded(options, [store](const Request& req) {
+    tracker.on("DELETE", "/api/issues/{id}/timeTracking/workItems/{item}",
+               guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
                    const std::string& item_id = req.params.at("item");
                    std::lock_guard lock(store->mutex);
@@ -694,8 +705,8 @@ void install_work_sprint_project_routes(FakeTracker& tracker, std::shared_ptr<Tr
                    if (!board) return not_found("Agile", id);
                    std::vector<const TrackerSprint*> sprints;
                    for (const auto& s : board->sprints) sprints.push_back(&s);
-                   return paged_list(req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); },
-                                     data.untopped_limit);
+                   return paged_list(
+                       req, sprints, [&](const TrackerSprint& s) { return data.sprint_json(s); }, data.untopped_limit);
                }));
     tracker.on("POST", "/api/agiles/{id}/sprints", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");
@@ -740,7 +751,8 @@ void install_work_sprint_project_routes(FakeTracker& tracker, std::shared_ptr<Tr
                        return projected(req, it == data.project_custom_fields.end() ? Json::array() : it->second);
                    std::vector<const Json*> entries;
                    for (const auto& entry : it->second) entries.push_back(&entry);
-                   return paged_list(req, entries, [](const Json& e) { return e; }, data.untopped_limit);
+                   return paged_list(
+                       req, entries, [](const Json& e) { return e; }, data.untopped_limit);
                }));
     tracker.on("GET", "/api/admin/projects/{id}", guarded(options, [store](const Request& req) {
                    const std::string& id = req.params.at("id");

@@ -117,7 +117,8 @@ TEST_F(Articles, ListArticlesFormsQueryAndCount) {
 // readable one is looked up first.
 TEST_F(Articles, CreateArticleResolvesProjectAndParentThenPostsBody) {
     tracker.on("GET", "/api/admin/projects", [](const Request&) {
-        return Reply::json(R"([{"id":"0-0","shortName":"kb"},{"id":"0-1","shortName":"KB"},{"id":"0-2","shortName":"KB"}])");
+        return Reply::json(
+            R"([{"id":"0-0","shortName":"kb"},{"id":"0-1","shortName":"KB"},{"id":"0-2","shortName":"KB"}])");
     });
     tracker.on("GET", "/api/articles/{id}", [](const Request&) { return Reply::json(R"({"id":"226-0"})"); });
     tracker.on("POST", "/api/articles", [](const Request&) { return Reply::json(kArticle); });
@@ -130,12 +131,21 @@ TEST_F(Articles, CreateArticleResolvesProjectAndParentThenPostsBody) {
     const std::vector<Case> cases = {
         {"Guide", "Body", std::nullopt, {}, R"({"project":{"id":"0-1"},"summary":"Guide","content":"Body"})"},
         {"  Guide  ", "", "", {}, R"({"project":{"id":"0-1"},"summary":"  Guide  ","content":""})"},
-        {"Guide", "x\ny", "KB-A-0", {"GET /api/articles/KB-A-0?fields=id"},
+        {"Guide",
+         "x\ny",
+         "KB-A-0",
+         {"GET /api/articles/KB-A-0?fields=id"},
          R"({"project":{"id":"0-1"},"summary":"Guide","content":"x\ny","parentArticle":{"id":"226-0"}})"},
-        {"Guide", "", "KB A/0", {"GET /api/articles/KB%20A%2F0?fields=id"},
+        {"Guide",
+         "",
+         "KB A/0",
+         {"GET /api/articles/KB%20A%2F0?fields=id"},
          R"({"project":{"id":"0-1"},"summary":"Guide","content":"","parentArticle":{"id":"226-0"}})"},
         // A database id goes as it is.
-        {"Guide", "", "226-17", {},
+        {"Guide",
+         "",
+         "226-17",
+         {},
          R"({"project":{"id":"0-1"},"summary":"Guide","content":"","parentArticle":{"id":"226-17"}})"},
     };
     for (const auto& c : cases) {
@@ -154,7 +164,8 @@ TEST_F(Articles, CreateArticleResolvesProjectAndParentThenPostsBody) {
 }
 
 TEST_F(Articles, CreateArticleErrors) {
-    tracker.on("GET", "/api/admin/projects", [](const Request&) { return Reply::json(R"([{"id":"0-1","shortName":"KB"}])"); });
+    tracker.on("GET", "/api/admin/projects",
+               [](const Request&) { return Reply::json(R"([{"id":"0-1","shortName":"KB"}])"); });
     tracker.on("GET", "/api/articles/{id}", [](const Request& req) {
         return req.params.at("id") == "KB-A-0" ? Reply::json(R"({"id":"226-0"})") : Reply::text(404, "no such article");
     });
@@ -180,9 +191,8 @@ TEST_F(Articles, CreateArticleErrors) {
     };
     for (const auto& c : cases) {
         tracker.clear_requests();
-        const auto e = api_error_of([&] {
-            api::create_article(client, api::prepare_article(client, c.project, c.summary, "", c.parent));
-        });
+        const auto e = api_error_of(
+            [&] { api::create_article(client, api::prepare_article(client, c.project, c.summary, "", c.parent)); });
         EXPECT_EQ(e.message(), c.message);
         EXPECT_EQ(tracker.request_count(), c.requests) << c.message;
     }

@@ -11,9 +11,6 @@
 #include "util/log.hpp"
 #include "tracker/api/attachments_work.hpp"
 
-using vorn::tracker::ApiError;
-using vorn::tracker::Client;
-using vorn::tracker::models::Attachment;
 using vorn::testing::api_error_of;
 using vorn::testing::FakeTracker;
 using vorn::testing::Reply;
@@ -21,6 +18,9 @@ using vorn::testing::sent_with_bodies;
 using vorn::testing::TempDir;
 using vorn::testing::TrackerTest;
 using vorn::testing::write_text;
+using vorn::tracker::ApiError;
+using vorn::tracker::Client;
+using vorn::tracker::models::Attachment;
 using Strings = std::vector<std::string>;
 namespace stdfs = std::filesystem;
 
@@ -40,12 +40,14 @@ struct AttachmentsWork : TrackerTest {
         tracker.on("POST", "/api/issues/{id}/attachments", [](const auto&) { return Reply::json(kAttachmentJson); });
         tracker.on("GET", "/api/files/{id}", [](const auto&) { return Reply::text(200, std::string("by\0tes", 6)); });
         tracker.on("DELETE", "/api/issues/{id}/attachments/{a}", [](const auto&) { return Reply::text(200, "ok"); });
-        tracker.on("POST", "/api/issues/{id}/timeTracking/workItems", [](const auto&) { return Reply::text(200, "fine"); });
+        tracker.on("POST", "/api/issues/{id}/timeTracking/workItems",
+                   [](const auto&) { return Reply::text(200, "fine"); });
         tracker.on("GET", "/api/issues/{id}/timeTracking/workItems", [](const auto&) {
             return Reply::json(R"([{"id":"9-1","date":100,"duration":{"minutes":90,"presentation":"1h 30m"},)"
                                R"("author":{"login":"jane"},"text":"Fix"}])");
         });
-        tracker.on("DELETE", "/api/issues/{id}/timeTracking/workItems/{w}", [](const auto&) { return Reply::text(200, ""); });
+        tracker.on("DELETE", "/api/issues/{id}/timeTracking/workItems/{w}",
+                   [](const auto&) { return Reply::text(200, ""); });
         tracker.on("GET", "/api/issueLinkTypes", [](const auto&) {
             return Reply::json(R"([{"name":"Depend","localizedName":null,"sourceToTarget":"depends on",)"
                                R"("targetToSource":"is required for","directed":true}])");
@@ -86,9 +88,13 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"list attachments, id encoded", [](const vorn::tracker::Client& c) { EXPECT_EQ(vorn::tracker::api::list_attachments(c, "A B/1").at(0).url, "/api/files/8-1?sign=x"); },
+        {"list attachments, id encoded",
+         [](const vorn::tracker::Client& c) {
+             EXPECT_EQ(vorn::tracker::api::list_attachments(c, "A B/1").at(0).url, "/api/files/8-1?sign=x");
+         },
          "GET /api/issues/A%20B%2F1" + attachments + "&$top=100&$skip=0"},
-        {"delete attachment", [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_attachment(c, "ABC-1", "8 1"); },
+        {"delete attachment",
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_attachment(c, "ABC-1", "8 1"); },
          "DELETE /api/issues/ABC-1/attachments/8%201"},
         {"download: the tracker's url after the base url, unchanged",
          [](const vorn::tracker::Client& c) {
@@ -99,9 +105,12 @@ TEST_F(AttachmentsWork, EachOperationSendsItsExactRequest) {
          [](const vorn::tracker::Client& c) { vorn::tracker::api::add_work_item(c, "ABC-1", 90, " "); },
          R"(POST /api/issues/ABC-1/timeTracking/workItems?fields=date,duration(minutes),author(login),text {"duration":{"presentation":"90m"},"text":" "})"},
         {"list work items",
-         [](const vorn::tracker::Client& c) { EXPECT_EQ(vorn::tracker::api::list_work_items(c, "ABC-1").at(0).duration.presentation, "1h 30m"); },
+         [](const vorn::tracker::Client& c) {
+             EXPECT_EQ(vorn::tracker::api::list_work_items(c, "ABC-1").at(0).duration.presentation, "1h 30m");
+         },
          "GET /api/issues/ABC-1/timeTracking/workItems?fields=id,date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0"},
-        {"delete work item", [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_work_item(c, "ABC-1", "9/1"); },
+        {"delete work item",
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::delete_work_item(c, "ABC-1", "9/1"); },
          "DELETE /api/issues/ABC-1/timeTracking/workItems/9%2F1"},
         {"link types",
          [](const vorn::tracker::Client& c) {
@@ -149,13 +158,17 @@ TEST_F(AttachmentsWork, FailuresAndWhatTheySend) {
         std::size_t requests;
     };
     const std::vector<Case> cases = {
-        {"minutes come first", [](const vorn::tracker::Client& c) { vorn::tracker::api::add_work_item(c, "ABC-1", 0, ""); },
+        {"minutes come first",
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::add_work_item(c, "ABC-1", 0, ""); },
          "minutes must be positive", 0},
-        {"empty description", [](const vorn::tracker::Client& c) { vorn::tracker::api::add_work_item(c, "ABC-1", 5, ""); },
+        {"empty description",
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::add_work_item(c, "ABC-1", 5, ""); },
          "description is required", 0},
-        {"upload of a missing file", [&](const vorn::tracker::Client& c) { vorn::tracker::api::upload_attachment(c, "ABC-1", missing); },
+        {"upload of a missing file",
+         [&](const vorn::tracker::Client& c) { vorn::tracker::api::upload_attachment(c, "ABC-1", missing); },
          "read " + missing.string() + ": No such file or directory (os error 2)", 0},
-        {"upload of a folder", [&](const vorn::tracker::Client& c) { vorn::tracker::api::upload_attachment(c, "ABC-1", folder); },
+        {"upload of a folder",
+         [&](const vorn::tracker::Client& c) { vorn::tracker::api::upload_attachment(c, "ABC-1", folder); },
          "read " + folder.string() + ": Is a directory (os error 21)", 0},
         {"upload of a file whose name is not UTF-8",
          [&](const vorn::tracker::Client& c) { vorn::tracker::api::upload_attachment(c, "ABC-1", bad_name); },
@@ -169,9 +182,9 @@ TEST_F(AttachmentsWork, FailuresAndWhatTheySend) {
          0},
         {"download from a relative url",
          [](const vorn::tracker::Client& c) { download_whole(c, attachment_at("@elsewhere.example/f")); },
-         "attachment 'a.txt' (id 8-1) has a download url that is not a path on the tracker: '@elsewhere.example/f'",
-         0},
-        {"refused list", [](const vorn::tracker::Client& c) { vorn::tracker::api::list_attachments(c, "ABC-1"); }, "HTTP 404 from", 1},
+         "attachment 'a.txt' (id 8-1) has a download url that is not a path on the tracker: '@elsewhere.example/f'", 0},
+        {"refused list", [](const vorn::tracker::Client& c) { vorn::tracker::api::list_attachments(c, "ABC-1"); },
+         "HTTP 404 from", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,9 +204,10 @@ TEST_F(AttachmentsWork, CheckWorkListsIssuesWithoutWorkInTheWindowAndSkipsThoseI
     FakeTracker t;
     vorn::tracker::Client c{t.url(), "token"};
     t.on("GET", "/api/issues", [](const auto&) {
-        return Reply::json(R"([{"idReadable":"A-1","summary":"at start","updated":5},{"idReadable":"A-2","summary":"at end"},)"
-                           R"({"idReadable":"A-3","summary":"unreadable"},{"idReadable":"A-4","summary":"none"},)"
-                           R"({"idReadable":"A 5","summary":"inside"}])");
+        return Reply::json(
+            R"([{"idReadable":"A-1","summary":"at start","updated":5},{"idReadable":"A-2","summary":"at end"},)"
+            R"({"idReadable":"A-3","summary":"unreadable"},{"idReadable":"A-4","summary":"none"},)"
+            R"({"idReadable":"A 5","summary":"inside"}])");
     });
     t.on("GET", "/api/issues/{id}/timeTracking/workItems", [](const auto& r) {
         const std::string& id = r.params.at("id");
@@ -219,8 +233,9 @@ TEST_F(AttachmentsWork, CheckWorkListsIssuesWithoutWorkInTheWindowAndSkipsThoseI
     EXPECT_EQ(check.missing, (Strings{"A-2: at end", "A-4: none"}));
     EXPECT_EQ(check.unchecked, 1u);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "vorn::vorn::api could not fetch work items for issue; skipping issue=A-3 error=HTTP 403 from " +
-                               t.url() + "/api/issues/A-3/timeTracking/workItems?fields=id,date&$top=100&$skip=0: hidden");
+    EXPECT_EQ(warnings[0],
+              "vorn::vorn::api could not fetch work items for issue; skipping issue=A-3 error=HTTP 403 from " +
+                  t.url() + "/api/issues/A-3/timeTracking/workItems?fields=id,date&$top=100&$skip=0: hidden");
     const auto requests = t.requests();
     ASSERT_EQ(requests.size(), 6u);
     EXPECT_EQ(requests[0].target, "/api/issues?fields=idReadable,summary,updated&query=for:me&$top=100&$skip=0");

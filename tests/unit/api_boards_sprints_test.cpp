@@ -12,14 +12,14 @@
 #include "support/api_test_support.hpp"
 #include "tracker/api/boards_sprints.hpp"
 
-using vorn::tracker::ApiError;
-using vorn::tracker::models::Millis;
-using vorn::tracker::models::Sprint;
 using vorn::testing::api_error_of;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::sent;
 using vorn::testing::TrackerTest;
+using vorn::tracker::ApiError;
+using vorn::tracker::models::Millis;
+using vorn::tracker::models::Sprint;
 namespace api = vorn::tracker::api;
 
 namespace {
@@ -67,7 +67,8 @@ TEST(SprintBody, MembersInOrderOnlyWhenGiven) {
     };
     const std::vector<Case> cases = {
         {std::nullopt, std::nullopt, std::nullopt, "{}"},
-        {"Sprint 1", 1700000000000, 1701000000000, R"({"name":"Sprint 1","start":1700000000000,"finish":1701000000000})"},
+        {"Sprint 1", 1700000000000, 1701000000000,
+         R"({"name":"Sprint 1","start":1700000000000,"finish":1701000000000})"},
         {std::nullopt, std::nullopt, 5, R"({"finish":5})"},
         {"", -86400000, std::nullopt, R"({"name":"","start":-86400000})"},
         {" {x} ", std::nullopt, std::nullopt, R"({"name":" {x} "})"},
@@ -83,8 +84,8 @@ TEST(FindSprintByName, FirstByteForByteMatch) {
         std::optional<std::string> id;
     };
     const std::vector<Case> cases = {
-        {"Sprint", "1"}, {"sprint", "2"}, {"Sprint ", std::nullopt}, {"SPRINT", std::nullopt},
-        {"caf\xC3\xA9", "4"}, {"", std::nullopt},
+        {"Sprint", "1"},          {"sprint", "2"},      {"Sprint ", std::nullopt},
+        {"SPRINT", std::nullopt}, {"caf\xC3\xA9", "4"}, {"", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto found = api::find_sprint_by_name(sprints, c.name);
@@ -109,7 +110,7 @@ TEST_F(BoardsSprints, ResolveBoardTakesFirstExactName) {
         std::optional<std::string> id;
     };
     const std::vector<Case> cases = {
-        {"Team", "108-1"}, {"team", "108-2"}, {"Ops Board", "108-3"},
+        {"Team", "108-1"},       {"team", "108-2"},           {"Ops Board", "108-3"},
         {"Team ", std::nullopt}, {"ops board", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -123,7 +124,9 @@ TEST_F(BoardsSprints, ResolveBoardTakesFirstExactName) {
             EXPECT_TRUE(std::holds_alternative<vorn::tracker::ApiError::BoardNotFound>(e.detail())) << e.debug();
             EXPECT_EQ(e.message(), fmt::format("board '{}' not found", c.name));
         }
-        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET /api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0"}) << c.name;
+        EXPECT_EQ(sent(tracker),
+                  std::vector<std::string>{"GET /api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0"})
+            << c.name;
     }
 }
 
@@ -145,7 +148,8 @@ TEST_F(BoardsSprints, FetchAllSprintsPagesUntilAShortPage) {
     for (const auto& c : cases) {
         tracker.clear_requests();
         std::vector<Reply> replies;
-        for (std::size_t i = 0; i < c.pages.size(); ++i) replies.push_back(Reply::json(sprint_page(int(i) * 100, c.pages[i])));
+        for (std::size_t i = 0; i < c.pages.size(); ++i)
+            replies.push_back(Reply::json(sprint_page(int(i) * 100, c.pages[i])));
         tracker.script("GET", kSprintPath, replies);
 
         const auto sprints = api::fetch_all_sprints(client, "108-3");
@@ -194,7 +198,9 @@ TEST_F(BoardsSprints, ListBoardSprintsReadsTheNamedBoardAndFlagsItsCurrentSprint
     EXPECT_EQ(board.current_id, "109-1");
     EXPECT_FALSE(board.sprints[0].isCurrent);
     EXPECT_TRUE(board.sprints[1].isCurrent);
-    EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET /api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0", page_target("108-3", 0)}));
+    EXPECT_EQ(sent(tracker),
+              (std::vector<std::string>{"GET /api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0",
+                                        page_target("108-3", 0)}));
 
     tracker.clear_requests();
     const auto e = api_error_of([&] { api::list_board_sprints(client, "Nope"); });
@@ -283,9 +289,10 @@ TEST_F(BoardsSprints, UpdateSprintPostsGivenMembersToFirstNamedSprint) {
         const auto updated = api::update_sprint(client, "Ops Board", c.sprint, c.name, c.start, c.finish);
         EXPECT_EQ(updated.name, "S9");
         EXPECT_EQ(sent(tracker),
-                  (std::vector<std::string>{
-                      "GET /api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0", page_target("108-3", 0), page_target("108-3", 100),
-                      "POST /api/agiles/108-3/sprints/" + c.target_id + "?fields=id,name,isCurrent,start,finish,archived"}));
+                  (std::vector<std::string>{"GET /api/agiles?fields=id,name,currentSprint(id)&$top=100&$skip=0",
+                                            page_target("108-3", 0), page_target("108-3", 100),
+                                            "POST /api/agiles/108-3/sprints/" + c.target_id +
+                                                "?fields=id,name,isCurrent,start,finish,archived"}));
         EXPECT_EQ(tracker.requests().back().body, c.body);
     }
 }
@@ -317,6 +324,7 @@ TEST_F(BoardsSprints, UpdateSprintErrors) {
         EXPECT_EQ(tracker.request_count(), c.requests) << c.message;
     }
     tracker.clear_requests();
-    const auto e = api_error_of([&] { api::update_sprint(client, "Ops Board", "s0", "X", std::nullopt, std::nullopt); });
+    const auto e = api_error_of(
+        [&] { api::update_sprint(client, "Ops Board", "s0", "X", std::nullopt, std::nullopt); });
     EXPECT_TRUE(std::holds_alternative<vorn::tracker::ApiError::SprintNotFound>(e.detail())) << e.debug();
 }

@@ -9,13 +9,13 @@
 #include "support/api_test_support.hpp"
 #include "tracker/api/custom_fields.hpp"
 
-using vorn::tracker::ApiError;
-using vorn::tracker::Client;
 using vorn::testing::api_error_of;
 using vorn::testing::kGetProjects;
 using vorn::testing::Reply;
 using vorn::testing::sent_with_bodies;
 using vorn::testing::TrackerTest;
+using vorn::tracker::ApiError;
+using vorn::tracker::Client;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -55,10 +55,11 @@ struct CustomFields : TrackerTest {
 
 TEST(CustomFieldsPure, ProjectShortNameIsTheTextBeforeTheLastDash) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"ABC-12", "ABC"}, {"A-B-3", "A-B"}, {"ABC-", "ABC"}, {"ABC", std::nullopt}, {"-12", std::nullopt},
-        {"", std::nullopt}, {"X--1", "X-"},
+        {"ABC-12", "ABC"},     {"A-B-3", "A-B"},   {"ABC-", "ABC"}, {"ABC", std::nullopt},
+        {"-12", std::nullopt}, {"", std::nullopt}, {"X--1", "X-"},
     };
-    for (const auto& [id, expected] : cases) EXPECT_EQ(vorn::tracker::api::project_short_from_issue_id(id), expected) << id;
+    for (const auto& [id, expected] : cases)
+        EXPECT_EQ(vorn::tracker::api::project_short_from_issue_id(id), expected) << id;
 }
 
 TEST_F(CustomFields, TypeRetryRule) {
@@ -81,31 +82,61 @@ TEST_F(CustomFields, TypeRetryRule) {
         {"transport failure returned at once", "ABC-12", {Reply::drop()}, "", {}, "transport error to"},
         {"400 and no dash: no lookup", "ABC", {Reply::text(400, "first")}, "", {}, "HTTP 400 from"},
         {"400 and a leading dash only: no lookup", "-12", {Reply::text(400, "first")}, "", {}, "HTTP 400 from"},
-        {"400, declared type maps to the type sent: no second POST", "ABC-12", {Reply::text(400, "first")},
-         R"([{"$type":"StateProjectCustomField","field":{"name":"State"}}])", {kGetProjects, discovery},
+        {"400, declared type maps to the type sent: no second POST",
+         "ABC-12",
+         {Reply::text(400, "first")},
+         R"([{"$type":"StateProjectCustomField","field":{"name":"State"}}])",
+         {kGetProjects, discovery},
          "HTTP 400 from"},
-        {"400, another declared type: one more POST with it succeeds", "ABC-12", {Reply::text(400, "first")},
+        {"400, another declared type: one more POST with it succeeds",
+         "ABC-12",
+         {Reply::text(400, "first")},
          R"([{"$type":"EnumProjectCustomField","field":{"name":"Priority"}},)"
          R"({"$type":"OwnedStateProjectCustomField","field":{"name":"State"}}])",
-         {kGetProjects, discovery, post("ABC-12", "OwnedStateIssueCustomField")}, ""},
-        {"second POST refused too: its error, never a third", "ABC-12",
+         {kGetProjects, discovery, post("ABC-12", "OwnedStateIssueCustomField")},
+         ""},
+        {"second POST refused too: its error, never a third",
+         "ABC-12",
          {Reply::text(400, "first"), Reply::text(400, "second")},
          R"([{"$type":"OwnedStateProjectCustomField","field":{"name":"State"}}])",
-         {kGetProjects, discovery, post("ABC-12", "OwnedStateIssueCustomField")}, "HTTP 400 from"},
-        {"first match decides even when its type is unusable", "ABC-12", {Reply::text(400, "first")},
+         {kGetProjects, discovery, post("ABC-12", "OwnedStateIssueCustomField")},
+         "HTTP 400 from"},
+        {"first match decides even when its type is unusable",
+         "ABC-12",
+         {Reply::text(400, "first")},
          R"([{"$type":"StateBundle","field":{"name":"State"}},{"$type":"XProjectCustomField","field":{"name":"State"}}])",
-         {kGetProjects, discovery}, "HTTP 400 from"},
-        {"names differing in case do not match", "ABC-12", {Reply::text(400, "first")},
-         R"([{"$type":"XProjectCustomField","field":{"name":"state"}}])", {kGetProjects, discovery}, "HTTP 400 from"},
-        {"odd entries are passed over", "ABC-12", {Reply::text(400, "first")},
+         {kGetProjects, discovery},
+         "HTTP 400 from"},
+        {"names differing in case do not match",
+         "ABC-12",
+         {Reply::text(400, "first")},
+         R"([{"$type":"XProjectCustomField","field":{"name":"state"}}])",
+         {kGetProjects, discovery},
+         "HTTP 400 from"},
+        {"odd entries are passed over",
+         "ABC-12",
+         {Reply::text(400, "first")},
          R"([7,{"field":null},{"field":{"name":"State"},"$type":"ProjectCustomField"}])",
-         {kGetProjects, discovery, post("ABC-12", "IssueCustomField")}, ""},
-        {"field list that is no array: first error", "ABC-12", {Reply::text(400, "first")}, R"({"a":1})",
-         {kGetProjects, discovery}, "HTTP 400 from"},
-        {"project not visible: first error, not the lookup's", "ZZ-1", {Reply::text(400, "first")}, "",
-         {kGetProjects}, "HTTP 400 from"},
-        {"two dashes: the project is the text before the second", "A-B-3", {Reply::text(400, "first")}, "",
-         {kGetProjects, "GET /api/admin/projects/0-2/customFields?fields=$type,field(name)&$top=100&$skip=0"}, "HTTP 400 from"},
+         {kGetProjects, discovery, post("ABC-12", "IssueCustomField")},
+         ""},
+        {"field list that is no array: first error",
+         "ABC-12",
+         {Reply::text(400, "first")},
+         R"({"a":1})",
+         {kGetProjects, discovery},
+         "HTTP 400 from"},
+        {"project not visible: first error, not the lookup's",
+         "ZZ-1",
+         {Reply::text(400, "first")},
+         "",
+         {kGetProjects},
+         "HTTP 400 from"},
+        {"two dashes: the project is the text before the second",
+         "A-B-3",
+         {Reply::text(400, "first")},
+         "",
+         {kGetProjects, "GET /api/admin/projects/0-2/customFields?fields=$type,field(name)&$top=100&$skip=0"},
+         "HTTP 400 from"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +149,8 @@ TEST_F(CustomFields, TypeRetryRule) {
         if (c.error.empty()) {
             EXPECT_NO_THROW(vorn::tracker::api::update_state(client, c.issue_id, "Done"));
         } else {
-            const vorn::tracker::ApiError e = api_error_of([&] { vorn::tracker::api::update_state(client, c.issue_id, "Done"); });
+            const vorn::tracker::ApiError e = api_error_of(
+                [&] { vorn::tracker::api::update_state(client, c.issue_id, "Done"); });
             EXPECT_EQ(e.message().substr(0, c.error.size()), c.error);
             // The error of the last POST sent.
             if (e.client_error() && e.client_error()->is_status()) {
@@ -137,18 +169,23 @@ TEST_F(CustomFields, EachSetterSendsItsFieldTypeAndValue) {
         std::string expected;
     };
     const std::string enum_path = "POST /api/issues/A%20B-1?fields=idReadable,customFields(name,value(name)) ";
-    const std::string estimate_path = "POST /api/issues/ABC-1?fields=idReadable,customFields(name,value(presentation)) ";
+    const std::string estimate_path =
+        "POST /api/issues/ABC-1?fields=idReadable,customFields(name,value(presentation)) ";
     const std::vector<Case> cases = {
         {"state", [](const vorn::tracker::Client& c) { vorn::tracker::api::update_state(c, "ABC-12", "In Progress"); },
          "POST " + kStatePath +
              R"( {"customFields":[{"name":"State","$type":"StateIssueCustomField","value":{"name":"In Progress"}}]})"},
         {"enum field: name and value unchanged, id encoded",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::update_enum_field(c, "A B-1", "Fix version ", " 2.0"); },
-         enum_path + R"({"customFields":[{"name":"Fix version ","$type":"SingleEnumIssueCustomField","value":{"name":" 2.0"}}]})"},
+         [](const vorn::tracker::Client& c) {
+             vorn::tracker::api::update_enum_field(c, "A B-1", "Fix version ", " 2.0");
+         },
+         enum_path +
+             R"({"customFields":[{"name":"Fix version ","$type":"SingleEnumIssueCustomField","value":{"name":" 2.0"}}]})"},
         {"estimation 90", [](const vorn::tracker::Client& c) { vorn::tracker::api::update_estimation(c, "ABC-1", 90); },
          estimate_path + R"({"customFields":[{"name":"Estimation","$type":"PeriodIssueCustomField",)"
                          R"("value":{"presentation":"90m","$type":"PeriodValue"}}]})"},
-        {"estimation 0 is sent", [](const vorn::tracker::Client& c) { vorn::tracker::api::update_estimation(c, "ABC-1", 0); },
+        {"estimation 0 is sent",
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::update_estimation(c, "ABC-1", 0); },
          estimate_path + R"({"customFields":[{"name":"Estimation","$type":"PeriodIssueCustomField",)"
                          R"("value":{"presentation":"0m","$type":"PeriodValue"}}]})"},
     };
@@ -164,13 +201,14 @@ TEST_F(CustomFields, RetryKeepsTheFieldNameExactAndChangesOnlyTheType) {
     // The trailing blank is part of the name, both in the body and in the lookup.
     tracker.script("POST", "/api/issues/{id}", {Reply::text(400, "first")});
     set_fields(R"([{"$type":"UserProjectCustomField","field":{"name":"Fix version"}},)"
-                 R"({"$type":"VersionProjectCustomField","field":{"name":"Fix version "}}])");
+               R"({"$type":"VersionProjectCustomField","field":{"name":"Fix version "}}])");
     vorn::tracker::api::update_enum_field(client, "ABC-4", "Fix version ", "2.0");
     const auto requests = tracker.requests();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[3].target, requests[0].target);
-    EXPECT_EQ(requests[3].body,
-              R"({"customFields":[{"name":"Fix version ","$type":"SingleVersionIssueCustomField","value":{"name":"2.0"}}]})");
+    EXPECT_EQ(
+        requests[3].body,
+        R"({"customFields":[{"name":"Fix version ","$type":"SingleVersionIssueCustomField","value":{"name":"2.0"}}]})");
 }
 
 // The tracker's project-level names: some kinds gain "Single" on the issue,
@@ -198,7 +236,8 @@ TEST_F(CustomFields, DeclaredTypesBecomeTheIssueTypesTheTrackerKnows) {
     tracker.clear_requests();
     set_fields(R"([{"$type":"EnumProjectCustomField","field":{"name":"Priority"}}])");
     tracker.script("POST", "/api/issues/{id}", {Reply::text(400, "Unknown value Urgent")});
-    const ApiError e = api_error_of([&] { vorn::tracker::api::update_enum_field(client, "ABC-1", "Priority", "Urgent"); });
+    const ApiError e = api_error_of(
+        [&] { vorn::tracker::api::update_enum_field(client, "ABC-1", "Priority", "Urgent"); });
     EXPECT_NE(e.message().find("Unknown value Urgent"), std::string::npos) << e.message();
     std::size_t posts = 0;
     for (const auto& r : tracker.requests()) posts += r.method == "POST";

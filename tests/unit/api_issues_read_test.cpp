@@ -19,15 +19,15 @@
 #include "tracker/api_error.hpp"
 #include "tracker/json_codec.hpp"
 
-using vorn::tracker::ApiError;
-using vorn::tracker::Client;
-using vorn::tracker::ClientError;
 using vorn::testing::api_error_of;
 using vorn::testing::FakeTracker;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::sent;
 using vorn::testing::TrackerTest;
+using vorn::tracker::ApiError;
+using vorn::tracker::Client;
+using vorn::tracker::ClientError;
 using Json = nlohmann::ordered_json;
 namespace api = vorn::tracker::api;
 namespace models = vorn::tracker::models;
@@ -74,7 +74,8 @@ struct ReadLogCapture {
 };
 
 std::string status_text(const std::string& url, int status, const std::string& body) {
-    return vorn::tracker::ClientError(vorn::tracker::ClientError::Status{static_cast<std::uint16_t>(status), url, body}).message();
+    return vorn::tracker::ClientError(vorn::tracker::ClientError::Status{static_cast<std::uint16_t>(status), url, body})
+        .message();
 }
 
 // Each issue's sprint request answers one sprint "s-<id>".
@@ -125,12 +126,16 @@ TEST_F(IssuesRead, SearchSendsItsPathThenOneSprintRequestPerIssue) {
     };
     const std::string unresolved = "#Unresolved for:me";
     const std::vector<Case> cases = {
-        {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, unresolved, std::nullopt, std::nullopt); },
+        {[&](const vorn::tracker::Client& c) {
+             return api::fetch_issues_page(c, unresolved, std::nullopt, std::nullopt);
+         },
          kSearch + "%23Unresolved%20for%3Ame"},
         {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, unresolved, 0, 0); },
          kSearch + "%23Unresolved%20for%3Ame&$top=0&$skip=0"},
-        {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, "x", 25, std::nullopt); }, kSearch + "x&$top=25"},
-        {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, "x", std::nullopt, 50); }, kSearch + "x&$skip=50"},
+        {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, "x", 25, std::nullopt); },
+         kSearch + "x&$top=25"},
+        {[&](const vorn::tracker::Client& c) { return api::fetch_issues_page(c, "x", std::nullopt, 50); },
+         kSearch + "x&$skip=50"},
         {[&](const vorn::tracker::Client& c) { return api::fetch_issues(c, ""); }, kSearch + "&$top=100&$skip=0"},
         {[&](const vorn::tracker::Client& c) { return api::fetch_issues(c, "Board A: {S+1} caf\xC3\xA9 ~_"); },
          kSearch + "Board%20A%3A%20%7BS%2B1%7D%20caf%C3%A9%20~_&$top=100&$skip=0"},
@@ -139,10 +144,10 @@ TEST_F(IssuesRead, SearchSendsItsPathThenOneSprintRequestPerIssue) {
         tracker.clear_requests();
         const auto issues = c.run(client);
         EXPECT_EQ(sent(tracker), (std::vector<std::string>{
-                                 "GET " + c.search,
-                                 "GET /api/issues/ABC-12/sprints?fields=id,name&$top=100&$skip=0",
-                                 "GET /api/issues/X%20Y%2F1/sprints?fields=id,name&$top=100&$skip=0",
-                             }));
+                                     "GET " + c.search,
+                                     "GET /api/issues/ABC-12/sprints?fields=id,name&$top=100&$skip=0",
+                                     "GET /api/issues/X%20Y%2F1/sprints?fields=id,name&$top=100&$skip=0",
+                                 }));
         ASSERT_EQ(issues.size(), 2u) << c.search;
         EXPECT_EQ(vorn::tracker::json::encode(issues[0]),
                   R"({"idReadable":"ABC-12","summary":"First","description":"","customFields":[{"name":"Priority",)"
@@ -176,11 +181,12 @@ TEST_F(IssuesRead, FailedSprintRequestWarnsAndKeepsTheIssue) {
         EXPECT_EQ(ev.target, "vorn::vorn::api");
         EXPECT_EQ(ev.message, "could not fetch sprints for issue; continuing");
     }
-    EXPECT_EQ(log.events[0].fields, (std::map<std::string, std::string>{
-                                        {"issue", "A-1"},
-                                        {"error", status_text(url("/api/issues/A-1/sprints?fields=id,name&$top=100&$skip=0"), 404,
-                                                              "no sprints here")},
-                                    }));
+    EXPECT_EQ(log.events[0].fields,
+              (std::map<std::string, std::string>{
+                  {"issue", "A-1"},
+                  {"error",
+                   status_text(url("/api/issues/A-1/sprints?fields=id,name&$top=100&$skip=0"), 404, "no sprints here")},
+              }));
     EXPECT_EQ(log.events[1].fields.at("issue"), "A-2");
     EXPECT_EQ(log.events[1].fields.at("error").rfind(
                   "decode response from " + url("/api/issues/A-2/sprints?fields=id,name&$top=100&$skip=0") + ": ", 0),
@@ -249,7 +255,8 @@ TEST(IssuesReadAllPages, WalkUntilAShortPage) {
             want_pages.push_back(fmt::format("GET {}for%3Ame&$top={}&$skip={}", kSearch, c.page_size, skip));
             const std::size_t len = std::min({c.total - std::min(c.total, skip), std::size_t{c.page_size}, c.cap});
             seen += len;
-            want_log.push_back(fmt::format("INFO fetched issue page page_len={} page_size={} skip={}", len, c.page_size, skip));
+            want_log.push_back(
+                fmt::format("INFO fetched issue page page_len={} page_size={} skip={}", len, c.page_size, skip));
         }
         want_log.push_back(fmt::format("INFO issue search complete total={}", seen));
         std::vector<std::string> pages;
@@ -323,8 +330,9 @@ TEST(IssuesReadAllPages, ATrackerThatIgnoresSkipStopsTheWalkAtTheRepeatedPage) {
 // ---- one issue: sprints, custom fields ------------------------------------
 
 TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
-    const std::string sprints_target = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived,"
-    "agile(currentSprint(id))&$top=100&$skip=0";
+    const std::string sprints_target =
+        "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived,"
+        "agile(currentSprint(id))&$top=100&$skip=0";
     const std::string fields_target =
         "/api/issues/ABC-12?fields=customFields(name,value($type,name,presentation,fullName,login,minutes,text))";
     struct Case {
@@ -340,7 +348,9 @@ TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
          R"({"id":"1-4","name":"T","agile":{"currentSprint":{"id":"1-4"}}},)"
          R"({"id":"1-5","name":"U","agile":{"currentSprint":{"id":"1-4"}}},)"
          R"({"id":"1-6","name":"V","agile":{"currentSprint":null}},{"id":"1-7","name":"W","agile":null}])",
-         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_issue_sprints(c, "ABC-12")); },
+         [](const vorn::tracker::Client& c) {
+             return vorn::tracker::json::encode(api::list_issue_sprints(c, "ABC-12"));
+         },
          R"([{"id":"1-2","name":"Sprint 7","isCurrent":true,"start":1,"finish":-2,"archived":true},)"
          R"({"id":"1-3","name":"S","isCurrent":false,"start":null,"finish":null,"archived":false},)"
          R"({"id":"1-4","name":"T","isCurrent":true,"start":null,"finish":null,"archived":false},)"
@@ -350,10 +360,15 @@ TEST_F(IssuesRead, SingleReadsSendTheirProjectionAndReadTheAnswer) {
         {fields_target,
          R"({"$type":"Issue","customFields":[{"name":"Estimation","value":{"$type":"PeriodValue","minutes":90}},)"
          R"({"name":"Assignee","value":null}]})",
-         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_issue_custom_fields(c, "ABC-12")); },
+         [](const vorn::tracker::Client& c) {
+             return vorn::tracker::json::encode(api::list_issue_custom_fields(c, "ABC-12"));
+         },
          R"([{"name":"Estimation","value":{"$type":"PeriodValue","minutes":90}},{"name":"Assignee","value":null}])"},
         {fields_target, R"({"$type":"Issue"})",
-         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_issue_custom_fields(c, "ABC-12")); }, "[]"},
+         [](const vorn::tracker::Client& c) {
+             return vorn::tracker::json::encode(api::list_issue_custom_fields(c, "ABC-12"));
+         },
+         "[]"},
     };
     for (const auto& c : cases) {
         tracker.clear_requests();
@@ -369,7 +384,9 @@ TEST_F(IssuesRead, SingleReadErrors) {
         [](const vorn::tracker::Client& c, const std::string& id) { api::list_issue_sprints(c, id); },
         [](const vorn::tracker::Client& c, const std::string& id) { api::list_issue_custom_fields(c, id); },
         [](const vorn::tracker::Client& c, const std::string& id) { api::inspect_issue(c, id); },
-        [](const vorn::tracker::Client& c, const std::string& id) { api::list_issue_activities(c, id, {}, {}, {}, 10); },
+        [](const vorn::tracker::Client& c, const std::string& id) {
+            api::list_issue_activities(c, id, {}, {}, {}, 10);
+        },
     };
     for (const char* pattern : {"/api/issues/{id}", "/api/issues/{id}/sprints", "/api/issues/{id}/activities"})
         tracker.always("GET", pattern, Reply::json(R"({"error":"Not Found"})", 404));
@@ -393,10 +410,12 @@ TEST_F(IssuesRead, SingleReadErrors) {
 const std::string kInspectIssue =
     "/api/issues/ABC-12?fields=idReadable,summary,description,customFields(name,value(login,fullName,presentation,"
     "name,minutes))";
-const std::string kInspectComments = "/api/issues/ABC-12/comments?fields=id,created,updated,text,author(login,fullName)&$top=100&$skip=0";
+const std::string kInspectComments =
+    "/api/issues/ABC-12/comments?fields=id,created,updated,text,author(login,fullName)&$top=100&$skip=0";
 const std::string kInspectWork =
     "/api/issues/ABC-12/timeTracking/workItems?fields=date,duration(minutes,presentation),author(login,fullName),text&$top=100&$skip=0";
-const std::string kInspectSprints = "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived,"
+const std::string kInspectSprints =
+    "/api/issues/ABC-12/sprints?fields=id,name,isCurrent,start,finish,archived,"
     "agile(currentSprint(id))&$top=100&$skip=0";
 const std::string kInspectLinks =
     "/api/issues/ABC-12/links?fields=linkType(name,localizedName,sourceToTarget,targetToSource,directed),"
@@ -424,16 +443,17 @@ void serve_inspection(FakeTracker& tracker) {
 TEST_F(IssuesRead, InspectionGathersEveryPartInOrder) {
     serve_inspection(tracker);
     const auto got = api::inspect_issue(client, "ABC-12");
-    EXPECT_EQ(sent(tracker), (std::vector<std::string>{"GET " + kInspectIssue, "GET " + kInspectComments,
-                                                       "GET " + kInspectWork, "GET " + kInspectSprints,
-                                                       "GET " + kInspectLinks}));
-    EXPECT_EQ(vorn::tracker::json::encode(got),
-              R"({"issue":{"idReadable":"ABC-99","summary":"S","description":"D","customFields":[]},)"
-              R"("comments":[{"id":"c1","created":5,"updated":null,"text":"hi","author":{"login":"jo","fullName":""}}],)"
-              R"("workItems":[{"date":7,"duration":{"minutes":30,"presentation":"30m"},"author":{"login":"","fullName":""},"text":"w"}],)"
-              R"("sprints":[{"id":"1-1","name":"Sprint 1","isCurrent":false,"start":null,"finish":null,"archived":false}],)"
-              R"("links":[{"linkType":{"name":"Relates","sourceToTarget":"relates to","directed":false},)"
-              R"("issues":[{"idReadable":"B-1","summary":"b","description":"","customFields":[]}]}],"warnings":[]})");
+    EXPECT_EQ(sent(tracker),
+              (std::vector<std::string>{"GET " + kInspectIssue, "GET " + kInspectComments, "GET " + kInspectWork,
+                                        "GET " + kInspectSprints, "GET " + kInspectLinks}));
+    EXPECT_EQ(
+        vorn::tracker::json::encode(got),
+        R"({"issue":{"idReadable":"ABC-99","summary":"S","description":"D","customFields":[]},)"
+        R"("comments":[{"id":"c1","created":5,"updated":null,"text":"hi","author":{"login":"jo","fullName":""}}],)"
+        R"("workItems":[{"date":7,"duration":{"minutes":30,"presentation":"30m"},"author":{"login":"","fullName":""},"text":"w"}],)"
+        R"("sprints":[{"id":"1-1","name":"Sprint 1","isCurrent":false,"start":null,"finish":null,"archived":false}],)"
+        R"("links":[{"linkType":{"name":"Relates","sourceToTarget":"relates to","directed":false},)"
+        R"("issues":[{"idReadable":"B-1","summary":"b","description":"","customFields":[]}]}],"warnings":[]})");
 }
 
 TEST(IssuesReadInspect, SideFailuresBecomeWarnings) {
@@ -451,32 +471,50 @@ TEST(IssuesReadInspect, SideFailuresBecomeWarnings) {
          {{path_of(kInspectComments), Reply::text(403, "no access")}},
          {},
          {{"comments", kInspectComments, 403, "no access"}},
-         0, 1, 1, 1},
+         0,
+         1,
+         1,
+         1},
         {"work items and sprints missing, in step order",
          {{path_of(kInspectWork), Reply::text(404, "w")}, {path_of(kInspectSprints), Reply::text(404, "s")}},
          {},
          {{"work items", kInspectWork, 404, "w"}, {"sprints", kInspectSprints, 404, "s"}},
-         1, 0, 0, 1},
+         1,
+         0,
+         0,
+         1},
         {"comments not a list",
          {{path_of(kInspectComments), Reply::json(R"({"id":"c1"})")}},
          {"comments: decode response from {url}" + kInspectComments + ": "},
          {},
-         0, 1, 1, 1},
+         0,
+         1,
+         1,
+         1},
         {"links an object",
          {{path_of(kInspectLinks), Reply::json("{" + std::string(R"("linkType":{})") + "}")}},
          {"links: decode response from {url}" + kInspectLinks + ": "},
          {},
-         1, 1, 1, 0},
+         1,
+         1,
+         1,
+         0},
         {"one unreadable link among three",
          {{path_of(kInspectLinks), Reply::json("[" + kLink + ",5," + kLink + "]")}},
          {"links: skipped entry 1: "},
          {},
-         1, 1, 1, 2},
+         1,
+         1,
+         1,
+         2},
         {"two unreadable links",
          {{path_of(kInspectLinks), Reply::json(R"([{"issues":[{"summary":"no id"}]},)" + kLink + R"(,"x"])")}},
          {"links: skipped entry 0: ", "links: skipped entry 2: "},
          {},
-         1, 1, 1, 1},
+         1,
+         1,
+         1,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -553,7 +591,7 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
         {1, {100, 100}, {0}, 1, "a0-0"},
         {1000, {99, 100}, {0}, 99, "a0-98"},
         {1000, {100, 100, 0}, {0, 100, 200}, 200, "a100-99"},
-        {0, {100}, {0}, 0, ""},  // the first page is read whatever the limit
+        {0, {100}, {0}, 0, ""},                       // the first page is read whatever the limit
         {150, {120, 100}, {0, 100}, 150, "a100-29"},  // an over-full page: the next still starts at +100
     };
     for (const auto& c : cases) {
@@ -565,7 +603,8 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
         const auto got = api::list_issue_activities(client, "ABC-12", {}, std::nullopt, std::nullopt, c.limit);
 
         std::vector<std::string> want;
-        for (std::size_t skip : c.skips) want.push_back(fmt::format("GET {}&reverse=true&$top=100&$skip={}", kActivities, skip));
+        for (std::size_t skip : c.skips)
+            want.push_back(fmt::format("GET {}&reverse=true&$top=100&$skip={}", kActivities, skip));
         EXPECT_EQ(sent(tracker), want);
         ASSERT_EQ(got.size(), c.returned);
         // Turned around: the oldest kept first, the newest ("a0-0") last.
@@ -580,7 +619,8 @@ TEST(IssuesReadActivities, PagesOfHundredUntilShortPageOrLimit) {
 TEST(IssuesReadActivities, ATrackerThatIgnoresSkipStopsAtTheRepeatedPage) {
     FakeTracker tracker;
     Json page = Json::array();
-    for (int i = 0; i < 100; ++i) page.push_back({{"id", fmt::format("a-{}", i)}, {"category", {{"id", "CommentsCategory"}}}});
+    for (int i = 0; i < 100; ++i)
+        page.push_back({{"id", fmt::format("a-{}", i)}, {"category", {{"id", "CommentsCategory"}}}});
     tracker.always("GET", "/api/issues/{id}/activities", Reply::json(page.dump()));
     vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
     const vorn::tracker::ApiError e = api_error_of(
@@ -607,7 +647,8 @@ TEST(IssuesReadActivities, FilterParametersInFixedOrder) {
         serve_activities(tracker, {1});
         vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
         api::list_issue_activities(client, "ABC-12", c.categories, c.start, c.end, 50);
-        EXPECT_EQ(sent(tracker), std::vector<std::string>{"GET " + kActivities + c.filter + "&reverse=true&$top=100&$skip=0"});
+        EXPECT_EQ(sent(tracker),
+                  std::vector<std::string>{"GET " + kActivities + c.filter + "&reverse=true&$top=100&$skip=0"});
     }
 }
 
@@ -615,7 +656,8 @@ TEST(IssuesReadActivities, FailingLaterPageDiscardsEarlierOnes) {
     FakeTracker tracker;
     serve_activities(tracker, {100, 100}, 100);
     vorn::tracker::Client client{tracker.url(), "perm:token", vorn::testing::quick_client_options()};
-    const vorn::tracker::ApiError e = api_error_of([&] { api::list_issue_activities(client, "ABC-12", {}, {}, {}, 500); });
+    const vorn::tracker::ApiError e = api_error_of(
+        [&] { api::list_issue_activities(client, "ABC-12", {}, {}, {}, 500); });
     ASSERT_NE(e.client_error(), nullptr);
     EXPECT_EQ(e.client_error()->url(), tracker.url() + kActivities + "&reverse=true&$top=100&$skip=100");
 }

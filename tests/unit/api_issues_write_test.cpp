@@ -9,14 +9,14 @@
 #include "tracker/api/boards_sprints.hpp"
 #include "tracker/api/issues_write.hpp"
 
-using vorn::tracker::ApiError;
-using vorn::tracker::Client;
-using vorn::tracker::api::CreateIssueRequest;
 using vorn::testing::api_error_of;
 using vorn::testing::kGetProjects;
 using vorn::testing::Reply;
 using vorn::testing::sent_with_bodies;
 using vorn::testing::TrackerTest;
+using vorn::tracker::ApiError;
+using vorn::tracker::Client;
+using vorn::tracker::api::CreateIssueRequest;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -60,22 +60,28 @@ TEST_F(IssuesWrite, EachOperationSendsItsExactRequest) {
     };
     const std::vector<Case> cases = {
         {"create: summary kept as typed, trimmed type and login, Type before Assignee",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", " Fix it ", "", " Bug ", "\tjane ")); },
-         {kGetProjects,
-          "POST /api/issues" + issue_fields +
-              R"( {"project":{"id":"0-1"},"summary":" Fix it ","customFields":[)"
-              R"({"name":"Type","$type":"SingleEnumIssueCustomField","value":{"name":"Bug"}},)"
-              R"({"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"jane"}}]})"}},
+         [](const vorn::tracker::Client& c) {
+             vorn::tracker::api::create_issue(c, create("ABC", " Fix it ", "", " Bug ", "\tjane "));
+         },
+         {kGetProjects, "POST /api/issues" + issue_fields +
+                            R"( {"project":{"id":"0-1"},"summary":" Fix it ","customFields":[)"
+                            R"({"name":"Type","$type":"SingleEnumIssueCustomField","value":{"name":"Bug"}},)"
+                            R"({"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"jane"}}]})"}},
         {"create: a blank description is sent, a blank type is not",
          [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", "S", " ", "  ")); },
-         {kGetProjects, "POST /api/issues" + issue_fields + R"( {"project":{"id":"0-1"},"summary":"S","description":" "})"}},
+         {kGetProjects,
+          "POST /api/issues" + issue_fields + R"( {"project":{"id":"0-1"},"summary":"S","description":" "})"}},
         {"create: assignee alone",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", "S", "D", std::nullopt, "bob")); },
+         [](const vorn::tracker::Client& c) {
+             vorn::tracker::api::create_issue(c, create("ABC", "S", "D", std::nullopt, "bob"));
+         },
          {kGetProjects, "POST /api/issues" + issue_fields +
                             R"( {"project":{"id":"0-1"},"summary":"S","description":"D","customFields":[)"
                             R"({"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"bob"}}]})"}},
         {"update: an empty summary alone",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::update_issue(c, "ABC-12", std::string(), std::nullopt); },
+         [](const vorn::tracker::Client& c) {
+             vorn::tracker::api::update_issue(c, "ABC-12", std::string(), std::nullopt);
+         },
          {"POST /api/issues/ABC-12" + issue_fields + R"( {"summary":""})"}},
         {"update: summary before description",
          [](const vorn::tracker::Client& c) { vorn::tracker::api::update_issue(c, "ABC-12", "S", "D"); },
@@ -87,13 +93,17 @@ TEST_F(IssuesWrite, EachOperationSendsItsExactRequest) {
          [](const vorn::tracker::Client& c) { vorn::tracker::api::add_comment(c, "ABC-1", " hi \"there\" "); },
          {R"(POST /api/issues/ABC-1/comments?fields=id,text {"text":" hi \"there\" "})"}},
         {"command: ids in order, duplicates kept",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::apply_command(c, "tag x", {"ABC-2", "ABC-1", "ABC-2"}); },
+         [](const vorn::tracker::Client& c) {
+             vorn::tracker::api::apply_command(c, "tag x", {"ABC-2", "ABC-1", "ABC-2"});
+         },
          {R"(POST /api/commands {"query":"tag x","issues":[{"idReadable":"ABC-2"},{"idReadable":"ABC-1"},{"idReadable":"ABC-2"}]})"}},
         {"command for one issue: command text first, then the id",
          [](const vorn::tracker::Client& c) { vorn::tracker::api::apply_command_one(c, "State Done", "ABC-3"); },
          {R"(POST /api/commands {"query":"State Done","issues":[{"idReadable":"ABC-3"}]})"}},
         {"sprint: names go into the command with their blanks",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::set_issues_sprint(c, {"ABC-1", "ABC-2"}, " Team ", "Sprint 4"); },
+         [](const vorn::tracker::Client& c) {
+             vorn::tracker::api::set_issues_sprint(c, {"ABC-1", "ABC-2"}, " Team ", "Sprint 4");
+         },
          {R"(POST /api/commands {"query":"Board { Team } {Sprint 4}","issues":[{"idReadable":"ABC-1"},{"idReadable":"ABC-2"}]})"}},
     };
     for (const auto& c : cases) {
@@ -117,28 +127,33 @@ TEST_F(IssuesWrite, FailuresAndWhatTheySend) {
     struct Case {
         const char* name;
         std::function<void(const vorn::tracker::Client&)> run;
-        std::string message;     // the error's text (a prefix for request errors)
+        std::string message;  // the error's text (a prefix for request errors)
         std::size_t requests;
     };
     tracker.script("POST", "/api/issues/{id}", {Reply::text(400, "bad summary")});
     tracker.script("POST", "/api/issues", {Reply::json(R"({"summary":"no id"})")});
     const std::vector<Case> cases = {
         {"summary is checked first",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("", " ")); }, "summary is required", 0},
-        {"blank project", [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create(" \t", "S")); },
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("", " ")); },
+         "summary is required", 0},
+        {"blank project",
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create(" \t", "S")); },
          "project short name is required", 0},
         {"project looked up untrimmed",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create(" ABC", "S")); }, "project ' ABC' not found", 1},
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create(" ABC", "S")); },
+         "project ' ABC' not found", 1},
         {"created but the answer is no issue",
          [](const vorn::tracker::Client& c) { vorn::tracker::api::create_issue(c, create("ABC", "S")); },
-         "decode response from " , 2},
-        {"tracker refuses the update", [](const vorn::tracker::Client& c) { vorn::tracker::api::update_issue(c, "ABC-1", "", ""); },
-         "HTTP 400 from ", 1},
+         "decode response from ", 2},
+        {"tracker refuses the update",
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::update_issue(c, "ABC-1", "", ""); }, "HTTP 400 from ",
+         1},
         {"text that cannot travel as JSON is refused, not sent",
          [](const vorn::tracker::Client& c) { vorn::tracker::api::add_comment(c, "ABC-1", "caf\xe9"); },
          "the request holds text that is not valid UTF-8", 0},
         {"blank board, even with no ids",
-         [](const vorn::tracker::Client& c) { vorn::tracker::api::set_issues_sprint(c, {}, "  ", ""); }, "board name is required", 0},
+         [](const vorn::tracker::Client& c) { vorn::tracker::api::set_issues_sprint(c, {}, "  ", ""); },
+         "board name is required", 0},
         {"blank sprint", [](const vorn::tracker::Client& c) { vorn::tracker::api::set_issues_sprint(c, {}, "B", " "); },
          "sprint name is required", 0},
         {"no ids", [](const vorn::tracker::Client& c) { vorn::tracker::api::set_issues_sprint(c, {}, "B", "S"); },
@@ -170,7 +185,8 @@ TEST_F(IssuesWrite, BodiesThatAreNotUtf8AreRefusedBeforeAnyRequest) {
 }
 
 TEST_F(IssuesWrite, DailySyncRunsItsStepsInOrderAndReportsHowFarItGot) {
-    const std::string work = "POST /api/issues/ABC-1/timeTracking/workItems?fields=date,duration(minutes),author(login),text ";
+    const std::string work =
+        "POST /api/issues/ABC-1/timeTracking/workItems?fields=date,duration(minutes),author(login),text ";
     const std::string comment = "POST /api/issues/ABC-1/comments?fields=id,text ";
     const std::string state = "POST /api/issues/ABC-1?fields=idReadable,customFields(name,value(name)) ";
     struct Case {
@@ -183,20 +199,52 @@ TEST_F(IssuesWrite, DailySyncRunsItsStepsInOrderAndReportsHowFarItGot) {
         Strings sent;
     };
     const std::vector<Case> cases = {
-        {"all three, the comment doubling as the work text", 30, "Did it", "Done", "", {},
-         {"logged 30 minutes", "added comment", "set state to Done"}, "",
+        {"all three, the comment doubling as the work text",
+         30,
+         "Did it",
+         "Done",
+         "",
+         {},
+         {"logged 30 minutes", "added comment", "set state to Done"},
+         "",
          {work + R"({"duration":{"presentation":"30m"},"text":"Did it"})", comment + R"({"text":"Did it"})",
           state + R"({"customFields":[{"name":"State","$type":"StateIssueCustomField","value":{"name":"Done"}}]})"}},
-        {"the work text wins over the comment for the work item", 5, "note", "", "coding", {},
-         {"logged 5 minutes", "added comment"}, "",
+        {"the work text wins over the comment for the work item",
+         5,
+         "note",
+         "",
+         "coding",
+         {},
+         {"logged 5 minutes", "added comment"},
+         "",
          {work + R"({"duration":{"presentation":"5m"},"text":"coding"})", comment + R"({"text":"note"})"}},
-        {"comment fails: the work item stays logged, the state is not tried", 30, "Did it", "Done", "",
-         {Reply::text(500, "down")}, {"logged 30 minutes"}, "HTTP 500 from ",
+        {"comment fails: the work item stays logged, the state is not tried",
+         30,
+         "Did it",
+         "Done",
+         "",
+         {Reply::text(500, "down")},
+         {"logged 30 minutes"},
+         "HTTP 500 from ",
          {work + R"({"duration":{"presentation":"30m"},"text":"Did it"})", comment + R"({"text":"Did it"})"}},
-        {"a work text alone does nothing", 0, "", "", "coding", {}, {},
-         "nothing to do: provide --minutes, --comment, or --state", {}},
-        {"minutes without any text fail before the state is set", 15, "", "Done", "", {}, {},
-         "work log requires --work or --comment when --minutes is set", {}},
+        {"a work text alone does nothing",
+         0,
+         "",
+         "",
+         "coding",
+         {},
+         {},
+         "nothing to do: provide --minutes, --comment, or --state",
+         {}},
+        {"minutes without any text fail before the state is set",
+         15,
+         "",
+         "Done",
+         "",
+         {},
+         {},
+         "work log requires --work or --comment when --minutes is set",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -45,14 +45,18 @@ TEST(ApiError, TextsAndDebugForms) {
         std::string debug;
     };
     const std::vector<Case> cases = {
-        {vorn::tracker::ApiError(vorn::tracker::ApiError::BoardNotFound{"Team {A}"}), {"board 'Team {A}' not found"}, R"(BoardNotFound("Team {A}"))"},
+        {vorn::tracker::ApiError(vorn::tracker::ApiError::BoardNotFound{"Team {A}"}),
+         {"board 'Team {A}' not found"},
+         R"(BoardNotFound("Team {A}"))"},
         {vorn::tracker::ApiError(vorn::tracker::ApiError::SprintNotFound{"S1", "Board"}),
          {"sprint 'S1' not found on board 'Board'"},
          R"(SprintNotFound("S1", "Board"))"},
-        {vorn::tracker::ApiError::invalid("minutes must be positive"), {"minutes must be positive"},
+        {vorn::tracker::ApiError::invalid("minutes must be positive"),
+         {"minutes must be positive"},
          R"(Invalid("minutes must be positive"))"},
         // The request error passes through unchanged: same text, same causes.
-        {vorn::tracker::ApiError::from(vorn::tracker::ClientError(vorn::tracker::ClientError::Transport{"http://t/api/x", "refused"})),
+        {vorn::tracker::ApiError::from(
+             vorn::tracker::ClientError(vorn::tracker::ClientError::Transport{"http://t/api/x", "refused"})),
          {"transport error to http://t/api/x: refused", "refused"},
          R"(Client(Transport { url: "http://t/api/x", source: "refused" }))"},
     };
@@ -65,7 +69,8 @@ TEST(ApiError, TextsAndDebugForms) {
 TEST(ApiError, CallTurnsRequestErrorsIntoClientVariantAndKeepsTheStatus) {
     try {
         vorn::tracker::api::call([]() -> int {
-            throw vorn::tracker::ClientError(vorn::tracker::ClientError::Status{400, "http://t/api/commands", "bad command"});
+            throw vorn::tracker::ClientError(
+                vorn::tracker::ClientError::Status{400, "http://t/api/commands", "bad command"});
         });
         FAIL();
     } catch (const vorn::tracker::ApiError& e) {

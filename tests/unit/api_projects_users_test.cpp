@@ -10,14 +10,14 @@
 #include "tracker/api_error.hpp"
 #include "tracker/json_codec.hpp"
 
-using vorn::tracker::ApiError;
-using vorn::tracker::Client;
 using vorn::testing::api_error_of;
 using vorn::testing::kProjectsPath;
 using vorn::testing::Reply;
 using vorn::testing::Request;
 using vorn::testing::sent;
 using vorn::testing::TrackerTest;
+using vorn::tracker::ApiError;
+using vorn::tracker::Client;
 namespace api = vorn::tracker::api;
 
 namespace {
@@ -54,9 +54,11 @@ TEST_F(ProjectsUsers, ReadsSendTheirPathAndReadTheAnswer) {
     };
     const std::vector<Case> cases = {
         {"/api/admin/projects", R"([{"id":"0-1","shortName":"ABC","name":null,"leader":)" + user + "}]",
-         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_projects(c)); }, kProjectsPath,
+         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::list_projects(c)); },
+         kProjectsPath,
          R"([{"id":"0-1","shortName":"ABC","name":"","description":"","archived":false,"leader":)" + user_out + "}]"},
-        {"/api/users/me", user, [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::get_user_me(c)); },
+        {"/api/users/me", user,
+         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::get_user_me(c)); },
          "/api/users/me" + kUserFields, user_out},
         {"/api/users", "[" + user + "]", users(std::nullopt, 50), "/api/users" + kUserFields + "&$top=50",
          "[" + user_out + "]"},
@@ -64,7 +66,8 @@ TEST_F(ProjectsUsers, ReadsSendTheirPathAndReadTheAnswer) {
         {"/api/users", "[]", users("john doe", 10), "/api/users" + kUserFields + "&$top=10&query=john%20doe", "[]"},
         {"/api/users", "[]", users(" a+b ", 4294967295u),
          "/api/users" + kUserFields + "&$top=4294967295&query=%20a%2Bb%20", "[]"},
-        {"/api/users/{login}", user, [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::get_user(c, "dept/jo")); },
+        {"/api/users/{login}", user,
+         [](const vorn::tracker::Client& c) { return vorn::tracker::json::encode(api::get_user(c, "dept/jo")); },
          "/api/users/dept%2Fjo" + kUserFields, user_out},
     };
     for (const auto& c : cases) {
@@ -109,11 +112,7 @@ TEST_F(ProjectsUsers, ProjectLookupComparesShortNamesExactly) {
     };
     const std::vector<Case> cases = {
         {"ABC", "0-1"},  // the first of two equal short names
-        {"abc", "0-2"},
-        {"Abc", ""},
-        {" ABC", ""},
-        {"ABC ", ""},
-        {"", ""},
+        {"abc", "0-2"}, {"Abc", ""}, {" ABC", ""}, {"ABC ", ""}, {"", ""},
     };
     for (const auto& c : cases) {
         tracker.clear_requests();
@@ -139,14 +138,17 @@ TEST_F(ProjectsUsers, StatesComeFromTheFirstStateFieldWithValues) {
     const std::string done = R"({"name":"Done","description":"finished","isResolved":true})";
     const std::string open_out = R"({"name":"Open","description":"","isResolved":false})";
     const std::string done_out = R"({"name":"Done","description":"finished","isResolved":true})";
-    const auto state = [](const std::string& bundle) { return R"({"field":{"name":"State"},"bundle":)" + bundle + "}"; };
+    const auto state = [](const std::string& bundle) {
+        return R"({"field":{"name":"State"},"bundle":)" + bundle + "}";
+    };
     struct Case {
         const char* what;
         std::string answer;
         std::string want;  // the states as JSON, or the start of the error text
     };
     const std::vector<Case> cases = {
-        {"values in order", "[" + state(R"({"values":[)" + open + "," + done + "]}") + "]", "[" + open_out + "," + done_out + "]"},
+        {"values in order", "[" + state(R"({"values":[)" + open + "," + done + "]}") + "]",
+         "[" + open_out + "," + done_out + "]"},
         {"first State without values array",
          "[" + state(R"({"values":{}})") + "," + state(R"({"values":[)" + done + "]}") + "]", "[" + done_out + "]"},
         {"empty values end the search",

@@ -129,7 +129,7 @@ TEST(CliCompletions, BashCompletesWordsOptionsValuesAndPaths) {
     tmp.write("vorn.bash", script(Shell::Bash));
     tmp.write("notes.md", "");
     struct Case {
-        std::string words;  // bash array items; the last is the word under the cursor
+        std::string words;     // bash array items; the last is the word under the cursor
         std::string expected;  // COMPREPLY, one per line
     };
     const std::vector<Case> cases = {

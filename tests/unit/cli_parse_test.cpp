@@ -93,18 +93,22 @@ TEST(CliParse, ArgumentListsYieldRecords) {
              EXPECT_EQ(a.issue_id, "ABC-1");
              EXPECT_EQ(a.tag, "wip");
          }},
-        {"dry-run after the issue id", {"issue", "delete", "ABC-1", "--dry-run"}, {},
+        {"dry-run after the issue id",
+         {"issue", "delete", "ABC-1", "--dry-run"},
+         {},
          [](const Cli& c) {
              EXPECT_TRUE(c.dry_run);
              EXPECT_FALSE(as<IssueCommands::Delete>(issue_of(c)).args.yes);
          }},
         {"-v counts add up across levels", {"-v", "list", "-vv"}, {}, [](const Cli& c) { EXPECT_EQ(c.verbose, 3); }},
-        {"-v saturates at 255", [] {
+        {"-v saturates at 255",
+         [] {
              Args a{"list"};
              for (int i = 0; i < 300; ++i) a.push_back("-v");
              return a;
          }(),
-         {}, [](const Cli& c) { EXPECT_EQ(c.verbose, 255); }},
+         {},
+         [](const Cli& c) { EXPECT_EQ(c.verbose, 255); }},
         {"environment fallbacks",
          {"list"},
          {{"VORNCTL_INSTANCE", "work"}, {"VORNCTL_CONFIG", "/etc/v.yml"}},
@@ -124,8 +128,13 @@ TEST(CliParse, ArgumentListsYieldRecords) {
          {"--instance", "a", "list", "--instance", "b"},
          {},
          [](const Cli& c) { EXPECT_EQ(c.instance, "b"); }},
-        {"version alone", {"version"}, {}, [](const Cli& c) { EXPECT_FALSE(as<Commands::Version>(c.commands).command); }},
-        {"version show", {"version", "show"}, {},
+        {"version alone",
+         {"version"},
+         {},
+         [](const Cli& c) { EXPECT_FALSE(as<Commands::Version>(c.commands).command); }},
+        {"version show",
+         {"version", "show"},
+         {},
          [](const Cli& c) { as<VersionCommands::Show>(*as<Commands::Version>(c.commands).command); }},
         {"update's own --dry-run sets the global too",
          {"version", "update", "--dry-run", "--force"},
@@ -143,12 +152,16 @@ TEST(CliParse, ArgumentListsYieldRecords) {
              EXPECT_TRUE(u.dry_run && c.dry_run);
              EXPECT_EQ(u.url, "https://pkg.example/x");
          }},
-        {"update without dry-run", {"version", "update"}, {},
+        {"update without dry-run",
+         {"version", "update"},
+         {},
          [](const Cli& c) {
              EXPECT_FALSE(as<VersionCommands::Update>(*as<Commands::Version>(c.commands).command).args.dry_run);
              EXPECT_FALSE(c.dry_run);
          }},
-        {"history defaults", {"issue", "history", "ABC-1"}, {},
+        {"history defaults",
+         {"issue", "history", "ABC-1"},
+         {},
          [](const Cli& c) {
              const auto& h = as<IssueCommands::History>(issue_of(c)).args;
              EXPECT_EQ(h.limit, 100u);
@@ -162,115 +175,161 @@ TEST(CliParse, ArgumentListsYieldRecords) {
              EXPECT_EQ(joined_by_bar(h.categories), "A|B");
              EXPECT_EQ(h.limit, 0u);
          }},
-        {"link defaults its type", {"issue", "link", "ABC-1", "ABC-2"}, {},
+        {"link defaults its type",
+         {"issue", "link", "ABC-1", "ABC-2"},
+         {},
          [](const Cli& c) {
              const auto& l = as<IssueCommands::Link>(issue_of(c)).args;
              EXPECT_EQ(l.issue_id + " " + l.link_type + " " + l.target_id, "ABC-1 relates ABC-2");
          }},
-        {"unlink with --type between positionals", {"issue", "unlink", "ABC-1", "--type", "depends on", "ABC-2"}, {},
+        {"unlink with --type between positionals",
+         {"issue", "unlink", "ABC-1", "--type", "depends on", "ABC-2"},
+         {},
          [](const Cli& c) {
              const auto& l = as<IssueCommands::Unlink>(issue_of(c)).args;
              EXPECT_EQ(l.link_type, "depends on");
              EXPECT_EQ(l.target_id, "ABC-2");
          }},
-        {"options after positional words", {"issue", "comment", "ABC-1", "fix", "the", "build", "--json"}, {},
+        {"options after positional words",
+         {"issue", "comment", "ABC-1", "fix", "the", "build", "--json"},
+         {},
          [](const Cli& c) {
              const auto& a = as<IssueCommands::Comment>(issue_of(c)).args;
              EXPECT_EQ(joined_by_bar(a.text), "fix|the|build");
              EXPECT_TRUE(a.json);
              EXPECT_FALSE(a.comment_file);
          }},
-        {"-- ends options", {"issue", "comment", "ABC-1", "--", "--json", "-q"}, {},
+        {"-- ends options",
+         {"issue", "comment", "ABC-1", "--", "--json", "-q"},
+         {},
          [](const Cli& c) {
              const auto& a = as<IssueCommands::Comment>(issue_of(c)).args;
              EXPECT_EQ(joined_by_bar(a.text), "--json|-q");
              EXPECT_FALSE(a.json || c.quiet);
          }},
-        {"comment without words", {"issue", "comment", "ABC-1"}, {},
+        {"comment without words",
+         {"issue", "comment", "ABC-1"},
+         {},
          [](const Cli& c) { EXPECT_TRUE(as<IssueCommands::Comment>(issue_of(c)).args.text.empty()); }},
-        {"set-state words", {"issue", "set-state", "ABC-1", "In", "Progress"}, {},
-         [](const Cli& c) { EXPECT_EQ(joined_by_bar(as<IssueCommands::SetState>(issue_of(c)).args.state), "In|Progress"); }},
-        {"set-estimation leading zeros", {"issue", "set-estimation", "ABC-1", "0090"}, {},
+        {"set-state words",
+         {"issue", "set-state", "ABC-1", "In", "Progress"},
+         {},
+         [](const Cli& c) {
+             EXPECT_EQ(joined_by_bar(as<IssueCommands::SetState>(issue_of(c)).args.state), "In|Progress");
+         }},
+        {"set-estimation leading zeros",
+         {"issue", "set-estimation", "ABC-1", "0090"},
+         {},
          [](const Cli& c) { EXPECT_EQ(as<IssueCommands::SetEstimation>(issue_of(c)).args.minutes, 90u); }},
-        {"set-estimation upper bound", {"issue", "set-estimation", "ABC-1", "4294967295"}, {},
+        {"set-estimation upper bound",
+         {"issue", "set-estimation", "ABC-1", "4294967295"},
+         {},
          [](const Cli& c) { EXPECT_EQ(as<IssueCommands::SetEstimation>(issue_of(c)).args.minutes, 4294967295u); }},
-        {"apply ids and -c", {"issue", "apply", "A-1", "A-2", "-c", "state Done", "A-3"}, {},
+        {"apply ids and -c",
+         {"issue", "apply", "A-1", "A-2", "-c", "state Done", "A-3"},
+         {},
          [](const Cli& c) {
              const auto& a = as<IssueCommands::Apply>(issue_of(c)).args;
              EXPECT_EQ(joined_by_bar(a.issue_ids), "A-1|A-2|A-3");
              EXPECT_EQ(a.command, "state Done");
          }},
-        {"sprint set ids", {"issue", "sprint", "set", "A-1", "A-2", "--sprint", "S"}, {},
+        {"sprint set ids",
+         {"issue", "sprint", "set", "A-1", "A-2", "--sprint", "S"},
+         {},
          [](const Cli& c) {
              const auto& a = as<IssueSprintCommands::Set>(as<IssueCommands::Sprint>(issue_of(c)).command).args;
              EXPECT_EQ(joined_by_bar(a.issue_ids), "A-1|A-2");
              EXPECT_EQ(a.sprint, "S");
              EXPECT_FALSE(a.board);
          }},
-        {"daily-sync optional fields", {"issue", "daily-sync", "ABC-1", "--minutes", "0"}, {},
+        {"daily-sync optional fields",
+         {"issue", "daily-sync", "ABC-1", "--minutes", "0"},
+         {},
          [](const Cli& c) {
              const auto& a = as<IssueCommands::DailySync>(issue_of(c)).args;
              EXPECT_EQ(a.minutes, 0u);
              EXPECT_FALSE(a.comment || a.state || a.work);
          }},
-        {"attachment get without output", {"issue", "attachment", "get", "ABC-1", "log.txt"}, {},
+        {"attachment get without output",
+         {"issue", "attachment", "get", "ABC-1", "log.txt"},
+         {},
          [](const Cli& c) {
-             const auto& a =
-                 as<IssueAttachmentCommands::Get>(as<IssueCommands::Attachment>(issue_of(c)).command).args;
+             const auto& a = as<IssueAttachmentCommands::Get>(as<IssueCommands::Attachment>(issue_of(c)).command).args;
              EXPECT_EQ(a.name, "log.txt");
              EXPECT_FALSE(a.output);
          }},
-        {"description file '-' is text", {"issue", "create", "--project", "P", "--summary", "", "--description-file", "-"},
+        {"description file '-' is text",
+         {"issue", "create", "--project", "P", "--summary", "", "--description-file", "-"},
          {},
          [](const Cli& c) {
              const auto& a = as<IssueCommands::Create>(issue_of(c)).args;
              EXPECT_EQ(a.summary, "");
              EXPECT_EQ(a.description_file, "-");
          }},
-        {"work add", {"work", "add", "ABC-1", "30", "fix", "the", "build"}, {},
+        {"work add",
+         {"work", "add", "ABC-1", "30", "fix", "the", "build"},
+         {},
          [](const Cli& c) {
              const auto& a = as<WorkCommands::Add>(as<Commands::Work>(c.commands).command).args;
              EXPECT_EQ(a.minutes, 30u);
              EXPECT_EQ(joined_by_bar(a.description), "fix|the|build");
          }},
-        {"search words and top", {"search", "login", "page", "--top", "5"}, {},
+        {"search words and top",
+         {"search", "login", "page", "--top", "5"},
+         {},
          [](const Cli& c) {
              const auto& a = as<Commands::Search>(c.commands).args;
              EXPECT_EQ(joined_by_bar(a.query), "login|page");
              EXPECT_EQ(a.top, 5u);
          }},
-        {"user list default top", {"user", "list"}, {},
+        {"user list default top",
+         {"user", "list"},
+         {},
          [](const Cli& c) {
              const auto& a = as<UserCommands::List>(as<Commands::User>(c.commands).command).args;
              EXPECT_EQ(a.top, 50u);
              EXPECT_FALSE(a.query);
          }},
-        {"config view has no record", {"config", "view"}, {},
+        {"config view has no record",
+         {"config", "view"},
+         {},
          [](const Cli& c) { as<ConfigCommands::View>(as<Commands::Config>(c.commands).command); }},
-        {"auth logout without name", {"auth", "logout"}, {},
+        {"auth logout without name",
+         {"auth", "logout"},
+         {},
          [](const Cli& c) {
              EXPECT_FALSE(as<AuthCommands::Logout>(as<Commands::Auth>(c.commands).command).args.name);
          }},
-        {"sprint update positional after options", {"sprint", "update", "--name", "New", "Old"}, {},
+        {"sprint update positional after options",
+         {"sprint", "update", "--name", "New", "Old"},
+         {},
          [](const Cli& c) {
              const auto& a = as<SprintCommands::Update>(as<Commands::Sprint>(c.commands).command).args;
              EXPECT_EQ(a.sprint, "Old");
              EXPECT_EQ(a.name, "New");
          }},
-        {"article list -q is its query", {"article", "list", "-q", "x", "--top", "0"}, {},
+        {"article list -q is its query",
+         {"article", "list", "-q", "x", "--top", "0"},
+         {},
          [](const Cli& c) {
              const auto& a = as<ArticleCommands::List>(as<Commands::Article>(c.commands).command).args;
              EXPECT_EQ(a.query, "x");
              EXPECT_EQ(a.top, 0u);
              EXPECT_FALSE(c.quiet);
          }},
-        {"article push '-' is a path", {"article", "push", "-"}, {},
+        {"article push '-' is a path",
+         {"article", "push", "-"},
+         {},
          [](const Cli& c) {
              EXPECT_EQ(as<ArticleCommands::Push>(as<Commands::Article>(c.commands).command).args.file, Path("-"));
          }},
-        {"completions shell", {"completions", "powershell"}, {},
+        {"completions shell",
+         {"completions", "powershell"},
+         {},
          [](const Cli& c) { EXPECT_EQ(as<Commands::Completions>(c.commands).args.shell, Shell::Powershell); }},
-        {"open with browser", {"open", "ABC-1", "--browser"}, {},
+        {"open with browser",
+         {"open", "ABC-1", "--browser"},
+         {},
          [](const Cli& c) { EXPECT_TRUE(as<Commands::Open>(c.commands).args.browser); }},
     };
     for (const auto& c : cases) {
@@ -366,18 +425,21 @@ TEST(CliParse, UnknownCommandWordSuggestsTheNearestCommand) {
          "vorn: unrecognized subcommand 'view'\n\n  tip: did you mean 'vorn issue inspect'?\n\n"},
         {{"issue", "attachmnet", "list", "A-1"},
          "vorn: unrecognized subcommand 'attachmnet'\n\n  tip: did you mean 'vorn issue attachment'?\n\n"},
-        {{"issue", "sprint", "st"}, "vorn: unrecognized subcommand 'st'\n\n  tip: did you mean 'vorn issue sprint set'?\n\n"},
+        {{"issue", "sprint", "st"},
+         "vorn: unrecognized subcommand 'st'\n\n  tip: did you mean 'vorn issue sprint set'?\n\n"},
         {{"help", "sprnt"}, "vorn: unrecognized subcommand 'sprnt'\n\n  tip: did you mean 'vorn sprint'?\n\n"},
         // Words that other trackers' tools use: the command of ours for that job.
         {{"ls"}, "vorn: unrecognized subcommand 'ls'\n\n  tip: did you mean 'vorn list'?\n\n"},
         {{"browse", "A-1"}, "vorn: unrecognized subcommand 'browse'\n\n  tip: did you mean 'vorn open'?\n\n"},
         {{"auth", "status"}, "vorn: unrecognized subcommand 'status'\n\n  tip: did you mean 'vorn auth verify'?\n\n"},
-        {{"issue", "edit", "A-1"}, "vorn: unrecognized subcommand 'edit'\n\n  tip: did you mean 'vorn issue update'?\n\n"},
+        {{"issue", "edit", "A-1"},
+         "vorn: unrecognized subcommand 'edit'\n\n  tip: did you mean 'vorn issue update'?\n\n"},
         {{"issue", "assign", "A-1", "me"},
          "vorn: unrecognized subcommand 'assign'\n\n  tip: did you mean 'vorn issue update --assignee'?\n\n"},
         {{"issue", "close", "A-1"},
          "vorn: unrecognized subcommand 'close'\n\n  tip: did you mean 'vorn issue set-state'?\n\n"},
-        {{"issue", "move", "A-1"}, "vorn: unrecognized subcommand 'move'\n\n  tip: did you mean 'vorn issue set-state'?\n\n"},
+        {{"issue", "move", "A-1"},
+         "vorn: unrecognized subcommand 'move'\n\n  tip: did you mean 'vorn issue set-state'?\n\n"},
         {{"help", "issue", "transition"},
          "vorn: unrecognized subcommand 'transition'\n\n  tip: did you mean 'vorn issue set-state'?\n\n"},
         // Too far from every command: no guess.
@@ -406,19 +468,24 @@ TEST(CliParse, UnknownFlagSuggestsTheNearestFlag) {
         std::string usage;
     };
     const std::vector<Case> cases = {
-        {{"list", "--assigne", "me"}, "vorn: unexpected argument '--assigne'\n\n  tip: did you mean '--assignee'?\n\n",
+        {{"list", "--assigne", "me"},
+         "vorn: unexpected argument '--assigne'\n\n  tip: did you mean '--assignee'?\n\n",
          "Usage: vorn list [OPTIONS]\n"},
         {{"list", "--assigne=me"},
          "vorn: unexpected argument '--assigne=me'\n\n  tip: did you mean '--assignee'?\n\n",
          "Usage: vorn list [OPTIONS]\n"},
-        {{"issue", "inspect", "A-1", "--jsno"}, "vorn: unexpected argument '--jsno'\n\n  tip: did you mean '--json'?\n\n",
+        {{"issue", "inspect", "A-1", "--jsno"},
+         "vorn: unexpected argument '--jsno'\n\n  tip: did you mean '--json'?\n\n",
          "Usage: vorn issue inspect [OPTIONS] <ISSUE_ID>\n"},
         // An inherited global and --help are among the command's flags.
-        {{"sprint", "list", "--dryrun"}, "vorn: unexpected argument '--dryrun'\n\n  tip: did you mean '--dry-run'?\n\n",
+        {{"sprint", "list", "--dryrun"},
+         "vorn: unexpected argument '--dryrun'\n\n  tip: did you mean '--dry-run'?\n\n",
          "Usage: vorn sprint list [OPTIONS]\n"},
-        {{"list", "--hlep"}, "vorn: unexpected argument '--hlep'\n\n  tip: did you mean '--help'?\n\n",
+        {{"list", "--hlep"},
+         "vorn: unexpected argument '--hlep'\n\n  tip: did you mean '--help'?\n\n",
          "Usage: vorn list [OPTIONS]\n"},
-        {{"--verison"}, "vorn: unexpected argument '--verison'\n\n  tip: did you mean '--version'?\n\n",
+        {{"--verison"},
+         "vorn: unexpected argument '--verison'\n\n  tip: did you mean '--version'?\n\n",
          "Usage: vorn [OPTIONS] <COMMAND>\n"},
         // A flag from elsewhere: ours where it is in scope, else no guess.
         {{"issue", "create", "--project", "P", "--title", "x"},

@@ -19,15 +19,15 @@
 #include "tracker/client.hpp"
 
 using namespace std::chrono_literals;
-using vorn::tracker::Client;
-using vorn::tracker::ClientError;
-using vorn::tracker::ClientOptions;
-using vorn::tracker::MultipartForm;
 using vorn::testing::client_error_of;
 using vorn::testing::downloaded;
 using vorn::testing::FakeTracker;
 using vorn::testing::quick_client_options;
 using vorn::testing::Reply;
+using vorn::tracker::Client;
+using vorn::tracker::ClientError;
+using vorn::tracker::ClientOptions;
+using vorn::tracker::MultipartForm;
 namespace api = vorn::tracker::api;
 
 // Any JSON document: the operations' records bring their own reading rules.
@@ -259,15 +259,18 @@ TEST(Client, GetRetriesAfterEachPauseInTurnAndLogsEachRetry) {
 TEST(Client, GetRetryRuleByAnswer) {
     struct Case {
         const char* name;
-        std::vector<Reply> replies;             // each one answers one attempt
-        std::optional<std::string> body;        // success
-        std::optional<std::uint16_t> status;    // else a Status error with this status...
-        std::string error_body;                 // ...and body; otherwise Transport
+        std::vector<Reply> replies;           // each one answers one attempt
+        std::optional<std::string> body;      // success
+        std::optional<std::uint16_t> status;  // else a Status error with this status...
+        std::string error_body;               // ...and body; otherwise Transport
     };
     // The request count proves the number of attempts.
     const std::vector<Case> cases = {
-        {"503 three times: the third body", {Reply::text(503, "a"), Reply::text(503, "b"), Reply::text(503, "c")},
-         std::nullopt, 503, "c"},
+        {"503 three times: the third body",
+         {Reply::text(503, "a"), Reply::text(503, "b"), Reply::text(503, "c")},
+         std::nullopt,
+         503,
+         "c"},
         {"404 at once", {Reply::text(404, "gone")}, std::nullopt, 404, "gone"},
         {"500 then 404", {Reply::text(500, "x"), Reply::text(404, "nope")}, std::nullopt, 404, "nope"},
         {"redirect not followed", {Reply::text(304, "")}, std::nullopt, 304, ""},
@@ -276,7 +279,9 @@ TEST(Client, GetRetryRuleByAnswer) {
         {"truncated 2xx body: no retry", {Reply::truncated("[1,", 10)}, std::nullopt, std::nullopt, ""},
         {"truncated 503 body: status with empty body, retried",
          {Reply::truncated("partial", 10, 503), Reply::truncated("partial", 10, 503), Reply::truncated("p", 5, 503)},
-         std::nullopt, 503, ""},
+         std::nullopt,
+         503,
+         ""},
     };
     const ClientOptions quick = quick_client_options();
     for (const auto& c : cases) {
@@ -307,7 +312,8 @@ TEST(Client, GetRetryRuleByAnswer) {
         expect_no_token(*error);
         if (c.status) {
             EXPECT_EQ(error->status(), c.status) << error->debug();
-            EXPECT_EQ(error->message(), fmt::format("HTTP {} from {}/api/x: {}", *c.status, tracker.url(), c.error_body));
+            EXPECT_EQ(error->message(),
+                      fmt::format("HTTP {} from {}/api/x: {}", *c.status, tracker.url(), c.error_body));
             EXPECT_EQ(error->chain().size(), 1u);
         } else {
             EXPECT_TRUE(error->is_transport()) << error->debug();
@@ -370,7 +376,8 @@ TEST(Client, ADryRunClientReadsButHoldsEveryWriteBack) {
             EXPECT_EQ(held.method(), op.method);
             EXPECT_EQ(held.path(), "/api/w?fields=id");
             EXPECT_EQ(held.body(), bodies.contains(op.name) ? bodies.at(op.name) : "");
-            EXPECT_EQ(std::string(held.what()), std::string("dry run: ") + op.method + " /api/w?fields=id was not sent");
+            EXPECT_EQ(std::string(held.what()),
+                      std::string("dry run: ") + op.method + " /api/w?fields=id was not sent");
         }
         EXPECT_EQ(tracker.request_count(), 0u);
     }
@@ -545,7 +552,8 @@ TEST(Client, TokenWithControlCharactersIsRefusedUnsentAndNeverShown) {
         EXPECT_TRUE(e.is_transport());
         EXPECT_TRUE(log.events.empty());
     }
-    for (const std::string& token : std::vector<std::string>{"abc\r\nX-Injected: 1", "abc\ndef", "abc\tdef", "abc\x7f", std::string("a\0b", 3)}) {
+    for (const std::string& token :
+         std::vector<std::string>{"abc\r\nX-Injected: 1", "abc\ndef", "abc\tdef", "abc\x7f", std::string("a\0b", 3)}) {
         Client client(tracker.url(), token, quick_client_options());
         const auto e = client_error_of([&] { client.post_ignore_text("/api/x", "{}"); });
         EXPECT_TRUE(e.is_transport());
@@ -608,22 +616,21 @@ TEST(Client, AWriteIsNeverSentOnAsSomethingElse) {
         bool followed;
     };
     const std::vector<Case> cases = {
-        {"delete_ignore", 301, To::Here, false}, {"delete_ignore", 302, To::Here, false},
-        {"delete_ignore", 303, To::Here, false}, {"delete_ignore", 307, To::Here, false},
-        {"delete_ignore", 308, To::Here, false}, {"post_ignore", 301, To::Here, false},
-        {"post_ignore", 302, To::Here, false},   {"post_ignore", 303, To::Here, false},
-        {"post_json", 303, To::Here, false},     {"post_multipart_json", 302, To::Here, false},
-        {"post_ignore", 307, To::Here, true},    {"post_json", 308, To::Here, true},
-        {"post_multipart_json", 307, To::Here, true}, {"post_multipart_json", 308, To::Here, true},
-        {"post_json", 307, To::HereInFull, true},
-        {"post_ignore", 307, To::Away, false},   {"post_json", 308, To::Away, false},
-        {"post_multipart_json", 307, To::Away, false}, {"post_multipart_json", 308, To::Away, false},
-        {"delete_ignore", 307, To::Away, false},
+        {"delete_ignore", 301, To::Here, false},       {"delete_ignore", 302, To::Here, false},
+        {"delete_ignore", 303, To::Here, false},       {"delete_ignore", 307, To::Here, false},
+        {"delete_ignore", 308, To::Here, false},       {"post_ignore", 301, To::Here, false},
+        {"post_ignore", 302, To::Here, false},         {"post_ignore", 303, To::Here, false},
+        {"post_json", 303, To::Here, false},           {"post_multipart_json", 302, To::Here, false},
+        {"post_ignore", 307, To::Here, true},          {"post_json", 308, To::Here, true},
+        {"post_multipart_json", 307, To::Here, true},  {"post_multipart_json", 308, To::Here, true},
+        {"post_json", 307, To::HereInFull, true},      {"post_ignore", 307, To::Away, false},
+        {"post_json", 308, To::Away, false},           {"post_multipart_json", 307, To::Away, false},
+        {"post_multipart_json", 308, To::Away, false}, {"delete_ignore", 307, To::Away, false},
     };
     for (const auto& c : cases) {
         FakeTracker tracker;
         FakeTracker other;
-        const std::string location = c.to == To::Here       ? "/api/elsewhere"
+        const std::string location = c.to == To::Here         ? "/api/elsewhere"
                                      : c.to == To::HereInFull ? tracker.url() + "/api/elsewhere"
                                                               : other.url() + "/api/elsewhere";
         SCOPED_TRACE(fmt::format("{} answered {} to {}", c.op, c.status, location));
@@ -714,8 +721,9 @@ TEST(ClientRedirect, TwoLocationsSendAWriteOnlyWhereTheCheckedOneLeads) {
         const std::string own = "/api/moved";
         const std::string away = other.url() + "/api/moved";
         SCOPED_TRACE(fmt::format("{} answered {}, {} location first", c.op, c.status, c.own_first ? "own" : "other"));
-        tracker.always("POST", "/api/w",
-                       Reply::redirect(c.own_first ? own : away, c.status).with_header("Location", c.own_first ? away : own));
+        tracker.always(
+            "POST", "/api/w",
+            Reply::redirect(c.own_first ? own : away, c.status).with_header("Location", c.own_first ? away : own));
         for (auto* t : {&tracker, &other}) t->always("POST", "/api/moved", Reply::json("[{}]"));
         Client client(tracker.url(), kToken, quick_client_options());
         const Operation* op = nullptr;
@@ -803,15 +811,15 @@ TEST(Client, ADownloadReachesItsSinkOnlyFromTheAnswerThatCounts) {
 
     // The cap counts what went to the sink.
     EXPECT_EQ(client_error_of([&] { client.get_bytes_to("/api/endless", collect); }).message(),
-              "transport error to " + tracker.url() + "/api/endless: the answer is larger than the limit of 2000 bytes");
+              "transport error to " + tracker.url() +
+                  "/api/endless: the answer is larger than the limit of 2000 bytes");
     EXPECT_LE(got.size(), 2000u);
 
     // What the sink throws stops the transfer and comes out as it is, untried again.
     tracker.clear_requests();
-    const auto e = vorn::testing::error_of([&] { client.get_bytes_to("/api/endless", [](std::string_view) {
-                                              throw vorn::Error("disk full");
-                                          }); },
-                                           vorn::Error(""));
+    const auto e = vorn::testing::error_of(
+        [&] { client.get_bytes_to("/api/endless", [](std::string_view) { throw vorn::Error("disk full"); }); },
+        vorn::Error(""));
     EXPECT_EQ(e.message(), "disk full");
     EXPECT_EQ(tracker.request_count(), 1u);
 }

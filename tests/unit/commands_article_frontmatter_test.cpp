@@ -52,8 +52,9 @@ TEST(ArticleFrontmatterRead, FencesLayoutAndKeys) {
     };
     const std::vector<Case> cases = {
         // Layout.
-        {"---\nid: 1-2\nsummary: Hello\n---\n\n# Body\n", "id=1-2 idr= summary=Hello project= parent= tags=[] "
-                                                         "updated=0 sha= | # Body\n"},
+        {"---\nid: 1-2\nsummary: Hello\n---\n\n# Body\n",
+         "id=1-2 idr= summary=Hello project= parent= tags=[] "
+         "updated=0 sha= | # Body\n"},
         {"---\r\nid: 1-2\r\nsummary: Hello\r\n---\r\n\r\n# Body\r\n",
          "id=1-2 idr= summary=Hello project= parent= tags=[] updated=0 sha= | # Body\r\n"},
         {"---\n---\n\nbody", kDefaults + " | body"},
@@ -85,10 +86,12 @@ TEST(ArticleFrontmatterRead, FencesLayoutAndKeys) {
         {"---\nid: a\nid: b\n---\n\n", "error: parse YAML frontmatter: duplicate key `id` at line 2 column 1"},
         {"---\nsummary: yes\nproject: 123\nparent: ''\nid: ~\nid_readable: null\ncontent_sha256:\n---\n\n",
          "id=~ idr=null summary=yes project=123 parent= tags=[] updated=0 sha= | "},
-        {"---\nsummary: |\n  two\n  lines\n---\n\n", "id= idr= summary=two\nlines\n project= parent= tags=[] "
-                                                   "updated=0 sha= | "},
-        {"---\nsummary: naïve café — 東京\n---\n\n", "id= idr= summary=naïve café — 東京 project= parent= tags=[] "
-                                                    "updated=0 sha= | "},
+        {"---\nsummary: |\n  two\n  lines\n---\n\n",
+         "id= idr= summary=two\nlines\n project= parent= tags=[] "
+         "updated=0 sha= | "},
+        {"---\nsummary: naïve café — 東京\n---\n\n",
+         "id= idr= summary=naïve café — 東京 project= parent= tags=[] "
+         "updated=0 sha= | "},
         {"---\ntags:\n- howto\n- 'yes'\n---\n\n",
          "id= idr= summary= project= parent= tags=[howto,yes] updated=0 sha= | "},
         {"---\ntags: [a, b c]\n---\n\n", "id= idr= summary= project= parent= tags=[a,b c] updated=0 sha= | "},
@@ -178,10 +181,58 @@ TEST(ArticleFrontmatterWrite, FixedKeyOrderAndTheQuotingThatReadsBack) {
 // Any record and any body come back exactly as they were written.
 TEST(ArticleFrontmatterRoundTrip, GeneratedRecordsAndBodies) {
     const std::vector<std::string> pieces = {
-        "a", "word", " ", "  ", "\n", "\r\n", "\r", "\t", "---", "- ", ": ", "#", "# ", "'", "\"", "\\", "{", "}",
-        "[", "]", ",", "&a", "*a", "!t", "%", "@", "`", "|", ">", "?", "~", "null", "yes", "No", "on", "123",
-        "0x1F", "1e3", "-1", ".5", "2024-01-31", "é", "東京", "😀", "\x01", "\x7f", "\xC2\x85", "\xE2\x80\xA8",
-        "\xEF\xBB\xBF", "...", "=", "<<",
+        "a",
+        "word",
+        " ",
+        "  ",
+        "\n",
+        "\r\n",
+        "\r",
+        "\t",
+        "---",
+        "- ",
+        ": ",
+        "#",
+        "# ",
+        "'",
+        "\"",
+        "\\",
+        "{",
+        "}",
+        "[",
+        "]",
+        ",",
+        "&a",
+        "*a",
+        "!t",
+        "%",
+        "@",
+        "`",
+        "|",
+        ">",
+        "?",
+        "~",
+        "null",
+        "yes",
+        "No",
+        "on",
+        "123",
+        "0x1F",
+        "1e3",
+        "-1",
+        ".5",
+        "2024-01-31",
+        "é",
+        "東京",
+        "😀",
+        "\x01",
+        "\x7f",
+        "\xC2\x85",
+        "\xE2\x80\xA8",
+        "\xEF\xBB\xBF",
+        "...",
+        "=",
+        "<<",
     };
     std::mt19937_64 rng(20240531);
     auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };

@@ -56,11 +56,14 @@ TEST(Login, CheckResponses) {
         {{200, "200 OK", R"({"login":"jane","login":"joe"})", ""},
          "error: parse " + url + " response: duplicate field `login` at line 1 column 23"},
         {{200, "200 OK", std::nullopt, "connection reset"}, "error: parse " + url + " response: connection reset"},
-        {{401, "401 Unauthorized", "ignored", ""}, "error: token rejected by " + base + " (HTTP 401 Unauthorized); not saved"},
-        {{403, "403 Forbidden", std::nullopt, ""}, "error: token rejected by " + base + " (HTTP 403 Forbidden); not saved"},
+        {{401, "401 Unauthorized", "ignored", ""},
+         "error: token rejected by " + base + " (HTTP 401 Unauthorized); not saved"},
+        {{403, "403 Forbidden", std::nullopt, ""},
+         "error: token rejected by " + base + " (HTTP 403 Forbidden); not saved"},
         {{500, "500 Internal Server Error", "boom", ""},
          "error: unexpected response from " + base + " (HTTP 500 Internal Server Error): boom"},
-        {{404, "404 Not Found", std::nullopt, "x"}, "error: unexpected response from " + base + " (HTTP 404 Not Found): "},
+        {{404, "404 Not Found", std::nullopt, "x"},
+         "error: unexpected response from " + base + " (HTTP 404 Not Found): "},
     };
     for (const auto& c : cases) {
         std::string got;
@@ -78,7 +81,8 @@ TEST(Login, CheckResponses) {
 // OpenSSL's "wrong version number", which says nothing of the likely cause;
 // the login's check says it as the tracker client does.
 TEST(LoginCheck, HttpsToAPlainHttpServerHintsAtTheScheme) {
-    vorn::testing::FakeTracker tracker(0, vorn::testing::Strictness::Lenient);  // the TLS greeting is a bad request to it
+    vorn::testing::FakeTracker tracker(0,
+                                       vorn::testing::Strictness::Lenient);  // the TLS greeting is a bad request to it
     const std::string base = "https://" + tracker.url().substr(7);
     try {
         auth::login::check_token(base, Secret("tok"));
@@ -131,9 +135,7 @@ TEST(InstanceCommands, ListUseLogout) {
         return [=](std::ostream& out, const vorn::Env& env) { auth::use_cmd::run(name, dry, quiet, out, env); };
     };
     const auto logout = [](std::optional<std::string> name, bool force, bool dry, bool quiet) -> Run {
-        return [=](std::ostream& out, const vorn::Env& env) {
-            auth::logout::run(name, force, dry, quiet, out, env);
-        };
+        return [=](std::ostream& out, const vorn::Env& env) { auth::logout::run(name, force, dry, quiet, out, env); };
     };
     const std::string two = "config-a.yml=url: a\n;config-b.yml=url: b\n;";
     struct Case {
@@ -146,53 +148,106 @@ TEST(InstanceCommands, ListUseLogout) {
     };
     const std::string same = "<same>";
     const Case cases[] = {
-        {"list without folder", {}, nullptr, list(false), "No instances. Run `vorn auth login --base-url <url>`.\n",
+        {"list without folder",
+         {},
+         nullptr,
+         list(false),
+         "No instances. Run `vorn auth login --base-url <url>`.\n",
          same},
         {"list json without folder", {}, nullptr, list(true), "[]\n", same},
         {"list marks the default", {"b", "a"}, "default: b\n", list(false), "DEFAULT,NAME\n,a\n*,b\n", same},
-        {"list json", {"a", "b"}, "default: b\n", list(true),
+        {"list json",
+         {"a", "b"},
+         "default: b\n",
+         list(true),
          "[\n  {\n    \"name\": \"a\",\n    \"default\": false\n  },\n  {\n    \"name\": \"b\",\n    \"default\": "
          "true\n  }\n]\n",
          same},
         {"list with a stale pointer", {"a"}, "default: gone\n", list(false), "DEFAULT,NAME\n,a\n", same},
         {"list with a broken pointer", {"a"}, "[x]\n", list(false), "error: read default: parse", same},
-        {"use", {"a", "b"}, "default: a\n", use("b", false, false), "Default instance is now 'b'.\n",
+        {"use",
+         {"a", "b"},
+         "default: a\n",
+         use("b", false, false),
+         "Default instance is now 'b'.\n",
          two + "config.yml=default: b\n;"},
         {"use quiet", {"a", "b"}, nullptr, use("b", false, true), "", two + "config.yml=default: b\n;"},
-        {"use dry run", {"a"}, nullptr, use("a", true, false), "DRY-RUN: would set default instance to 'a' (write {store}/config.yml)\n", same},
+        {"use dry run",
+         {"a"},
+         nullptr,
+         use("a", true, false),
+         "DRY-RUN: would set default instance to 'a' (write {store}/config.yml)\n",
+         same},
         {"use dry run quiet", {"a"}, nullptr, use("a", true, true), "", same},
-        {"use replaces a broken pointer", {"a"}, "[x]\n", use("a", false, true), "",
+        {"use replaces a broken pointer",
+         {"a"},
+         "[x]\n",
+         use("a", false, true),
+         "",
          "config-a.yml=url: a\n;config.yml=default: a\n;"},
-        {"use unknown", {"a"}, nullptr, use("zz", true, false),
+        {"use unknown",
+         {"a"},
+         nullptr,
+         use("zz", true, false),
          "error: instance 'zz' does not exist; run `vorn auth login --base-url <url>` first or `vorn auth list` to "
          "see what's available",
          same},
-        {"logout non-default", {"a", "b"}, "default: a\n", logout("b", false, false, false),
-         "Removed instance 'b'.\n", "config-a.yml=url: a\n;config.yml=default: a\n;"},
-        {"logout default refused", {"a", "b"}, "default: a\n", logout(std::nullopt, false, false, false),
+        {"logout non-default",
+         {"a", "b"},
+         "default: a\n",
+         logout("b", false, false, false),
+         "Removed instance 'b'.\n",
+         "config-a.yml=url: a\n;config.yml=default: a\n;"},
+        {"logout default refused",
+         {"a", "b"},
+         "default: a\n",
+         logout(std::nullopt, false, false, false),
          "error: 'a' is the default instance; switch the default with `vorn auth use <other>` first or pass "
          "`--force`",
          same},
-        {"logout default refused under dry run", {"a"}, "default: a\n", logout("a", false, true, false),
+        {"logout default refused under dry run",
+         {"a"},
+         "default: a\n",
+         logout("a", false, true, false),
          "error: 'a' is the default instance; switch the default with `vorn auth use <other>` first or pass "
          "`--force`",
          same},
-        {"logout default forced", {"a", "b"}, "default: a\n", logout(std::nullopt, true, false, false),
+        {"logout default forced",
+         {"a", "b"},
+         "default: a\n",
+         logout(std::nullopt, true, false, false),
          "Removed instance 'a'.\n(Was the default; no instance is currently default.)\n",
          "config-b.yml=url: b\n;"},
-        {"logout dry run", {"a", "b"}, "default: a\n", logout("a", true, true, false),
-         "DRY-RUN: would delete {store}/config-a.yml and clear the default pointer\n", same},
-        {"logout quiet", {"a", "b"}, nullptr, logout("a", false, false, true), "", "config-b.yml=url: b\n;"},
-        {"logout without name or default", {"a"}, nullptr, logout(std::nullopt, false, false, false),
-         "error: no instance name supplied and no default set; pass a name or run `vorn auth list`", same},
-        {"logout unknown", {"a"}, nullptr, logout("zz", false, false, false), "error: instance 'zz' does not exist",
+        {"logout dry run",
+         {"a", "b"},
+         "default: a\n",
+         logout("a", true, true, false),
+         "DRY-RUN: would delete {store}/config-a.yml and clear the default pointer\n",
          same},
-        {"logout checks the name once the file exists", {"Zed"}, nullptr, logout("Zed", false, false, false),
-         "error: instance name must start with a lowercase letter: 'Zed'", same},
+        {"logout quiet", {"a", "b"}, nullptr, logout("a", false, false, true), "", "config-b.yml=url: b\n;"},
+        {"logout without name or default",
+         {"a"},
+         nullptr,
+         logout(std::nullopt, false, false, false),
+         "error: no instance name supplied and no default set; pass a name or run `vorn auth list`",
+         same},
+        {"logout unknown",
+         {"a"},
+         nullptr,
+         logout("zz", false, false, false),
+         "error: instance 'zz' does not exist",
+         same},
+        {"logout checks the name once the file exists",
+         {"Zed"},
+         nullptr,
+         logout("Zed", false, false, false),
+         "error: instance name must start with a lowercase letter: 'Zed'",
+         same},
     };
     for (const auto& c : cases) {
         Home home;
-        for (const auto& name : c.instances) write_text(home.store / ("config-" + name + ".yml"), "url: " + name + "\n");
+        for (const auto& name : c.instances)
+            write_text(home.store / ("config-" + name + ".yml"), "url: " + name + "\n");
         if (c.pointer) write_text(home.store / "config.yml", c.pointer);
         const std::string before = home.state();
         std::ostringstream out;
@@ -235,15 +290,18 @@ TEST(InstanceCommands, Verify) {
         }
         return out.str();
     };
-    EXPECT_EQ(run(false, false, {}, ok), "OK: authenticated as jane (Jane Doe) on https://w.example.com (instance 'work').\n");
+    EXPECT_EQ(run(false, false, {}, ok),
+              "OK: authenticated as jane (Jane Doe) on https://w.example.com (instance 'work').\n");
     EXPECT_EQ(run(false, true, {}, ok), "");
-    EXPECT_EQ(run(true, true, {}, ok),
-              "{\n  \"ok\": true,\n  \"instance\": \"instance 'work'\",\n  \"user\": {\n    \"id\": \"1-2\",\n    "
-              "\"login\": \"jane\",\n    \"fullName\": \"Jane Doe\",\n    \"email\": \"j@x\",\n    \"banned\": false\n  "
-              "}\n}\n");
+    EXPECT_EQ(
+        run(true, true, {}, ok),
+        "{\n  \"ok\": true,\n  \"instance\": \"instance 'work'\",\n  \"user\": {\n    \"id\": \"1-2\",\n    "
+        "\"login\": \"jane\",\n    \"fullName\": \"Jane Doe\",\n    \"email\": \"j@x\",\n    \"banned\": false\n  "
+        "}\n}\n");
     EXPECT_EQ(fetched.size(), 3u);
     EXPECT_EQ(fetched[0], "https://w.example.com|tok");
-    EXPECT_EQ(run(false, false, "empty", ok), "error: url and token must be set; run 'vorn auth login --base-url <url>'");
+    EXPECT_EQ(run(false, false, "empty", ok),
+              "error: url and token must be set; run 'vorn auth login --base-url <url>'");
     EXPECT_EQ(fetched.size(), 3u);
     EXPECT_EQ(run(false, false, {}, refused),
               "error: verify token against /api/users/me: HTTP 401 Unauthorized from "

@@ -37,14 +37,10 @@ std::string error_of(std::string_view typed, const std::vector<IssueLinkType>& t
 
 TEST(LinkVerb, FirstPassByWordingsThenByNames) {
     const std::vector<IssueLinkType> types = {
-        type("Depend", "depends on", "is required for"),
-        type("Relates", "relates to", "relates to"),
-        type("Subtask", std::nullopt, "subtask of"),
-        type("Parent", "", "child of"),
-        type("Blocks", "is blocking", "is blocked by"),
-        type("Other", "blocks", "blocked"),
-        type("ÉTAPE", std::nullopt, std::nullopt),
-        type("Élan", "Élan to", std::nullopt),
+        type("Depend", "depends on", "is required for"), type("Relates", "relates to", "relates to"),
+        type("Subtask", std::nullopt, "subtask of"),     type("Parent", "", "child of"),
+        type("Blocks", "is blocking", "is blocked by"),  type("Other", "blocks", "blocked"),
+        type("ÉTAPE", std::nullopt, std::nullopt),       type("Élan", "Élan to", std::nullopt),
     };
     struct Case {
         std::string typed;
@@ -54,14 +50,14 @@ TEST(LinkVerb, FirstPassByWordingsThenByNames) {
         {"DEPENDS ON", "verb: depends on"},
         {"Depends On", "verb: depends on"},
         {"is required for", "verb: is required for"},
-        {"depend", "verb: depends on"},         // second pass: the name, its outward wording
+        {"depend", "verb: depends on"},  // second pass: the name, its outward wording
         {"relates", "verb: relates to"},
-        {"subtask", "verb: subtask"},            // no outward wording: the name lower-cased
-        {"parent", "verb: parent"},              // an empty outward wording counts as none
-        {"blocks", "verb: blocks"},              // a wording of a later type beats an earlier name
-        {"  depends on \t", "verb: depends on"}, // blanks around are ignored
+        {"subtask", "verb: subtask"},             // no outward wording: the name lower-cased
+        {"parent", "verb: parent"},               // an empty outward wording counts as none
+        {"blocks", "verb: blocks"},               // a wording of a later type beats an earlier name
+        {"  depends on \t", "verb: depends on"},  // blanks around are ignored
         {"étape", "link type 'étape' not found; available: blocks, depends on, is blocking, relates to, Élan to"},
-        {"ÉTAPE", "verb: étape"},                // full Unicode lower-casing of the name
+        {"ÉTAPE", "verb: étape"},  // full Unicode lower-casing of the name
         {"élan to", "link type 'élan to' not found; available: blocks, depends on, is blocking, relates to, Élan to"},
         {" nope ", "link type ' nope ' not found; available: blocks, depends on, is blocking, relates to, Élan to"},
         {" \t ", "link type must not be empty"},
@@ -81,8 +77,11 @@ TEST(LinkVerb, AvailableListIsSortedByBytesWithoutDuplicatesOrNone) {
 TEST(UnicodeLowerCase, FullMappingsAndInvalidBytes) {
     EXPECT_EQ(text::to_lower_unicode("Subtask"), "subtask");
     EXPECT_EQ(text::to_lower_unicode("ÀÉÎ ΣΟΦΟΣ"), "àéî σοφος");  // final sigma
-    EXPECT_EQ(text::to_lower_unicode("İ"), "i\xcc\x87");         // one letter becomes two
-    EXPECT_EQ(text::to_lower_unicode("AB\xff" "C"), "ab\xef\xbf\xbd" "c");
+    EXPECT_EQ(text::to_lower_unicode("İ"), "i\xcc\x87");          // one letter becomes two
+    EXPECT_EQ(text::to_lower_unicode("AB\xff"
+                                     "C"),
+              "ab\xef\xbf\xbd"
+              "c");
 }
 
 TEST(AttachmentSize, UnitsAndRounding) {
@@ -91,9 +90,17 @@ TEST(AttachmentSize, UnitsAndRounding) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {0, "0 B"},           {1023, "1023 B"},         {1024, "1.00 KB"},          {1536, "1.50 KB"},
-        {1048575, "1024.00 KB"}, {1048576, "1.00 MB"},  {1073741824, "1.00 GB"},    {-5, "0 B"},
-        {5368709120, "5.00 GB"}, {1152, "1.12 KB"},     {1408, "1.38 KB"},  // exact ties go to the even digit
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.00 KB"},
+        {1536, "1.50 KB"},
+        {1048575, "1024.00 KB"},
+        {1048576, "1.00 MB"},
+        {1073741824, "1.00 GB"},
+        {-5, "0 B"},
+        {5368709120, "5.00 GB"},
+        {1152, "1.12 KB"},
+        {1408, "1.38 KB"},  // exact ties go to the even digit
         {5000000000000000000, "4656612873.08 GB"},
     };
     for (const auto& c : cases) EXPECT_EQ(format_size(c.size), c.text) << c.size;

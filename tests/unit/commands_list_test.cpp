@@ -55,11 +55,11 @@ TEST(ListKeys, PrefixAndNumberOfAnId) {
     };
     const std::vector<Case> cases = {
         {"ABC-12", "ABC", 12},
-        {"A-B-7", "A-B", 7},             // the last "-" splits
+        {"A-B-7", "A-B", 7},  // the last "-" splits
         {"NODASH", "NODASH", 0},
-        {"X-", "X", 0},                  // empty number part
-        {"X-+", "X", 0},                 // a lone "+"
-        {"X-+42", "X", 42},              // one leading "+" is allowed
+        {"X-", "X", 0},      // empty number part
+        {"X-+", "X", 0},     // a lone "+"
+        {"X-+42", "X", 42},  // one leading "+" is allowed
         {"X-++42", "X", 0},
         {"X--5", "X-", 5},
         {"X-07", "X", 7},
@@ -89,7 +89,8 @@ TEST(ListOrdering, GroupsByPrefixThenNumberStably) {
         // a shorter prefix that begins the longer one comes first
         {{"ABC-1", "AB-9", "ABC-10", "ABC-2"}, cli::ListGroupBy::Project, {"AB-9", "ABC-1", "ABC-2", "ABC-10"}},
         // equal keys keep the server's order
-        {{"ABC-07", "ABC-7", "ABC-x", "ABC-y", "ABC-1"}, cli::ListGroupBy::Project,
+        {{"ABC-07", "ABC-7", "ABC-x", "ABC-y", "ABC-1"},
+         cli::ListGroupBy::Project,
          {"ABC-x", "ABC-y", "ABC-1", "ABC-07", "ABC-7"}},
         // bytes compare unsigned: a non-ASCII prefix sorts after ASCII ones
         {{"\xC3\x89T-1", "ZED-1", "NODASH"}, cli::ListGroupBy::Project, {"NODASH", "ZED-1", "\xC3\x89T-1"}},
@@ -160,13 +161,14 @@ TEST(ListTable, TheDemoIssuesShareTheTerminalForTheFewestLines) {
     ASSERT_EQ(issues.size(), 6u);
 
     const std::pair<std::size_t, std::size_t> cases[] = {
-        {80, 32}, {90, 24}, {100, 22}, {110, 20}, {120, 17},
-        {126, 16},  // the header on one line: three columns widen while the title gives
+        {80, 32},  {90, 24},  {100, 22},
+        {110, 20}, {120, 17}, {126, 16},  // the header on one line: three columns widen while the title gives
     };
     for (const auto& [width, lines] : cases) {
         const std::string text = reference::issues_table_text(issues, width);
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n') - 1, static_cast<std::ptrdiff_t>(lines))
-            << width << " columns:\n" << text;
+            << width << " columns:\n"
+            << text;
     }
 }
 
@@ -216,7 +218,8 @@ TEST(ListJson, AnIssueWithManyFieldsFlattensInLinearTime) {
     ASSERT_EQ(flat.size(), 8'003u);  // id, summary, the fields, sprints
     EXPECT_EQ(std::next(flat.begin(), 2).key(), "F0");
     EXPECT_EQ(flat.at("F0"), "last");
-    EXPECT_LT(ratio, vorn::testing::linear_growth_limit(8)) << "eight times the fields cost " << ratio << " times as much";
+    EXPECT_LT(ratio, vorn::testing::linear_growth_limit(8))
+        << "eight times the fields cost " << ratio << " times as much";
 }
 
 TEST(ListPrinted, PageByPageOutputIsTheWholeDocumentOfTheParts) {

@@ -26,7 +26,8 @@ TEST(ProjectCells, ShortProcessorType) {
         {"Forge", "Forge"},
         {"", ""},
     };
-    for (const auto& [type, shown] : cases) EXPECT_EQ(vorn::commands::project::short_processor_type(type), shown) << type;
+    for (const auto& [type, shown] : cases)
+        EXPECT_EQ(vorn::commands::project::short_processor_type(type), shown) << type;
 }
 
 TEST(ProjectCells, LeaderDisplay) {
@@ -62,7 +63,8 @@ TEST(ProjectList, TableFitsTheWidthInTheFrameWithoutATerminal) {
     const auto widest_line = [&](std::optional<std::size_t> width) {
         std::istringstream in;
         std::ostringstream out, err;
-        vorn::commands::project::list({}, cfg, vorn::commands::Context{.in = in, .out = out, .err = err, .width = width});
+        vorn::commands::project::list({}, cfg,
+                                      vorn::commands::Context{.in = in, .out = out, .err = err, .width = width});
         EXPECT_NE(out.str().find("DEMO"), std::string::npos) << out.str();
         std::istringstream lines(out.str());
         std::size_t widest = 0;

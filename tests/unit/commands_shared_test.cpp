@@ -53,11 +53,13 @@ TEST(CommandsShared, PrintJsonIsPrettyInInsertionOrderWithOneLineBreak) {
         std::string text;
     };
     const Case cases[] = {
-        {"object keeps member order", [](std::ostream& o) { vorn::commands::print_json(o, ordered_json{{"z", 1}, {"a", {1, 2}}}); },
+        {"object keeps member order",
+         [](std::ostream& o) {
+             vorn::commands::print_json(o, ordered_json{{"z", 1}, {"a", {1, 2}}});
+         },
          "{\n  \"z\": 1,\n  \"a\": [\n    1,\n    2\n  ]\n}\n"},
         {"empty array", [](std::ostream& o) { vorn::commands::print_json(o, ordered_json::array()); }, "[]\n"},
-        {"a record in its JSON form",
-         [&](std::ostream& o) { vorn::commands::print_json(o, user); },
+        {"a record in its JSON form", [&](std::ostream& o) { vorn::commands::print_json(o, user); },
          "{\n  \"id\": \"1-2\",\n  \"login\": \"jane\",\n  \"fullName\": \"\",\n  \"email\": \"\",\n  \"banned\": false\n}\n"},
     };
     for (const auto& c : cases) {
@@ -68,7 +70,9 @@ TEST(CommandsShared, PrintJsonIsPrettyInInsertionOrderWithOneLineBreak) {
 
     // Nothing of a document that cannot be written reaches the output.
     std::ostringstream out;
-    EXPECT_EQ(error_line([&] { vorn::commands::print_json(out, ordered_json{{"ok", true}, {"bad", "\xff"}}); }),
+    EXPECT_EQ(error_line([&] {
+                  vorn::commands::print_json(out, ordered_json{{"ok", true}, {"bad", "\xff"}});
+              }),
               "text that is not valid UTF-8 cannot be written as JSON");
     EXPECT_EQ(out.str(), "");
 }
@@ -79,10 +83,9 @@ TEST(CommandsShared, ConfirmationGoesOnOnlyForYOrYes) {
         bool yes;
     };
     const Case cases[] = {
-        {"y\n", true},          {"Y\n", true},         {"YES\n", true},     {"  yes \t\n", true},
-        {"yes", true},          {"Yes\r\n", true},     {"ye\n", false},     {"no\n", false},
-        {"\n", false},          {"", false},           {"yes please\n", false},
-        {"\nyes\n", false},  // one line only: the second is never read
+        {"y\n", true},           {"Y\n", true},      {"YES\n", true}, {"  yes \t\n", true}, {"yes", true},
+        {"Yes\r\n", true},       {"ye\n", false},    {"no\n", false}, {"\n", false},        {"", false},
+        {"yes please\n", false}, {"\nyes\n", false},  // one line only: the second is never read
     };
     for (const bool quiet : {false, true}) {
         for (const auto& c : cases) {

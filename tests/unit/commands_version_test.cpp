@@ -174,9 +174,10 @@ TEST(VersionCheck, ReportsWhatTheServerSays) {
         server.last_modified = c.last_modified;
         std::ostringstream out;
         version::check::run(server.base(), out);
-        std::string want = c.want.empty() ? fmt::format("Could not determine remote build date from {} (running: {}).\n",
-                                                        server.download_url(), vorn::build::build_time)
-                                          : c.want;
+        std::string want = c.want.empty()
+                               ? fmt::format("Could not determine remote build date from {} (running: {}).\n",
+                                             server.download_url(), vorn::build::build_time)
+                               : c.want;
         EXPECT_EQ(out.str(), want) << c.name;
         EXPECT_EQ(server.requests(), std::vector<std::string>{"HEAD /latest/" + kAsset}) << c.name;
     }
@@ -188,8 +189,9 @@ TEST(VersionCheck, FailsWithoutLocationOrAnswer) {
         return error_of([&] { version::check::run(url, out); }, vorn::Error("<no error>"));
     };
     const vorn::Error unset = check_error("  ");
-    EXPECT_EQ(unset.one_line(), "no update location: this program was built with an empty VORNCTL_UPDATE_URL; pass "
-                                "--url <location> to 'vorn version update' instead");
+    EXPECT_EQ(unset.one_line(),
+              "no update location: this program was built with an empty VORNCTL_UPDATE_URL; pass "
+              "--url <location> to 'vorn version update' instead");
     // Port 1 on the loopback refuses connections.
     const vorn::Error refused = check_error("http://127.0.0.1:1");
     EXPECT_EQ(refused.message(), "HEAD http://127.0.0.1:1/latest/" + kAsset);
@@ -240,23 +242,38 @@ TEST(VersionUpdate, Scenarios) {
         std::vector<std::string> want_requests = {};  // "HEAD", "GET", "SUM" in order
     };
     const Case cases[] = {
-        {.name = "newer build installs", .last_modified = http_date(epoch + 86400), .replaced = true,
+        {.name = "newer build installs",
+         .last_modified = http_date(epoch + 86400),
+         .replaced = true,
          .want_requests = {"HEAD", "GET", "SUM"}},
         {.name = "no date installs", .replaced = true, .want_requests = {"HEAD", "GET", "SUM"}},
         {.name = "up to date", .last_modified = http_date(epoch), .want_requests = {"HEAD"}},
-        {.name = "force reinstalls older build", .last_modified = http_date(epoch - 86400), .force = true,
-         .replaced = true, .want_requests = {"GET", "SUM"}},
+        {.name = "force reinstalls older build",
+         .last_modified = http_date(epoch - 86400),
+         .force = true,
+         .replaced = true,
+         .want_requests = {"GET", "SUM"}},
         {.name = "dry run", .dry_run = true},
         {.name = "dry run with force", .dry_run = true, .force = true},
-        {.name = "checksum mismatch", .sum = Sum::Wrong, .want_error = "checksum mismatch: expected ",
+        {.name = "checksum mismatch",
+         .sum = Sum::Wrong,
+         .want_error = "checksum mismatch: expected ",
          .want_requests = {"HEAD", "GET", "SUM"}},
-        {.name = "checksum missing", .sum = Sum::Missing, .want_error = "published checksum at ",
+        {.name = "checksum missing",
+         .sum = Sum::Missing,
+         .want_error = "published checksum at ",
          .want_requests = {"HEAD", "GET", "SUM"}},
-        {.name = "checksum without digest", .sum = Sum::Garbage, .want_error = "sidecar at ",
+        {.name = "checksum without digest",
+         .sum = Sum::Garbage,
+         .want_error = "sidecar at ",
          .want_requests = {"HEAD", "GET", "SUM"}},
-        {.name = "smoke test fails", .asset = kFailingScript,
-         .want_error = "smoke test of the new binary at ", .want_requests = {"HEAD", "GET", "SUM"}},
-        {.name = "download over the cap", .max_bytes = 8, .want_error = "read body from ",
+        {.name = "smoke test fails",
+         .asset = kFailingScript,
+         .want_error = "smoke test of the new binary at ",
+         .want_requests = {"HEAD", "GET", "SUM"}},
+        {.name = "download over the cap",
+         .max_bytes = 8,
+         .want_error = "read body from ",
          .want_requests = {"HEAD", "GET"}},
     };
     for (const auto& c : cases) {
@@ -316,9 +333,10 @@ TEST(VersionUpdate, Scenarios) {
 TEST(VersionUpdate, SmokeTestFailureNamesExitStatusAndStderr) {
     PackageServer server;
     InstallDir install;
-    for (const auto& [script, tail] : {std::pair{kFailingScript, "exited with exit status: 3: boom"},
-                                       std::pair{std::string("#!/bin/sh\nexit 4\n"), "exited with exit status: 4: no stderr"},
-                                       std::pair{std::string("#!/bin/sh\n"), "produced no output (expected the version banner)"}}) {
+    for (const auto& [script, tail] :
+         {std::pair{kFailingScript, "exited with exit status: 3: boom"},
+          std::pair{std::string("#!/bin/sh\nexit 4\n"), "exited with exit status: 4: no stderr"},
+          std::pair{std::string("#!/bin/sh\n"), "produced no output (expected the version banner)"}}) {
         SCOPED_TRACE(tail);
         server.asset = script;
         server.checksum = gnu_sidecar(script);

@@ -26,7 +26,8 @@ TEST(WorkCheckWindow, LocalDayAtTheOffsetInForceNow) {
     };
     const Case cases[] = {
         {"UTC", k0329 + 10 * kHour, 0, k0329},
-        {"-05:00 late evening local is still that day", k0329 + 4 * kHour + 59 * 60000, -5 * 3600, k0329 - kDay + 5 * kHour},
+        {"-05:00 late evening local is still that day", k0329 + 4 * kHour + 59 * 60000, -5 * 3600,
+         k0329 - kDay + 5 * kHour},
         {"-05:00 from 05:00 UTC", k0329 + 5 * kHour, -5 * 3600, k0329 + 5 * kHour},
         {"+05:30 before 18:30 UTC", k0329 + 18 * kHour + 29 * 60000, 5 * 3600 + 1800, k0329 - 5 * kHour - 30 * 60000},
         {"+05:30 from 18:30 UTC: the next day", k0329 + 18 * kHour + 30 * 60000, 5 * 3600 + 1800,

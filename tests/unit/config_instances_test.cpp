@@ -44,7 +44,8 @@ TEST(InstanceName, NamingRule) {
         {"ärger", "error: instance name must start with a lowercase letter: 'ärger'"},
         {"work_1",
          "error: instance name contains invalid character '_': only lowercase letters, digits, and '-' allowed"},
-        {"wörk", "error: instance name contains invalid character 'ö': only lowercase letters, digits, and '-' allowed"},
+        {"wörk",
+         "error: instance name contains invalid character 'ö': only lowercase letters, digits, and '-' allowed"},
         {"a/b", "error: instance name contains invalid character '/': only lowercase letters, digits, and '-' allowed"},
     };
     for (const auto& c : cases)
@@ -72,11 +73,13 @@ TEST(InstanceName, DerivedFromTheUrlHost) {
         {"http://127.0.0.1:8080",
          "error: cannot derive instance name from IP address 127.0.0.1; pass --instance <name>"},
         {"http://[::1]/", "error: cannot derive instance name from IP address [::1]; pass --instance <name>"},
-        {"https://1st.example.com", "error: subdomain 1st is not a valid instance name: instance name must start with "
-                                    "a lowercase letter: '1st'"},
-        {"https://My_Team.example.com", "error: subdomain my_team is not a valid instance name: instance name "
-                                        "contains invalid character '_': only lowercase letters, digits, and '-' "
-                                        "allowed"},
+        {"https://1st.example.com",
+         "error: subdomain 1st is not a valid instance name: instance name must start with "
+         "a lowercase letter: '1st'"},
+        {"https://My_Team.example.com",
+         "error: subdomain my_team is not a valid instance name: instance name "
+         "contains invalid character '_': only lowercase letters, digits, and '-' "
+         "allowed"},
         {"mailto:someone@example.com", "error: URL has no host: mailto:someone@example.com"},
         {"acme.example.com", "error: parse URL acme.example.com: relative URL without a base"},
         {"", "error: parse URL : relative URL without a base"},
@@ -104,8 +107,10 @@ TEST(DefaultPointerFile, ReadWriteAndMeaningOfBlank) {
         {"default: '   '\n", "none"},
         {"default: '  work '\n", "work"},
         {"other: x\ndefault: Not-Checked\n", "Not-Checked"},
-        {"- work\n", "error: parse " + pointer.string() + ": invalid type: sequence, expected a mapping at line 1 column 1"},
-        {"default: a\ndefault: b\n", "error: parse " + pointer.string() + ": duplicate key `default` at line 2 column 1"},
+        {"- work\n",
+         "error: parse " + pointer.string() + ": invalid type: sequence, expected a mapping at line 1 column 1"},
+        {"default: a\ndefault: b\n",
+         "error: parse " + pointer.string() + ": duplicate key `default` at line 2 column 1"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(pointer);

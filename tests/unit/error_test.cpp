@@ -15,9 +15,7 @@ TEST(ErrorReport, ChainsRenderOnOneLineAndAsReport) {
         {{"fetch issues", "HTTP 404 from http://x/api/issues: nope"},
          "fetch issues: HTTP 404 from http://x/api/issues: nope",
          "Error: fetch issues\n\nCaused by:\n    HTTP 404 from http://x/api/issues: nope\n"},
-        {{"a", "b", "c", "d"},
-         "a: b: c: d",
-         "Error: a\n\nCaused by:\n    0: b\n    1: c\n    2: d\n"},
+        {{"a", "b", "c", "d"}, "a: b: c: d", "Error: a\n\nCaused by:\n    0: b\n    1: c\n    2: d\n"},
         // Multi-line causes continue under the text, not under the number.
         {{"a", "line1\nline2"}, "a: line1\nline2", "Error: a\n\nCaused by:\n    line1\n    line2\n"},
         {{"a", "b", "x\ny"}, "a: b: x\ny", "Error: a\n\nCaused by:\n    0: b\n    1: x\n       y\n"},

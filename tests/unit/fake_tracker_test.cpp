@@ -78,7 +78,8 @@ TEST(FakeTrackerStrictness, UnroutedRequestsAndUnusedScriptedAnswersAreFailuresU
         // Answers a table case leaves behind are found when the faults are cleared.
         tracker.script("DELETE", "/api/y", {Reply::truncated("{", 9).after(5ms)});
         tracker.clear_faults();
-        const std::vector<std::string> left = {"unused scripted answer for DELETE /api/y: 200 cut off after 1 bytes after 5 ms"};
+        const std::vector<std::string> left = {
+            "unused scripted answer for DELETE /api/y: 200 cut off after 1 bytes after 5 ms"};
         EXPECT_EQ(tracker.take_strict_failures(), strict ? left : none);
     }
 }

@@ -33,11 +33,8 @@ TEST(AtomicWrite, ModesForNewAndReplacedFiles) {
         unsigned after;
     };
     const Case cases[] = {
-        {fs::Access::OwnerOnly, 0, 0600},
-        {fs::Access::OwnerOnly, 0644, 0600},
-        {fs::Access::OwnerOnly, 0666, 0600},
-        {fs::Access::Keep, 0, 0644},
-        {fs::Access::Keep, 0640, 0640},
+        {fs::Access::OwnerOnly, 0, 0600}, {fs::Access::OwnerOnly, 0644, 0600}, {fs::Access::OwnerOnly, 0666, 0600},
+        {fs::Access::Keep, 0, 0644},      {fs::Access::Keep, 0640, 0640},
     };
     for (const auto& c : cases) {
         const auto path = dir / "file.yml";

@@ -60,7 +60,8 @@ TEST(HoldSignals, ASignalWaitsForTheEndOfTheHold) {
         int signal;  // 0: exits normally
     };
     const Case cases[] = {
-        {"hold ends", [] {
+        {"hold ends",
+         [] {
              {
                  const interrupt::HoldSignals hold;
                  ::raise(SIGINT);
@@ -69,7 +70,8 @@ TEST(HoldSignals, ASignalWaitsForTheEndOfTheHold) {
              mark("after");
          },
          false, "held ", SIGINT},
-        {"error ends the hold", [] {
+        {"error ends the hold",
+         [] {
              try {
                  const interrupt::HoldSignals hold;
                  ::raise(SIGINT);
@@ -80,20 +82,23 @@ TEST(HoldSignals, ASignalWaitsForTheEndOfTheHold) {
              std::exit(1);
          },
          false, "reported", SIGINT},
-        {"released", [] {
+        {"released",
+         [] {
              interrupt::HoldSignals hold;
              ::raise(SIGINT);
              hold.release([] { mark("said "); });
              mark("after");
          },
          false, "said ", SIGINT},
-        {"released without a signal", [] {
+        {"released without a signal",
+         [] {
              interrupt::HoldSignals hold;
              hold.release([] { mark("said "); });
              mark("after");
          },
          false, "after", 0},
-        {"ignored", [] {
+        {"ignored",
+         [] {
              {
                  const interrupt::HoldSignals hold;
                  ::raise(SIGINT);

@@ -55,7 +55,8 @@ TEST(JsonReader, DocumentKeepsDuplicateMembersInOrder) {
 
 TEST(JsonReader, RawValueKeepsOrderAndTakesTheLastOfDuplicates) {
     // A member given twice inside a raw value keeps its first place and its last value.
-    auto value = vorn::tracker::json::decode<ordered_json>(R"({"z":0,"b":1,"a":2,"b":3,"n":[-1,18446744073709551615,0.5,null]})");
+    auto value = vorn::tracker::json::decode<ordered_json>(
+        R"({"z":0,"b":1,"a":2,"b":3,"n":[-1,18446744073709551615,0.5,null]})");
     EXPECT_EQ(value.dump(), R"({"z":0,"b":3,"a":2,"n":[-1,18446744073709551615,0.5,null]})");
 
     auto list = vorn::tracker::json::decode<std::vector<ordered_json>>(R"([{"y":1,"x":2},"s"])");
@@ -99,7 +100,8 @@ TEST(JsonReader, ReadingThroughTheShapeMatchesReadingTheWholeDocument) {
         const auto [shaped, whole] = shaped_and_whole<std::vector<models::Issue>>("[" + body + "]");
         EXPECT_EQ(shaped, whole) << body;
     }
-    const auto [shaped, whole] = shaped_and_whole<models::Activity>(R"({"id":"a","zz":[1],"added":{"b":1,"a":[{}],"b":2}})");
+    const auto [shaped,
+                whole] = shaped_and_whole<models::Activity>(R"({"id":"a","zz":[1],"added":{"b":1,"a":[{}],"b":2}})");
     EXPECT_EQ(shaped, whole);
 }
 
@@ -147,13 +149,25 @@ TEST(JsonReader, RawObjectsOfManyMembersReadInLinearTime) {
     EXPECT_EQ(value.at("k0"), "last");
     EXPECT_EQ(value.at("k7999"), 7999);
     EXPECT_EQ(std::prev(value.end()).key(), "end");
-    EXPECT_LT(ratio, vorn::testing::linear_growth_limit(8)) << "eight times the members cost " << ratio << " times as much";
+    EXPECT_LT(ratio, vorn::testing::linear_growth_limit(8))
+        << "eight times the members cost " << ratio << " times as much";
 }
 
 TEST(JsonReader, MalformedTextFails) {
     const std::vector<std::string> bodies = {
-        "", "   ", "{", "[1,]", "{\"a\" 1}", "tru", "{\"a\":1} x", "[1] [2]", "\"\xff\"", "{'a':1}",
-        "[1, // note\n2]", "NaN", "\"unterminated",
+        "",
+        "   ",
+        "{",
+        "[1,]",
+        "{\"a\" 1}",
+        "tru",
+        "{\"a\":1} x",
+        "[1] [2]",
+        "\"\xff\"",
+        "{'a':1}",
+        "[1, // note\n2]",
+        "NaN",
+        "\"unterminated",
     };
     for (const auto& body : bodies) {
         EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(body), vorn::tracker::json::DecodeError) << body;
@@ -179,12 +193,15 @@ TEST(JsonReader, NestingIsCappedWithoutCrashing) {
         return text;
     };
     EXPECT_NO_THROW(vorn::tracker::json::decode<ordered_json>(nested(vorn::tracker::json::max_depth, "[", "]")));
-    EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(nested(vorn::tracker::json::max_depth + 1, "[", "]")), vorn::tracker::json::DecodeError);
+    EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(nested(vorn::tracker::json::max_depth + 1, "[", "]")),
+                 vorn::tracker::json::DecodeError);
     // Hostile depths, also unterminated and inside a record's members.
-    EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(std::string(1'000'000, '[')), vorn::tracker::json::DecodeError);
-    EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(nested(100'000, "{\"a\":", "}")), vorn::tracker::json::DecodeError);
-    EXPECT_THROW(vorn::tracker::json::decode<vorn::tracker::models::Issue>(R"({"idReadable":"A","customFields":[{"name":"F","value":)" +
-                                             nested(100'000, "[", "]") + "}]}"),
+    EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(std::string(1'000'000, '[')),
+                 vorn::tracker::json::DecodeError);
+    EXPECT_THROW(vorn::tracker::json::decode<ordered_json>(nested(100'000, "{\"a\":", "}")),
+                 vorn::tracker::json::DecodeError);
+    EXPECT_THROW(vorn::tracker::json::decode<vorn::tracker::models::Issue>(
+                     R"({"idReadable":"A","customFields":[{"name":"F","value":)" + nested(100'000, "[", "]") + "}]}"),
                  vorn::tracker::json::DecodeError);
 }
 

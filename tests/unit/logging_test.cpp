@@ -71,16 +71,20 @@ TEST(LogFilter, ChoiceFromCountAndVariable) {
 TEST(LogLine, Form) {
     using namespace std::chrono;
     const auto at = sys_days{year{2026} / 1 / 31} + 9h + 5min + 7s + 123456us + 789ns;
-    const std::vector<vorn::log::Field> fields = {
-        {"attempt", 2}, {"url", "http://x/api?q=\"a b\""}, {"ok", true}, {"note", "two\nlines\x1b[31m"}};
+    const std::vector<vorn::log::Field> fields = {{"attempt", 2},
+                                                  {"url", "http://x/api?q=\"a b\""},
+                                                  {"ok", true},
+                                                  {"note", "two\nlines\x1b[31m"}};
     const vorn::log::Event event{Level::Warn, "vorn::vorn::client", "retrying GET", fields};
     EXPECT_EQ(vorn::runtime::format_line(event, at, false),
               R"(2026-01-31T09:05:07.123456Z  WARN vorn::vorn::client: retrying GET attempt=2 )"
               R"(url="http://x/api?q=\"a b\"" ok=true note="two\nlines\u001b[31m")");
 
     const std::vector<vorn::log::Field> none;
-    const std::pair<Level, std::string> levels[] = {
-        {Level::Error, "ERROR"}, {Level::Info, " INFO"}, {Level::Debug, "DEBUG"}, {Level::Trace, "TRACE"}};
+    const std::pair<Level, std::string> levels[] = {{Level::Error, "ERROR"},
+                                                    {Level::Info, " INFO"},
+                                                    {Level::Debug, "DEBUG"},
+                                                    {Level::Trace, "TRACE"}};
     for (const auto& [level, text] : levels)
         EXPECT_EQ(vorn::runtime::format_line({level, "vorn", "m", none}, at, false),
                   "2026-01-31T09:05:07.123456Z " + text + " vorn: m");
@@ -121,7 +125,9 @@ TEST(LogLine, InstalledSinkHonoursFilterAndNoColor) {
             EXPECT_NE(text.find("\x1b[32m INFO\x1b[0m"), std::string::npos) << text;
         } else {
             EXPECT_TRUE(std::regex_match(
-                text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z  INFO vorn::vorn::api: fetched issue page count=100\n)")))
+                text,
+                std::regex(
+                    R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z  INFO vorn::vorn::api: fetched issue page count=100\n)")))
                 << text;
         }
     }
@@ -130,7 +136,8 @@ TEST(LogLine, InstalledSinkHonoursFilterAndNoColor) {
 TEST(LogLine, EmptyVariableShowsNothing) {
     std::ostringstream out;
     vorn::runtime::init_logging(
-        3, [](const char* name) -> std::optional<std::string> {
+        3,
+        [](const char* name) -> std::optional<std::string> {
             if (std::string_view(name) == "VORN_LOG") return std::string();
             return std::nullopt;
         },

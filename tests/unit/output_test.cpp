@@ -14,7 +14,7 @@ namespace output = vorn::output;
 TEST(Output, FormatMillis) {
     const std::pair<std::int64_t, std::string> cases[] = {
         {1, "1970-01-01 00:00"},
-        {86399999, "1970-01-01 23:59"},           // seconds and millis are dropped, not rounded
+        {86399999, "1970-01-01 23:59"},  // seconds and millis are dropped, not rounded
         {1709164799999, "2024-02-28 23:59"},
         {1709164800000, "2024-02-29 00:00"},
         {253402300799999, "9999-12-31 23:59"},
@@ -36,8 +36,8 @@ TEST(Output, ParseYmd) {
     };
     for (const auto& [text, millis] : good) EXPECT_EQ(output::parse_ymd_to_ms_utc(text), millis) << text;
 
-    const std::string bad[] = {"2023-02-29", "2024-2-5",    " 2024-02-05", "2024-02-05 ", "2024-02-05T00:00",
-                               "2024-13-01", "2024-00-10",  "2024-04-31",  "24-02-05",    "",
+    const std::string bad[] = {"2023-02-29",  "2024-2-5",   " 2024-02-05", "2024-02-05 ", "2024-02-05T00:00",
+                               "2024-13-01",  "2024-00-10", "2024-04-31",  "24-02-05",    "",
                                "+2024-02-05", "2024/02/05", "2024-02-0x"};
     for (const auto& text : bad) {
         try {
@@ -126,7 +126,10 @@ TEST(Output, CompactText) {
     const Case cases[] = {
         {"a  b\nc", 80, "a b c"},
         {" \t\r\n lead and trail \n", 80, "lead and trail"},
-        {"a\xc2\xa0" "b\xe3\x80\x80" "c", 80, "a b c"},  // no-break space, ideographic space
+        {"a\xc2\xa0"
+         "b\xe3\x80\x80"
+         "c",
+         80, "a b c"},  // no-break space, ideographic space
         {"abcdefgh", 6, "abc..."},
         {"abcdef", 6, "abcdef"},  // exactly max after collapsing
         {"abc  def", 7, "abc def"},
@@ -142,9 +145,9 @@ TEST(Output, CompactText) {
 
 TEST(Output, HumanizeDurationUsesSixHourDays) {
     const std::pair<std::uint64_t, std::string> cases[] = {
-        {0, "0m"},         {59, "0m"},        {90, "1m"},           {3600, "1h"},
-        {3660, "1h 1m"},   {21599, "5h 59m"}, {21600, "1d"},        {25200, "1d 1h"},
-        {27060, "1d 1h 31m"}, {86400, "4d"},  {21600 + 60, "1d 1m"},
+        {0, "0m"},     {59, "0m"},       {90, "1m"},           {3600, "1h"},  {3660, "1h 1m"},       {21599, "5h 59m"},
+        {21600, "1d"}, {25200, "1d 1h"}, {27060, "1d 1h 31m"}, {86400, "4d"}, {21600 + 60, "1d 1m"},
     };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(vorn::output::duration::humanize_duration(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(vorn::output::duration::humanize_duration(seconds), text) << seconds;
 }

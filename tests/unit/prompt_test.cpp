@@ -177,8 +177,11 @@ TEST(HiddenPrompt, EchoComesBackWhenASignalEndsTheProgram) {
         int signal;
         bool from_keyboard;  // Ctrl-C typed on the terminal, else kill()
     };
-    const Case cases[] = {{"Ctrl-C", SIGINT, true},    {"SIGINT", SIGINT, false}, {"SIGTERM", SIGTERM, false},
-                          {"Ctrl-\\", SIGQUIT, true}, {"SIGHUP", SIGHUP, false}};
+    const Case cases[] = {{"Ctrl-C", SIGINT, true},
+                          {"SIGINT", SIGINT, false},
+                          {"SIGTERM", SIGTERM, false},
+                          {"Ctrl-\\", SIGQUIT, true},
+                          {"SIGHUP", SIGHUP, false}};
     for (const auto& c : cases) {
         PromptChild child;
         ASSERT_TRUE(child.wait_for("API token: ")) << c.name;

@@ -28,16 +28,17 @@ TEST(Query, BuildsSearchTextFromFilters) {
         {none, "", "", "", false, "#Unresolved for:me"},  // empty values add nothing; empty board is no failure
         {none, "me", none, none, true, "for:me"},
         {none, "unassigned", "Task", none, true, "assignee: unassigned Type: Task"},
-        {none, "Me", none, none, true, "for: Me"},  // case-sensitive
+        {none, "Me", none, none, true, "for: Me"},    // case-sensitive
         {none, " me", none, none, true, "for:  me"},  // not trimmed
         {none, "jane.doe", "Bug", none, false, "#Unresolved for: jane.doe Type: Bug"},
         {"Sprint 12", none, none, "  Main  ", true, "for:me Board Main: {Sprint 12}"},
         {" S 1 ", "unassigned", "Task", "Team {A}", false,
          "#Unresolved assignee: unassigned Type: Task Board Team {A}: { S 1 }"},
         {"S", none, none, "\xC2\xA0Main\t", true, "for:me Board Main: {S}"},  // Unicode white space trimmed
-        {"", none, none, none, true, "for:me"},  // empty sprint needs no board
+        {"", none, none, none, true, "for:me"},                               // empty sprint needs no board
     };
-    for (const auto& c : cases) EXPECT_EQ(build_query(c.sprint, c.assignee, c.type, c.board, c.include_resolved), c.want) << c.want;
+    for (const auto& c : cases)
+        EXPECT_EQ(build_query(c.sprint, c.assignee, c.type, c.board, c.include_resolved), c.want) << c.want;
 }
 
 TEST(Query, SprintWithoutUsableBoardFails) {

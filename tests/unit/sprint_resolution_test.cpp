@@ -57,14 +57,17 @@ TEST(SprintResolution, ChoosesFlagThenWindowThenNumbering) {
         {"first flagged wins over dates and names",
          {sprint("a", "Sprint 1"), sprint("b", "Sprint 2", true), sprint("c", "Sprint 3", true, kNow - 1, kNow + 1)},
          "b"},
-        {"window before higher number", {sprint("a", "Sprint 99"), sprint("b", "Sprint 1", false, kNow - 10, kNow + 10)}, "b"},
-        {"first of two windows", {sprint("a", "S 1", false, kNow - 5, kNow + 5), sprint("b", "S 2", false, kNow - 1, kNow + 1)}, "a"},
+        {"window before higher number",
+         {sprint("a", "Sprint 99"), sprint("b", "Sprint 1", false, kNow - 10, kNow + 10)},
+         "b"},
+        {"first of two windows",
+         {sprint("a", "S 1", false, kNow - 5, kNow + 5), sprint("b", "S 2", false, kNow - 1, kNow + 1)},
+         "a"},
         {"now on start", {sprint("a", "S 9"), sprint("b", "S 1", false, kNow, kNow + 10)}, "b"},
         {"now on finish", {sprint("a", "S 9"), sprint("b", "S 1", false, kNow - 10, kNow)}, "b"},
         {"window just past", {sprint("a", "S 9"), sprint("b", "S 1", false, kNow - 10, kNow - 1)}, "a"},
         {"start 0 never a window", {sprint("a", "S 9"), sprint("b", "S 1", false, 0, kNow + 10)}, "a"},
-        {"negative finish never a window",
-         {sprint("a", "S 9"), sprint("b", "S 1", false, -kNow, -1)}, "a"},
+        {"negative finish never a window", {sprint("a", "S 9"), sprint("b", "S 1", false, -kNow, -1)}, "a"},
         {"start without finish never a window", {sprint("a", "S 9"), sprint("b", "S 1", false, kNow - 1)}, "a"},
         {"numbers not text order", {sprint("a", "Sprint 9"), sprint("b", "Sprint 10")}, "b"},
         {"tie: a finish before none", {sprint("a", "Sprint 4"), sprint("b", "Sprint 4", false, std::nullopt, 5)}, "b"},
@@ -73,13 +76,14 @@ TEST(SprintResolution, ChoosesFlagThenWindowThenNumbering) {
           sprint("c", "Sprint 4", false, std::nullopt, 7)},
          "b"},
         {"tie: same finish keeps list order",
-         {sprint("a", "Sprint 4", false, 1, 9), sprint("b", "Sprint 4", false, 2, 9)}, "a"},
-        {"start takes no part in ranking",
-         {sprint("a", "Sprint 4", false, 1), sprint("b", "Sprint 4", false, 8)}, "a"},
+         {sprint("a", "Sprint 4", false, 1, 9), sprint("b", "Sprint 4", false, 2, 9)},
+         "a"},
+        {"start takes no part in ranking", {sprint("a", "Sprint 4", false, 1), sprint("b", "Sprint 4", false, 8)}, "a"},
         {"no digits beaten by 0", {sprint("a", "Backlog"), sprint("b", "Sprint 0")}, "b"},
         {"nothing numbered, no finish: first", {sprint("a", "Alpha"), sprint("b", "Beta")}, "a"},
         {"overflowing number ranks as none",
-         {sprint("a", "S 99999999999999999999"), sprint("b", "Backlog", false, std::nullopt, 3)}, "b"},
+         {sprint("a", "S 99999999999999999999"), sprint("b", "Backlog", false, std::nullopt, 3)},
+         "b"},
         {"single sprint matching nothing", {sprint("a", "Backlog", false, kNow + 1, kNow + 2)}, "a"},
     };
     for (const auto& c : cases) {
@@ -100,7 +104,8 @@ TEST(SprintResolution, NowVariantReadsThePresentClock) {
     EXPECT_GT(before, 1'600'000'000'000);
     // A window around the present is found without injecting a time, when
     // the board names no sprint of its own.
-    const std::vector<Sprint> sprints = {sprint("a", "S 9"), sprint("b", "S 1", false, before - 60'000, before + 60'000)};
+    const std::vector<Sprint> sprints = {sprint("a", "S 9"),
+                                         sprint("b", "S 1", false, before - 60'000, before + 60'000)};
     const Sprint* got = vorn::tracker::sprint_resolution::board_current_sprint_now(sprints, "");
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->id, "b");

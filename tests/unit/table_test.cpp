@@ -167,8 +167,7 @@ std::vector<std::vector<std::string>> cells_of(const std::string& rendered) {
 std::size_t widest_line(const std::string& rendered) {
     std::size_t widest = 0;
     std::istringstream lines(rendered);
-    for (std::string line; std::getline(lines, line);)
-        widest = std::max(widest, vorn::terminal::display_width(line));
+    for (std::string line; std::getline(lines, line);) widest = std::max(widest, vorn::terminal::display_width(line));
     return widest;
 }
 }  // namespace

@@ -28,11 +28,15 @@ TEST(TerminalEscape, ControlCharactersShowInAVisibleForm) {
         {"a\tb", "a\\tb", "a\\tb"},
         {std::string("nul\0", 4) + "\x7f", "nul\\u{0}\\u{7f}", "nul\\u{0}\\u{7f}"},
         // C1 controls (CSI as a character) and the bidi override and isolates.
-        {"\xc2\x9b" "31m \xc2\x85", "\\u{9b}31m \\u{85}", "\\u{9b}31m \\u{85}"},
+        {"\xc2\x9b"
+         "31m \xc2\x85",
+         "\\u{9b}31m \\u{85}", "\\u{9b}31m \\u{85}"},
         {"txt.\xe2\x80\xaegpj.exe \xe2\x81\xa6x\xe2\x81\xa9", "txt.\\u{202e}gpj.exe \\u{2066}x\\u{2069}",
          "txt.\\u{202e}gpj.exe \\u{2066}x\\u{2069}"},
         // Bytes that are not UTF-8: a lone 0x9b is CSI to an 8-bit terminal.
-        {"a\x9b" "b\xff", "a\\x{9b}b\\x{ff}", "a\\x{9b}b\\x{ff}"},
+        {"a\x9b"
+         "b\xff",
+         "a\\x{9b}b\\x{ff}", "a\\x{9b}b\\x{ff}"},
         // Characters next to the escaped ranges stay.
         {"\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa", "\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa", "\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa"},
     };
@@ -51,8 +55,12 @@ TEST(TerminalEscape, SafeOutputEscapesEverythingWrittenThroughIt) {
     {
         SafeOutputBuf buf(target.rdbuf());
         std::ostream out(&buf);
-        out << "id\tsummary\n" << "\x1b[2J" << "ü" << "\xe2\x80";
-        out << "\xae" << "end\n";
+        out << "id\tsummary\n"
+            << "\x1b[2J"
+            << "ü"
+            << "\xe2\x80";
+        out << "\xae"
+            << "end\n";
         out << '\r' << '\x9b';
         out.flush();
         EXPECT_TRUE(out.good());
@@ -65,8 +73,13 @@ TEST(TerminalEscape, SafeOutputEscapesEverythingWrittenThroughIt) {
 
 TEST(Terminal, DisplayWidth) {
     const std::pair<std::string, std::size_t> cases[] = {
-        {"", 0}, {"abc", 3}, {"Zoë", 3}, {"e\xcc\x81", 1} /* e + combining acute */,
-        {"日本語", 6}, {"\xff", 1} /* stray byte */, {"\xe6\x97", 2} /* cut sequence */,
+        {"", 0},
+        {"abc", 3},
+        {"Zoë", 3},
+        {"e\xcc\x81", 1} /* e + combining acute */,
+        {"日本語", 6},
+        {"\xff", 1} /* stray byte */,
+        {"\xe6\x97", 2} /* cut sequence */,
     };
     for (const auto& [text, width] : cases) EXPECT_EQ(vorn::terminal::display_width(text), width) << text;
 }

@@ -16,18 +16,24 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSequence) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"plain ascii", "plain ascii"},
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},  // 2, 3, 4 bytes
-        {"a\x80" "b", "a" + r + "b"},                        // lone continuation
-        {"\xC0\xAF", r + r},                                 // overlong: each byte
-        {"\xE2\x82" "x", r + "x"},                           // truncated 3-byte: one U+FFFD
-        {"\xF0\x9F\x98", r},                                 // truncated at the end
-        {"\xED\xA0\x80", r + r + r},                         // surrogate
-        {"\xF4\x90\x80\x80", r + r + r + r},                 // past U+10FFFF
+        {"a\x80"
+         "b",
+         "a" + r + "b"},      // lone continuation
+        {"\xC0\xAF", r + r},  // overlong: each byte
+        {"\xE2\x82"
+         "x",
+         r + "x"},                            // truncated 3-byte: one U+FFFD
+        {"\xF0\x9F\x98", r},                  // truncated at the end
+        {"\xED\xA0\x80", r + r + r},          // surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
         {"\xFF", r},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
         // A cut sequence ends where the next one starts, which is kept whole.
         {"\xE2\x82\xC3\xA9", r + "\xC3\xA9"},
         {"\xF0\x9F\xE2\x82\xAC", r + "\xE2\x82\xAC"},
-        {"\xF1\x80\x80" "x", r + "x"},
+        {"\xF1\x80\x80"
+         "x",
+         r + "x"},
         // The second byte's range decides: E0 80 is overlong, F0 8F too low.
         {"\xE0\x80\x80", r + r + r},
         {"\xE0\xA0", r},

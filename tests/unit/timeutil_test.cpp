@@ -34,16 +34,12 @@ TEST(TimeParse, Rfc2822) {
         const char* text;
         std::optional<Instant> want;
     } cases[] = {
-        {"Sat, 31 Jan 2026 09:05:07 GMT", Instant{kBase, 0}},
-        {"31 jan 2026 09:05:07 gmt", Instant{kBase, 0}},
-        {"Sat,31 Jan 2026 04:05:07 EST", Instant{kBase, 0}},
-        {"31 Jan 2026 10:05 +0100", Instant{kBase - 7, 0}},
-        {"31 Jan 26 09:05:07 UT", Instant{kBase, 0}},  // obsolete two-digit year
+        {"Sat, 31 Jan 2026 09:05:07 GMT", Instant{kBase, 0}}, {"31 jan 2026 09:05:07 gmt", Instant{kBase, 0}},
+        {"Sat,31 Jan 2026 04:05:07 EST", Instant{kBase, 0}},  {"31 Jan 2026 10:05 +0100", Instant{kBase - 7, 0}},
+        {"31 Jan 26 09:05:07 UT", Instant{kBase, 0}},     // obsolete two-digit year
         {"Mon, 31 Jan 2026 09:05:07 GMT", std::nullopt},  // not that date's day
-        {"Sat, 31 Jan 2026 09:05:07", std::nullopt},
-        {"Sat, 31 Jan 2026 09:05:07 CET", std::nullopt},
-        {"Sat, 31 Jan 2026 9:05:07 GMT", std::nullopt},
-        {"Sat, 31 Jan 2026 09:05:07 +01", std::nullopt},
+        {"Sat, 31 Jan 2026 09:05:07", std::nullopt},          {"Sat, 31 Jan 2026 09:05:07 CET", std::nullopt},
+        {"Sat, 31 Jan 2026 9:05:07 GMT", std::nullopt},       {"Sat, 31 Jan 2026 09:05:07 +01", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(vorn::timeutil::parse_rfc2822(c.text), c.want) << c.text;
 }

@@ -74,8 +74,8 @@ TEST(YamlRead, RejectsWhatIsNotAMappingOfScalars) {
         {"a: b: c\n", "mapping values are not allowed"},
         {"a: *nowhere\n", "unknown anchor 'nowhere'"},
     };
-    for (const auto& c : cases) EXPECT_NE(error_of(c.text).find(c.message_part), std::string::npos)
-        << c.text << " -> " << error_of(c.text);
+    for (const auto& c : cases)
+        EXPECT_NE(error_of(c.text).find(c.message_part), std::string::npos) << c.text << " -> " << error_of(c.text);
 }
 
 TEST(YamlRead, AliasExpansionIsBounded) {
@@ -134,10 +134,57 @@ TEST(YamlWrite, QuotesOnlyWhereThePlainFormWouldReadDifferently) {
 
 TEST(YamlWrite, TrickyTextsReadBackUnchanged) {
     const std::vector<std::string> values = {
-        "", " lead", "trail ", "- item", "-", "?", ":", "a: b", "a #b", "#c", "[x", "{x", "&a", "*a", "!t", "|",
-        ">", "'", "\"", "%", "@", "`", "x, y", "it's", "tab\there", "bell\x07", "cr\rhere", "line\n", "two\nlines",
-        "keep\n\n", "\n lead", "~", "null", "NO", "1_000", "+1", "-.5", ".", "é\u00a0nbsp", std::string(300, 'x'),
-        "yes please", "= sign", "😀", " 😀", "- 😀", "'😀'", "\"😀\"", "😀\n", "\t😀\r", "\uE000", "\uE000😀\n\uE000",
+        "",
+        " lead",
+        "trail ",
+        "- item",
+        "-",
+        "?",
+        ":",
+        "a: b",
+        "a #b",
+        "#c",
+        "[x",
+        "{x",
+        "&a",
+        "*a",
+        "!t",
+        "|",
+        ">",
+        "'",
+        "\"",
+        "%",
+        "@",
+        "`",
+        "x, y",
+        "it's",
+        "tab\there",
+        "bell\x07",
+        "cr\rhere",
+        "line\n",
+        "two\nlines",
+        "keep\n\n",
+        "\n lead",
+        "~",
+        "null",
+        "NO",
+        "1_000",
+        "+1",
+        "-.5",
+        ".",
+        "é\u00a0nbsp",
+        std::string(300, 'x'),
+        "yes please",
+        "= sign",
+        "😀",
+        " 😀",
+        "- 😀",
+        "'😀'",
+        "\"😀\"",
+        "😀\n",
+        "\t😀\r",
+        "\uE000",
+        "\uE000😀\n\uE000",
     };
     for (const auto& v : values) {
         yaml::MappingWriter writer;

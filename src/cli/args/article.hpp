@@ -21,9 +21,21 @@ struct ArticleListArgs {
     std::optional<std::uint32_t> top;
     bool json = false;
 };
-struct ArticleInspectArgs { std::string article_id; bool full = false; bool json = false; };
-struct ArticlePullArgs { std::string article_id; std::optional<Path> out; bool overwrite = false; };
-struct ArticlePushArgs { Path file; bool ignore_stale = false; bool json = false; };
+struct ArticleInspectArgs {
+    std::string article_id;
+    bool full = false;
+    bool json = false;
+};
+struct ArticlePullArgs {
+    std::string article_id;
+    std::optional<Path> out;
+    bool overwrite = false;
+};
+struct ArticlePushArgs {
+    Path file;
+    bool ignore_stale = false;
+    bool json = false;
+};
 struct ArticleCreateArgs {
     Path file;
     std::optional<std::string> project;
@@ -31,14 +43,29 @@ struct ArticleCreateArgs {
     std::optional<std::string> summary;
     bool json = false;
 };
-struct ArticleDeleteArgs { std::string article_id; bool yes = false; };
+struct ArticleDeleteArgs {
+    std::string article_id;
+    bool yes = false;
+};
 struct ArticleCommands {
-    struct List { ArticleListArgs args; };
-    struct Inspect { ArticleInspectArgs args; };
-    struct Pull { ArticlePullArgs args; };
-    struct Push { ArticlePushArgs args; };
-    struct Create { ArticleCreateArgs args; };
-    struct Delete { ArticleDeleteArgs args; };
+    struct List {
+        ArticleListArgs args;
+    };
+    struct Inspect {
+        ArticleInspectArgs args;
+    };
+    struct Pull {
+        ArticlePullArgs args;
+    };
+    struct Push {
+        ArticlePushArgs args;
+    };
+    struct Create {
+        ArticleCreateArgs args;
+    };
+    struct Delete {
+        ArticleDeleteArgs args;
+    };
     std::variant<List, Inspect, Pull, Push, Create, Delete> value;
 };
 

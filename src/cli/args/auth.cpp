@@ -16,8 +16,7 @@ Command auth_tree() {
                           {opt("base_url", "base-url",
                                "Base URL of the YouTrack instance (e.g. https://tracker.example.com)")
                                .req()}),
-                     leaf("list", "List configured instances, marking the default",
-                          {flag("json", "json", kJsonTable)}),
+                     leaf("list", "List configured instances, marking the default", {flag("json", "json", kJsonTable)}),
                      leaf("use", "Switch the default instance (rewrites config.yml)", {pos("name").req()}),
                      leaf("logout", "Remove a configured instance (deletes its config-<name>.yml)",
                           {pos("name", "Instance name to remove (defaults to the active one)"),

@@ -11,18 +11,39 @@ namespace vorn::cli {
 struct Command;
 struct Matches;
 
-struct AuthLoginArgs { std::string base_url; };
-struct AuthListArgs { bool json = false; };
-struct AuthUseArgs { std::string name; };
-struct AuthLogoutArgs { std::optional<std::string> name; bool force = false; };
-struct AuthVerifyArgs { bool json = false; };
+struct AuthLoginArgs {
+    std::string base_url;
+};
+struct AuthListArgs {
+    bool json = false;
+};
+struct AuthUseArgs {
+    std::string name;
+};
+struct AuthLogoutArgs {
+    std::optional<std::string> name;
+    bool force = false;
+};
+struct AuthVerifyArgs {
+    bool json = false;
+};
 
 struct AuthCommands {
-    struct Login { AuthLoginArgs args; };
-    struct List { AuthListArgs args; };
-    struct Use { AuthUseArgs args; };
-    struct Logout { AuthLogoutArgs args; };
-    struct Verify { AuthVerifyArgs args; };
+    struct Login {
+        AuthLoginArgs args;
+    };
+    struct List {
+        AuthListArgs args;
+    };
+    struct Use {
+        AuthUseArgs args;
+    };
+    struct Logout {
+        AuthLogoutArgs args;
+    };
+    struct Verify {
+        AuthVerifyArgs args;
+    };
     std::variant<Login, List, Use, Logout, Verify> value;
 };
 

@@ -9,9 +9,13 @@ namespace vorn::cli {
 struct Command;
 struct Matches;
 
-struct BoardListArgs { bool json = false; };
+struct BoardListArgs {
+    bool json = false;
+};
 struct BoardCommands {
-    struct List { BoardListArgs args; };
+    struct List {
+        BoardListArgs args;
+    };
     std::variant<List> value;
 };
 

@@ -10,7 +10,9 @@ struct Matches;
 
 enum class Shell { Bash, Elvish, Fish, Powershell, Zsh };
 
-struct CompletionsArgs { Shell shell = Shell::Bash; };
+struct CompletionsArgs {
+    Shell shell = Shell::Bash;
+};
 
 // The family's commands as declared: arguments, defaults and help texts.
 Command completions_command();

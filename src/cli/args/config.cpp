@@ -10,11 +10,10 @@ namespace vorn::cli {
 using namespace declare;
 
 Command config_tree() {
-    return group("config", "Manage CLI configuration",
-                 {leaf("set", "Set a config value (key: url, token, sprint, board)",
-                       {pos("key").req(), pos("value").req()}),
-                  leaf("view", "Print raw config (token visible)"),
-                  leaf("show", "Print config with the token masked")});
+    return group(
+        "config", "Manage CLI configuration",
+        {leaf("set", "Set a config value (key: url, token, sprint, board)", {pos("key").req(), pos("value").req()}),
+         leaf("view", "Print raw config (token visible)"), leaf("show", "Print config with the token masked")});
 }
 
 ConfigCommands read_config(Matches& m) {

@@ -10,9 +10,14 @@ namespace vorn::cli {
 struct Command;
 struct Matches;
 
-struct ConfigSetArgs { std::string key; std::string value; };
+struct ConfigSetArgs {
+    std::string key;
+    std::string value;
+};
 struct ConfigCommands {
-    struct Set { ConfigSetArgs args; };
+    struct Set {
+        ConfigSetArgs args;
+    };
     struct View {};
     struct Show {};
     std::variant<Set, View, Show> value;

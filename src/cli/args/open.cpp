@@ -12,8 +12,7 @@ using namespace declare;
 Command open_command() {
     return leaf("open", "Print (or open in a browser) the YouTrack URL for an issue",
                 {pos("issue_id").req(),
-                 flag("browser", "browser",
-                      "Launch the platform's default browser instead of just printing the URL")});
+                 flag("browser", "browser", "Launch the platform's default browser instead of just printing the URL")});
 }
 
 OpenArgs read_open(Matches& m) {

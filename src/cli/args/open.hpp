@@ -9,7 +9,10 @@ namespace vorn::cli {
 struct Command;
 struct Matches;
 
-struct OpenArgs { std::string issue_id; bool browser = false; };
+struct OpenArgs {
+    std::string issue_id;
+    bool browser = false;
+};
 
 // The family's commands as declared: arguments, defaults and help texts.
 Command open_command();

@@ -11,15 +11,15 @@ using namespace declare;
 
 Command project_tree() {
     auto short_name = pos("short_name").req();
-    return group("project", "Inspect YouTrack projects",
-                 {leaf("list", "List all projects (short name + id)", {flag("json", "json", kJsonTable)}),
-                  leaf("show", "Show project metadata by short name",
-                       {short_name, flag("json", "json", kJsonKeyValue)}),
-                  leaf("states", "List the valid State values for a project",
-                       {short_name, flag("json", "json", "Emit JSON instead of a list")}),
-                  leaf("vcs", "List the VCS integration processors configured on a project",
-                       {short_name, flag("enabled_only", "enabled-only", "Hide disabled processors (default: show all)"),
-                        flag("json", "json", kJsonTable)})});
+    return group(
+        "project", "Inspect YouTrack projects",
+        {leaf("list", "List all projects (short name + id)", {flag("json", "json", kJsonTable)}),
+         leaf("show", "Show project metadata by short name", {short_name, flag("json", "json", kJsonKeyValue)}),
+         leaf("states", "List the valid State values for a project",
+              {short_name, flag("json", "json", "Emit JSON instead of a list")}),
+         leaf("vcs", "List the VCS integration processors configured on a project",
+              {short_name, flag("enabled_only", "enabled-only", "Hide disabled processors (default: show all)"),
+               flag("json", "json", kJsonTable)})});
 }
 
 ProjectCommands read_project(Matches& m) {

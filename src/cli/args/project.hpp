@@ -10,15 +10,35 @@ namespace vorn::cli {
 struct Command;
 struct Matches;
 
-struct ProjectListArgs { bool json = false; };
-struct ProjectShowArgs { std::string short_name; bool json = false; };
-struct ProjectStatesArgs { std::string short_name; bool json = false; };
-struct ProjectVcsArgs { std::string short_name; bool enabled_only = false; bool json = false; };
+struct ProjectListArgs {
+    bool json = false;
+};
+struct ProjectShowArgs {
+    std::string short_name;
+    bool json = false;
+};
+struct ProjectStatesArgs {
+    std::string short_name;
+    bool json = false;
+};
+struct ProjectVcsArgs {
+    std::string short_name;
+    bool enabled_only = false;
+    bool json = false;
+};
 struct ProjectCommands {
-    struct List { ProjectListArgs args; };
-    struct Show { ProjectShowArgs args; };
-    struct States { ProjectStatesArgs args; };
-    struct Vcs { ProjectVcsArgs args; };
+    struct List {
+        ProjectListArgs args;
+    };
+    struct Show {
+        ProjectShowArgs args;
+    };
+    struct States {
+        ProjectStatesArgs args;
+    };
+    struct Vcs {
+        ProjectVcsArgs args;
+    };
     std::variant<List, Show, States, Vcs> value;
 };
 

@@ -12,7 +12,11 @@ namespace vorn::cli {
 struct Command;
 struct Matches;
 
-struct SearchArgs { std::vector<std::string> query; std::optional<std::uint32_t> top; bool json = false; };
+struct SearchArgs {
+    std::vector<std::string> query;
+    std::optional<std::uint32_t> top;
+    bool json = false;
+};
 
 // The family's commands as declared: arguments, defaults and help texts.
 Command search_command();

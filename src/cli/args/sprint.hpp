@@ -11,8 +11,14 @@ namespace vorn::cli {
 struct Command;
 struct Matches;
 
-struct SprintListArgs { std::optional<std::string> board; bool json = false; };
-struct SprintCurrentArgs { std::optional<std::string> board; bool json = false; };
+struct SprintListArgs {
+    std::optional<std::string> board;
+    bool json = false;
+};
+struct SprintCurrentArgs {
+    std::optional<std::string> board;
+    bool json = false;
+};
 struct SprintCreateArgs {
     std::optional<std::string> board;
     std::string name;
@@ -29,10 +35,18 @@ struct SprintUpdateArgs {
     bool json = false;
 };
 struct SprintCommands {
-    struct List { SprintListArgs args; };
-    struct Current { SprintCurrentArgs args; };
-    struct Create { SprintCreateArgs args; };
-    struct Update { SprintUpdateArgs args; };
+    struct List {
+        SprintListArgs args;
+    };
+    struct Current {
+        SprintCurrentArgs args;
+    };
+    struct Create {
+        SprintCreateArgs args;
+    };
+    struct Update {
+        SprintUpdateArgs args;
+    };
     std::variant<List, Current, Create, Update> value;
 };
 

@@ -20,12 +20,10 @@ const std::string& user_top_default() {
 
 Command user_tree() {
     return group("user", "Look up YouTrack users",
-                 {leaf("me", "Print the user the active token authenticates as",
-                       {flag("json", "json", kJsonSummary)}),
+                 {leaf("me", "Print the user the active token authenticates as", {flag("json", "json", kJsonSummary)}),
                   leaf("list", "List YouTrack users (by query)",
                        {opt("query", "query", "Optional case-insensitive substring filter on login or full name"),
-                        opt("top", "top", "Maximum number of users to return", ValueType::U32)
-                            .def(user_top_default()),
+                        opt("top", "top", "Maximum number of users to return", ValueType::U32).def(user_top_default()),
                         flag("json", "json", kJsonTable)}),
                   leaf("show", "Show a single user by login",
                        {pos("login").req(), flag("json", "json", kJsonKeyValue)})});

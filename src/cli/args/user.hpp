@@ -12,13 +12,28 @@ namespace vorn::cli {
 struct Command;
 struct Matches;
 
-struct UserMeArgs { bool json = false; };
-struct UserListArgs { std::optional<std::string> query; std::uint32_t top = 50; bool json = false; };
-struct UserShowArgs { std::string login; bool json = false; };
+struct UserMeArgs {
+    bool json = false;
+};
+struct UserListArgs {
+    std::optional<std::string> query;
+    std::uint32_t top = 50;
+    bool json = false;
+};
+struct UserShowArgs {
+    std::string login;
+    bool json = false;
+};
 struct UserCommands {
-    struct Me { UserMeArgs args; };
-    struct List { UserListArgs args; };
-    struct Show { UserShowArgs args; };
+    struct Me {
+        UserMeArgs args;
+    };
+    struct List {
+        UserListArgs args;
+    };
+    struct Show {
+        UserShowArgs args;
+    };
     std::variant<Me, List, Show> value;
 };
 

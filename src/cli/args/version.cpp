@@ -31,15 +31,15 @@ VersionCommands read_version_word(Matches& m) {
 }  // namespace
 
 Command version_tree() {
-    Command c = group(
-        "version", "Show version, check for updates, or replace the running binary",
-        {leaf("show", "Print the version banner (default when no subcommand is given)"),
-         leaf("check", "Query the Generic Package registry for whether a newer build is available"),
-         leaf("update", "Replace the running binary with the latest from the Generic Package registry",
-              {opt("url", "url", "Override the package base URL baked at build time via `VORNCTL_UPDATE_URL`"),
-               flag("dry_run", "dry-run", "Print what would happen without downloading or replacing"),
-               flag("force", "force",
-                    "Download and replace even when the remote build is not newer than the running binary")})});
+    Command c =
+        group("version", "Show version, check for updates, or replace the running binary",
+              {leaf("show", "Print the version banner (default when no subcommand is given)"),
+               leaf("check", "Query the Generic Package registry for whether a newer build is available"),
+               leaf("update", "Replace the running binary with the latest from the Generic Package registry",
+                    {opt("url", "url", "Override the package base URL baked at build time via `VORNCTL_UPDATE_URL`"),
+                     flag("dry_run", "dry-run", "Print what would happen without downloading or replacing"),
+                     flag("force", "force",
+                          "Download and replace even when the remote build is not newer than the running binary")})});
     c.subcommand_required = false;  // `version` alone shows the version
     return c;
 }

@@ -11,11 +11,17 @@ namespace vorn::cli {
 struct Command;
 struct Matches;
 
-struct UpdateArgs { std::optional<std::string> url; bool dry_run = false; bool force = false; };
+struct UpdateArgs {
+    std::optional<std::string> url;
+    bool dry_run = false;
+    bool force = false;
+};
 struct VersionCommands {
     struct Show {};
     struct Check {};
-    struct Update { UpdateArgs args; };
+    struct Update {
+        UpdateArgs args;
+    };
     std::variant<Show, Check, Update> value;
 };
 

@@ -10,19 +10,18 @@ namespace vorn::cli {
 using namespace declare;
 
 Command work_tree() {
-    return group(
-        "work", "Manage work items",
-        {leaf("add", "Log a work item",
-              {pos("issue_id").req(), pos("minutes", {}, ValueType::U32).req(), pos("description").req().list(),
-               flag("json", "json", kJsonEnvelope)}),
-         leaf("check", "List issues with no work logged today (or `--date`)",
-              {opt("date", "date", "Date to check (YYYY-MM-DD, UTC). Defaults to today"),
-               flag("json", "json", kJsonMarkers)}),
-         leaf("list", "Show work-item history for a single issue",
-              {pos("issue_id").req(), flag("json", "json", kJsonTable)}),
-         leaf("delete", "Delete a work item by id",
-              {pos("issue_id").req(), pos("work_id").req(), flag("yes", "yes", kYes).shorthand('y'),
-               flag("json", "json", kJsonEnvelope)})});
+    return group("work", "Manage work items",
+                 {leaf("add", "Log a work item",
+                       {pos("issue_id").req(), pos("minutes", {}, ValueType::U32).req(),
+                        pos("description").req().list(), flag("json", "json", kJsonEnvelope)}),
+                  leaf("check", "List issues with no work logged today (or `--date`)",
+                       {opt("date", "date", "Date to check (YYYY-MM-DD, UTC). Defaults to today"),
+                        flag("json", "json", kJsonMarkers)}),
+                  leaf("list", "Show work-item history for a single issue",
+                       {pos("issue_id").req(), flag("json", "json", kJsonTable)}),
+                  leaf("delete", "Delete a work item by id",
+                       {pos("issue_id").req(), pos("work_id").req(), flag("yes", "yes", kYes).shorthand('y'),
+                        flag("json", "json", kJsonEnvelope)})});
 }
 
 WorkCommands read_work(Matches& m) {

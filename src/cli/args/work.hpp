@@ -19,14 +19,33 @@ struct WorkAddArgs {
     std::vector<std::string> description;
     bool json = false;
 };
-struct WorkCheckArgs { std::optional<std::string> date; bool json = false; };
-struct WorkListArgs { std::string issue_id; bool json = false; };
-struct WorkDeleteArgs { std::string issue_id; std::string work_id; bool yes = false; bool json = false; };
+struct WorkCheckArgs {
+    std::optional<std::string> date;
+    bool json = false;
+};
+struct WorkListArgs {
+    std::string issue_id;
+    bool json = false;
+};
+struct WorkDeleteArgs {
+    std::string issue_id;
+    std::string work_id;
+    bool yes = false;
+    bool json = false;
+};
 struct WorkCommands {
-    struct Add { WorkAddArgs args; };
-    struct Check { WorkCheckArgs args; };
-    struct List { WorkListArgs args; };
-    struct Delete { WorkDeleteArgs args; };
+    struct Add {
+        WorkAddArgs args;
+    };
+    struct Check {
+        WorkCheckArgs args;
+    };
+    struct List {
+        WorkListArgs args;
+    };
+    struct Delete {
+        WorkDeleteArgs args;
+    };
     std::variant<Add, Check, List, Delete> value;
 };
 

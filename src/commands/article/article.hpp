@@ -74,8 +74,7 @@ bool write_back(const std::filesystem::path& path, std::string_view as_read, std
 // a status line. With `cut_short` (a signal kept while the request was held
 // is about to end the run), -q does not silence the line: it goes to
 // standard error, so that the run never dies without naming the article.
-void report(const Context& ctx, bool json, const nlohmann::ordered_json& result, std::string_view line,
-            bool cut_short);
+void report(const Context& ctx, bool json, const nlohmann::ordered_json& result, std::string_view line, bool cut_short);
 
 // The whole file at `path` as UTF-8 text. It must be a regular file (a link
 // to one is followed), looked at before it is opened: anything else fails

@@ -69,8 +69,8 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
     std::optional<frontmatter::ArticleFrontmatter> fm;
     std::string body;
     if (text::trim_space(text).starts_with("---")) {
-        auto file =
-            with_context(fmt::format("parse frontmatter in {}", shown), [&] { return frontmatter::read(text); });
+        auto file = with_context(fmt::format("parse frontmatter in {}", shown),
+                                 [&] { return frontmatter::read(text); });
         fm = std::move(file.frontmatter);
         body = std::move(file.body);
     } else {
@@ -97,8 +97,7 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
     // Ctrl-C between the request and the write-back would leave an article
     // the file does not name; the signal waits until the file says which.
     interrupt::HoldSignals hold;
-    const auto created =
-        with_context("create article", [&] { return tracker::api::create_article(client, prepared); });
+    const auto created = with_context("create article", [&] { return tracker::api::create_article(client, prepared); });
     // From here on the article exists: an error must say so, and give its id,
     // or the user would create it a second time.
     with_context(fmt::format("article {} was created on the tracker (id {}), but {} keeps no front matter for it; "
@@ -108,9 +107,10 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
                      const std::string new_text =
                          frontmatter::write(frontmatter::ArticleFrontmatter::from_article(created), body);
                      if (!write_back(args.file, text, new_text))
-                         throw make_error("{} changed while the article was being created; the file keeps your "
-                                          "newer edits",
-                                          shown);
+                         throw make_error(
+                             "{} changed while the article was being created; the file keeps your "
+                             "newer edits",
+                             shown);
                  });
 
     nlohmann::ordered_json result;
@@ -121,9 +121,9 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
     result["project"] = project;
     result["file"] = shown;
     result["ok"] = true;
-    const std::string line =
-        fmt::format("Created article {}: {} (frontmatter written back to {})", terminal::one_line(display_id(created)),
-                    terminal::one_line(created.summary), shown);
+    const std::string line = fmt::format("Created article {}: {} (frontmatter written back to {})",
+                                         terminal::one_line(display_id(created)), terminal::one_line(created.summary),
+                                         shown);
     // A signal kept meanwhile ends the run here, but only once the run has
     // said which article it made: the user must not take it for undone.
     hold.release([&] { report(ctx, args.json, result, line, true); });

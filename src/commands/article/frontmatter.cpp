@@ -17,9 +17,8 @@ constexpr std::string_view kMissingOpening =
 constexpr std::string_view kMissingClosing = "missing closing `---` frontmatter fence";
 
 [[noreturn]] void wrong_shape(const yaml::Node& node, std::string_view key, std::string_view expected) {
-    const std::string what = node.kind == yaml::Node::Kind::Scalar
-                                 ? fmt::format("string `{}`", node.text)
-                                 : std::string(yaml::kind_name(node));
+    const std::string what = node.kind == yaml::Node::Kind::Scalar ? fmt::format("string `{}`", node.text)
+                                                                   : std::string(yaml::kind_name(node));
     throw Error(fmt::format("invalid type: {} for key `{}`, expected {} at line {} column {}", what, key, expected,
                             node.mark.line, node.mark.column));
 }
@@ -44,9 +43,9 @@ std::int64_t read_integer(const yaml::Node& node, std::string_view key) {
         wrong_shape(node, key, "an integer");
     constexpr std::uint64_t kMax = static_cast<std::uint64_t>(INT64_MAX);
     if (ec == std::errc::result_out_of_range || magnitude > kMax + (negative ? 1 : 0))
-        throw Error(fmt::format(
-            "invalid value: `{}` for key `{}` is out of range for a 64-bit integer at line {} column {}", node.text, key,
-            node.mark.line, node.mark.column));
+        throw Error(
+            fmt::format("invalid value: `{}` for key `{}` is out of range for a 64-bit integer at line {} column {}",
+                        node.text, key, node.mark.line, node.mark.column));
     if (negative) return magnitude == kMax + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
     return static_cast<std::int64_t>(magnitude);
 }
@@ -65,9 +64,10 @@ std::vector<std::string> read_tags(const yaml::Node& node) {
 }
 
 ArticleFrontmatter parse_yaml(std::string_view yaml_text) {
-    const auto mapping = yaml::read_mapping(
-        yaml_text, {"id", "id_readable", "summary", "project", "parent", "tags", "updated", "content_sha256"},
-        "struct ArticleFrontmatter");
+    const auto mapping = yaml::read_mapping(yaml_text,
+                                            {"id", "id_readable", "summary", "project", "parent", "tags", "updated",
+                                             "content_sha256"},
+                                            "struct ArticleFrontmatter");
     ArticleFrontmatter fm;
     if (!mapping) return fm;
     fm.id = mapping->text("id");
@@ -122,8 +122,8 @@ ArticleFile read(std::string_view text) {
     if (after_fence == std::string_view::npos) throw Error(std::string(kMissingClosing));
 
     ArticleFile file;
-    file.frontmatter =
-        with_context("parse YAML frontmatter", [&] { return parse_yaml(text.substr(start, line - start)); });
+    file.frontmatter = with_context("parse YAML frontmatter",
+                                    [&] { return parse_yaml(text.substr(start, line - start)); });
     std::string_view body = text.substr(after_fence);
     if (body.starts_with("\r\n")) body.remove_prefix(2);
     else if (body.starts_with("\n")) body.remove_prefix(1);

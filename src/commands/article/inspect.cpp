@@ -43,8 +43,9 @@ void render(const tracker::models::Article& a, bool full, std::ostream& out) {
     out << one_line(display_id(a)) << ": " << one_line(a.summary) << "\n\nFields:\n";
 
     std::string project;
-    if (a.project) project = a.project->name.empty() ? a.project->shortName
-                                                      : fmt::format("{} ({})", a.project->name, a.project->shortName);
+    if (a.project)
+        project = a.project->name.empty() ? a.project->shortName
+                                          : fmt::format("{} ({})", a.project->name, a.project->shortName);
     std::string parent;
     if (a.parentArticle) {
         const auto& p = *a.parentArticle;

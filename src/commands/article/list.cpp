@@ -10,8 +10,9 @@ namespace vorn::commands::article {
 
 void list(const cli::ArticleListArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
     const tracker::Client client = ctx.client(cfg);
-    const auto articles = with_context(
-        "list articles", [&] { return tracker::api::list_articles(client, args.project, args.query, args.top); });
+    const auto articles = with_context("list articles", [&] {
+        return tracker::api::list_articles(client, args.project, args.query, args.top);
+    });
     if (args.json) {
         print_json(ctx.out, articles);
         return;

@@ -33,8 +33,8 @@ std::filesystem::path default_out_path(std::string_view id_readable, std::string
         holds_control(name)) {
         // Quoted and escaped: the id came from the tracker and may hold
         // terminal controls.
-        const std::string shown = nlohmann::json(std::string(name)).dump(-1, ' ', false,
-                                                                          nlohmann::json::error_handler_t::replace);
+        const std::string shown =
+            nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         throw make_error("the article id {} cannot be used as a file name; pass --out <path>", shown);
     }
     return std::filesystem::path(fmt::format("{}.md", name));
@@ -53,8 +53,8 @@ void pull(const cli::ArticlePullArgs& args, const ::vorn::config::Config& cfg, c
         return;
     }
 
-    const std::string text =
-        frontmatter::write(frontmatter::ArticleFrontmatter::from_article(article), article.content);
+    const std::string text = frontmatter::write(frontmatter::ArticleFrontmatter::from_article(article),
+                                                article.content);
 
     if (args.overwrite) {
         with_context(fmt::format("write {}", shown), [&] { fs::write_atomic(target, text, fs::Access::Keep); });

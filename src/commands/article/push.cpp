@@ -15,8 +15,8 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
     const tracker::Client client = ctx.client(cfg);
     const std::string shown = args.file.string();
     const std::string text = read_article_file(args.file);
-    const auto file =
-        with_context(fmt::format("parse frontmatter in {}", shown), [&] { return frontmatter::read(text); });
+    const auto file = with_context(fmt::format("parse frontmatter in {}", shown),
+                                   [&] { return frontmatter::read(text); });
     const auto& fm = file.frontmatter;
     if (fm.id.empty())
         throw Error(
@@ -70,8 +70,8 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
     result["updated"] = updated.updated;
     result["file"] = shown;
     result["ok"] = true;
-    const std::string line =
-        fmt::format("Pushed {} ({} bytes) to {}.", shown, file.body.size(), terminal::one_line(updated.idReadable));
+    const std::string line = fmt::format("Pushed {} ({} bytes) to {}.", shown, file.body.size(),
+                                         terminal::one_line(updated.idReadable));
     // A signal kept meanwhile ends the run here, but only once the run has
     // said which article it changed: the user must not take it for undone.
     hold.release([&] { report(ctx, args.json, result, line, true); });

@@ -66,8 +66,7 @@ struct Target {
 // Chooses the target from --config, else --instance, else the name derived
 // from the URL; reads the target file and the default pointer, writes nothing.
 Target prepare_target(const std::optional<std::filesystem::path>& config_path,
-                      const std::optional<std::string>& instance, const std::string& base_url,
-                      const vorn::Env& env);
+                      const std::optional<std::string>& instance, const std::string& base_url, const vorn::Env& env);
 
 // True for the names of this machine: "localhost" and the loopback addresses
 // 127.0.0.0/8 and ::1 (IPv6 forms in brackets, as a URL writes them).

@@ -39,9 +39,10 @@ std::string display_name(std::string_view login, const std::optional<std::string
 }
 
 Error redirected_elsewhere(std::string_view base_url, std::string_view origin) {
-    return make_error("the tracker at {} redirects to {}; the token was not checked there: run vorn auth login "
-                      "--base-url {} if that is the tracker",
-                      base_url, origin, origin);
+    return make_error(
+        "the tracker at {} redirects to {}; the token was not checked there: run vorn auth login "
+        "--base-url {} if that is the tracker",
+        base_url, origin, origin);
 }
 
 namespace login {

@@ -50,7 +50,8 @@ struct Route {
                 return tracker::json::to_json_value(tracker::api::get_user_me(client));
             } catch (const tracker::ApiError& e) {
                 const tracker::ClientError* failed = e.client_error();
-                const auto* elsewhere = failed ? std::get_if<tracker::ClientError::Redirected>(&failed->detail()) : nullptr;
+                const auto* elsewhere = failed ? std::get_if<tracker::ClientError::Redirected>(&failed->detail())
+                                               : nullptr;
                 if (!elsewhere) throw;
                 throw redirected_elsewhere(url, elsewhere->origin);
             }

@@ -119,10 +119,8 @@ Me check_token(const std::string& base_url, const Secret& token) {
     CheckResponse response;
     response.status = static_cast<int>(answer.status);
     response.status_text = status_with_reason(answer.status);
-    if (answer.failure)
-        response.body_error = *answer.failure;
-    else
-        response.body = std::move(answer.body);
+    if (answer.failure) response.body_error = *answer.failure;
+    else response.body = std::move(answer.body);
     return interpret_check_response(base_url, response);
 }
 

@@ -27,7 +27,7 @@ namespace set {
 // to its source and prints "Set {key} in {label}".
 void run(std::string_view key, std::string_view value, vorn::config::Config& config,
          const vorn::config::ConfigSource& source, std::ostream& out, const vorn::Env& env);
-}
+}  // namespace set
 
 // The family's entry: loads the active configuration, then runs the chosen
 // subcommand on it.

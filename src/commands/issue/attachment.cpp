@@ -45,8 +45,8 @@ bool is_plain_file_name(std::string_view name) {
 
 void attachment_list(const cli::IssueAttachmentListArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
     const tracker::Client client = ctx.client(cfg);
-    const auto attachments =
-        with_context("list attachments", [&] { return tracker::api::list_attachments(client, args.issue_id); });
+    const auto attachments = with_context("list attachments",
+                                          [&] { return tracker::api::list_attachments(client, args.issue_id); });
     if (args.json) {
         print_json(ctx.out, attachments);
         return;
@@ -56,8 +56,7 @@ void attachment_list(const cli::IssueAttachmentListArgs& args, const ::vorn::con
         return;
     }
     table::Table t({"ID", "NAME", "SIZE", "CREATED"});
-    for (const auto& a : attachments)
-        t.add_row({a.id, a.name, format_size(a.size), output::format_millis(a.created)});
+    for (const auto& a : attachments) t.add_row({a.id, a.name, format_size(a.size), output::format_millis(a.created)});
     ctx.out << t.render(ctx.width);
 }
 
@@ -90,9 +89,10 @@ void attachment_get(const cli::IssueAttachmentGetArgs& args, const ::vorn::confi
     }
     if (!found) throw make_error("no attachment named `{}` on {}", args.name, args.issue_id);
     if (!args.output && !is_plain_file_name(args.name)) {
-        throw make_error("attachment `{}` on {} cannot be saved under its own name (it is not a plain file name); "
-                         "pass --output <path>",
-                         args.name, args.issue_id);
+        throw make_error(
+            "attachment `{}` on {} cannot be saved under its own name (it is not a plain file name); "
+            "pass --output <path>",
+            args.name, args.issue_id);
     }
     const std::filesystem::path target = args.output ? *args.output : std::filesystem::path(args.name);
     const std::string write_context = fmt::format("write {}", fs::displayed(target));

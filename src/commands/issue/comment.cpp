@@ -19,8 +19,7 @@ void comment(const cli::IssueCommentArgs& args, const ::vorn::config::Config& cf
     const std::string text = read_text_arg(words, args.comment_file, ctx).value_or("");
     if (text.empty()) throw Error("comment text is required: pass it positionally or via --comment-file");
 
-    if (!ctx.dry_run)
-        with_context("add comment", [&] { tracker::api::add_comment(client, args.issue_id, text); });
+    if (!ctx.dry_run) with_context("add comment", [&] { tracker::api::add_comment(client, args.issue_id, text); });
 
     if (args.json) {
         print_json(ctx.out, result_envelope({"issue", args.issue_id}, "comment", {{"text", text}}, ctx.dry_run));

@@ -22,8 +22,8 @@ void create(const cli::IssueCreateArgs& args, const ::vorn::config::Config& cfg,
     // The blank-summary and project checks belong to the creation itself, so
     // a dry run reports what it was given without judging it.
     if (ctx.dry_run) {
-        status_line(ctx, fmt::format("DRY-RUN: would POST /api/issues for project '{}' with summary '{}'",
-                                     args.project, args.summary));
+        status_line(ctx, fmt::format("DRY-RUN: would POST /api/issues for project '{}' with summary '{}'", args.project,
+                                     args.summary));
         return;
     }
     const auto issue = with_context("create issue", [&] { return tracker::api::create_issue(client, request); });

@@ -17,7 +17,8 @@ void daily_sync(const cli::IssueDailySyncArgs& args, const ::vorn::config::Confi
         // The plan only: nothing is checked, so a plan may show a step that
         // the real run would refuse.
         status_line(ctx, fmt::format("DRY-RUN: would run daily sync for {}:", args.issue_id));
-        if (minutes != 0) status_line(ctx, fmt::format("- log {} minutes ({})", minutes, work.empty() ? comment : work));
+        if (minutes != 0)
+            status_line(ctx, fmt::format("- log {} minutes ({})", minutes, work.empty() ? comment : work));
         if (!comment.empty()) status_line(ctx, fmt::format("- add comment: {}", comment));
         if (!state.empty()) status_line(ctx, fmt::format("- set state to {}", state));
         return;

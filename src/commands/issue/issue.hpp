@@ -29,7 +29,8 @@ void unlink(const cli::IssueLinkArgs& args, const ::vorn::config::Config& cfg, c
 void attachment_list(const cli::IssueAttachmentListArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
 void attachment_add(const cli::IssueAttachmentAddArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
 void attachment_get(const cli::IssueAttachmentGetArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
-void attachment_remove(const cli::IssueAttachmentRemoveArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
+void attachment_remove(const cli::IssueAttachmentRemoveArgs& args, const ::vorn::config::Config& cfg,
+                       const Context& ctx);
 void apply(const cli::IssueApplyArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
 void get_field(const cli::IssueGetFieldArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);
 void set_field(const cli::IssueSetFieldArgs& args, const ::vorn::config::Config& cfg, const Context& ctx);

@@ -21,8 +21,8 @@ void run_link(const cli::IssueLinkArgs& args, bool remove, const ::vorn::config:
     const auto types = with_context("fetch /api/issueLinkTypes to resolve link-type verb",
                                     [&] { return tracker::api::list_link_types(client); });
     const std::string verb = resolve_link_verb(args.link_type, types);
-    const std::string command =
-        remove ? fmt::format("remove {} {}", verb, args.target_id) : fmt::format("{} {}", verb, args.target_id);
+    const std::string command = remove ? fmt::format("remove {} {}", verb, args.target_id)
+                                       : fmt::format("{} {}", verb, args.target_id);
     const bool dry_run = ctx.dry_run;
     if (!dry_run) {
         // The command holds the tracker's wording: a line break in it stays inside the context line.
@@ -41,8 +41,8 @@ void run_link(const cli::IssueLinkArgs& args, bool remove, const ::vorn::config:
     }
     // The verb is the tracker's wording: a line break in it stays inside the line.
     if (dry_run)
-        status_line(ctx, fmt::format("DRY-RUN: would {} {} with `{}`.", action, args.issue_id,
-                                     terminal::one_line(command)));
+        status_line(ctx,
+                    fmt::format("DRY-RUN: would {} {} with `{}`.", action, args.issue_id, terminal::one_line(command)));
     else
         status_line(ctx, fmt::format("{} {} {} {}.", remove ? "Unlinked" : "Linked", args.issue_id,
                                      terminal::one_line(verb), args.target_id));

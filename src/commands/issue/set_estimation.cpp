@@ -23,9 +23,10 @@ void set_estimation(const cli::IssueSetEstimationArgs& args, const ::vorn::confi
                                             ctx.dry_run));
         return;
     }
-    status_line(ctx, ctx.dry_run
-                         ? fmt::format("DRY-RUN: would set estimation of {} to {} minutes.", args.issue_id, args.minutes)
-                         : fmt::format("Estimation updated for {} -> {} minutes.", args.issue_id, args.minutes));
+    status_line(ctx,
+                ctx.dry_run
+                    ? fmt::format("DRY-RUN: would set estimation of {} to {} minutes.", args.issue_id, args.minutes)
+                    : fmt::format("Estimation updated for {} -> {} minutes.", args.issue_id, args.minutes));
 }
 
 }  // namespace vorn::commands::issue

@@ -26,9 +26,8 @@ void set_field(const cli::IssueSetFieldArgs& args, const ::vorn::config::Config&
                                             {{"field", args.field}, {"value", value}}, ctx.dry_run));
         return;
     }
-    status_line(ctx, ctx.dry_run
-                         ? fmt::format("DRY-RUN: would set {} on {} to {}.", args.field, args.issue_id, value)
-                         : fmt::format("{} updated for {} -> {}.", args.field, args.issue_id, value));
+    status_line(ctx, ctx.dry_run ? fmt::format("DRY-RUN: would set {} on {} to {}.", args.field, args.issue_id, value)
+                                 : fmt::format("{} updated for {} -> {}.", args.field, args.issue_id, value));
 }
 
 }  // namespace vorn::commands::issue

@@ -16,8 +16,7 @@ void set_state(const cli::IssueSetStateArgs& args, const ::vorn::config::Config&
     const std::string state = fmt::format("{}", fmt::join(args.state, " "));
     if (text::trim_space(state).empty()) throw Error("state value is required");
 
-    if (!ctx.dry_run)
-        with_context("update state", [&] { tracker::api::update_state(client, args.issue_id, state); });
+    if (!ctx.dry_run) with_context("update state", [&] { tracker::api::update_state(client, args.issue_id, state); });
 
     if (args.json) {
         print_json(ctx.out, result_envelope({"issue", args.issue_id}, "set-state", {{"state", state}}, ctx.dry_run));

@@ -32,10 +32,9 @@ void sprint_set(const cli::IssueSprintSetArgs& args, const ::vorn::config::Confi
     // Without --sprint the name is the tracker's current sprint.
     const std::string sprint_shown = terminal::one_line(sprint), board_shown = terminal::one_line(board);
     if (dry_run)
-        status_line(ctx, fmt::format("DRY-RUN: would move {} to sprint {} on board {}.", ids, sprint_shown,
-                                     board_shown));
-    else
-        status_line(ctx, fmt::format("Sprint updated for {} -> {} ({}).", ids, sprint_shown, board_shown));
+        status_line(ctx,
+                    fmt::format("DRY-RUN: would move {} to sprint {} on board {}.", ids, sprint_shown, board_shown));
+    else status_line(ctx, fmt::format("Sprint updated for {} -> {} ({}).", ids, sprint_shown, board_shown));
 }
 
 }  // namespace vorn::commands::issue

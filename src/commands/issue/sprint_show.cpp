@@ -14,10 +14,8 @@ void render(std::ostream& out, const std::string& issue_id, const std::vector<tr
     if (sprints.empty()) out << "  (none)\n";
     for (const auto& sprint : sprints) {
         const std::string name = terminal::escape(sprint.name, terminal::Breaks::Escape);
-        if (sprint.isCurrent)
-            out << "* " << name << " [current]\n";
-        else
-            out << "  " << name << '\n';
+        if (sprint.isCurrent) out << "* " << name << " [current]\n";
+        else out << "  " << name << '\n';
     }
 }
 
@@ -25,8 +23,8 @@ void render(std::ostream& out, const std::string& issue_id, const std::vector<tr
 
 void sprint_show(const cli::IssueSprintShowArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
     const tracker::Client client = ctx.client(cfg);
-    const auto sprints =
-        with_context("list issue sprints", [&] { return tracker::api::list_issue_sprints(client, args.issue_id); });
+    const auto sprints = with_context("list issue sprints",
+                                      [&] { return tracker::api::list_issue_sprints(client, args.issue_id); });
     if (args.json) {
         with_context("serialize sprints as JSON", [&] { print_json(ctx.out, sprints); });
         return;

@@ -22,8 +22,8 @@ void run_tag(const std::string& issue_id, const std::string& tag, bool json, boo
                      [&] { tracker::api::apply_command_one(client, command, issue_id); });
     }
     if (json) {
-        print_json(ctx.out, result_envelope({"issue", issue_id}, remove ? "tag-remove" : "tag-add", {{"tag", tag}},
-                                            dry_run));
+        print_json(ctx.out,
+                   result_envelope({"issue", issue_id}, remove ? "tag-remove" : "tag-add", {{"tag", tag}}, dry_run));
         return;
     }
     std::string line;

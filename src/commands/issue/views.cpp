@@ -142,8 +142,8 @@ void render_inspect(const models::IssueInspect& view, std::ostream& out) {
 
 const std::vector<std::string>& default_history_categories() {
     static const std::vector<std::string> categories = {
-        "IssueCreatedCategory", "CustomFieldCategory", "SummaryCategory", "DescriptionCategory",
-        "ProjectCategory", "CommentsCategory",    "LinksCategory",   "TagsCategory",
+        "IssueCreatedCategory", "CustomFieldCategory", "SummaryCategory",  "DescriptionCategory",
+        "ProjectCategory",      "CommentsCategory",    "LinksCategory",    "TagsCategory",
         "SprintCategory",       "AttachmentsCategory", "WorkItemCategory",
     };
     return categories;
@@ -152,8 +152,7 @@ const std::vector<std::string>& default_history_categories() {
 std::string summarize_item(const Json& value) {
     if (value.is_object()) {
         // An issue has only its readable id to show, a user a name or login.
-        for (const char* key :
-             {"shortName", "localizedName", "name", "text", "idReadable", "fullName", "login"}) {
+        for (const char* key : {"shortName", "localizedName", "name", "text", "idReadable", "fullName", "login"}) {
             const auto it = value.find(key);
             if (it != value.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
                 return it->get<std::string>();
@@ -186,10 +185,10 @@ void render_history(std::string_view issue_id, const std::vector<models::Activit
     line(out, "");
     for (const auto& a : activities) {
         const std::string field = a.field && !a.field->name.empty() ? one_line(a.field->name) : "-";
-        line(out, fmt::format("  {} {} {} {} {} -> {}", output::format_millis(a.timestamp),
-                              pad_right(one_line(output::author_name(a.author)), 25),
-                              pad_right(one_line(a.category.id), 22), pad_right(field, 14),
-                              summarize_change(a.removed), summarize_change(a.added)));
+        line(out,
+             fmt::format("  {} {} {} {} {} -> {}", output::format_millis(a.timestamp),
+                         pad_right(one_line(output::author_name(a.author)), 25), pad_right(one_line(a.category.id), 22),
+                         pad_right(field, 14), summarize_change(a.removed), summarize_change(a.added)));
     }
 }
 

@@ -210,8 +210,9 @@ void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tr
     // nothing is printed before every page has been read.
     const auto fetch = [&](const std::function<void(std::vector<Issue>&)>& take) {
         if (args.top || args.skip) {
-            auto page = with_context("fetch issues page",
-                                     [&] { return tracker::api::fetch_issues_page(client, query, args.top, args.skip); });
+            auto page = with_context("fetch issues page", [&] {
+                return tracker::api::fetch_issues_page(client, query, args.top, args.skip);
+            });
             take(page);
         } else {
             with_context("fetch issues", [&] { tracker::api::for_each_issue_page(client, query, 100, take); });

@@ -27,8 +27,7 @@ std::string escape_terminal_controls_in_json(std::string text) {
         const text::Char ch = text::char_at(text, pos);
         if (ch.value != '\n' && terminal::needs_escape(ch.value))
             out += fmt::format("\\u{:04x}", static_cast<unsigned>(ch.value));
-        else
-            out.append(text, pos, ch.length);
+        else out.append(text, pos, ch.length);
         pos += ch.length;
     }
     return out;

@@ -23,8 +23,7 @@ constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
 void require_utf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t n = text::char_length(text, pos);
-        if (!text::is_valid_utf8(text.substr(pos, n)))
-            throw make_error("invalid UTF-8 sequence at byte {}", pos);
+        if (!text::is_valid_utf8(text.substr(pos, n))) throw make_error("invalid UTF-8 sequence at byte {}", pos);
         pos += n;
     }
 }

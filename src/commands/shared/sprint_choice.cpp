@@ -11,8 +11,8 @@ std::string resolve_sprint(const tracker::Client& client, const config::Config& 
                            const std::optional<std::string>& sprint) {
     if (sprint && !text::trim_space(*sprint).empty()) return *sprint;
     if (!cfg.default_sprint.empty()) return cfg.default_sprint;
-    const auto board_sprints =
-        with_context("list sprints", [&] { return tracker::api::list_board_sprints(client, board); });
+    const auto board_sprints = with_context("list sprints",
+                                            [&] { return tracker::api::list_board_sprints(client, board); });
     const tracker::models::Sprint* current =
         tracker::sprint_resolution::board_current_sprint_now(board_sprints.sprints, board_sprints.current_id);
     if (!current) {

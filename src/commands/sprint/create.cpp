@@ -39,8 +39,8 @@ void create(const cli::SprintCreateArgs& args, const ::vorn::config::Config& cfg
     const std::string board = pick_board(cfg, args.board);
     const auto start = date_option(args.start, "--start");
     const auto finish = date_option(args.finish, "--finish");
-    const std::string what =
-        fmt::format("create sprint '{}' on board '{}'", terminal::one_line(args.name), terminal::one_line(board));
+    const std::string what = fmt::format("create sprint '{}' on board '{}'", terminal::one_line(args.name),
+                                         terminal::one_line(board));
     const auto sprint = with_context("create sprint", [&] {
         return ctx.write_step(what,
                               [&] { return tracker::api::create_sprint(client, board, args.name, start, finish); });

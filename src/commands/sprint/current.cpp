@@ -14,8 +14,8 @@ namespace vorn::commands::sprint {
 void current(const cli::SprintCurrentArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
     const tracker::Client client = ctx.client(cfg);
     const std::string board = pick_board(cfg, args.board);
-    const auto board_sprints =
-        with_context("list sprints", [&] { return tracker::api::list_board_sprints(client, board); });
+    const auto board_sprints = with_context("list sprints",
+                                            [&] { return tracker::api::list_board_sprints(client, board); });
     // Empty only for a board without sprints: any other list yields one.
     const tracker::models::Sprint* chosen =
         tracker::sprint_resolution::board_current_sprint_now(board_sprints.sprints, board_sprints.current_id);

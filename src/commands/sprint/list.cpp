@@ -9,7 +9,8 @@
 
 namespace vorn::commands::sprint {
 
-void render_sprint_list(std::ostream& out, std::string_view board, const std::vector<tracker::models::Sprint>& sprints) {
+void render_sprint_list(std::ostream& out, std::string_view board,
+                        const std::vector<tracker::models::Sprint>& sprints) {
     out << fmt::format("Sprints in board '{}':\n", terminal::one_line(board));
     for (const auto& s : sprints) {
         // One sprint, one line, whatever its name holds.
@@ -23,8 +24,9 @@ void list(const cli::SprintListArgs& args, const ::vorn::config::Config& cfg, co
     const tracker::Client client = ctx.client(cfg);
     const std::string board = pick_board(cfg, args.board);
     // The sprint the board names as current comes flagged.
-    const auto sprints =
-        with_context("list sprints", [&] { return tracker::api::list_board_sprints(client, board); }).sprints;
+    const auto sprints = with_context("list sprints", [&] {
+                             return tracker::api::list_board_sprints(client, board);
+                         }).sprints;
     if (args.json) with_context("serialize sprints as JSON", [&] { print_json(ctx.out, sprints); });
     else render_sprint_list(ctx.out, board, sprints);
 }

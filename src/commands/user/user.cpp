@@ -17,7 +17,8 @@ void print_user_line(const tracker::models::User& user, std::ostream& out) {
     else out << fmt::format("{} ({})\n", one_line(user.login), one_line(user.fullName));
 }
 
-std::string users_table_text(const std::vector<tracker::models::User>& users, std::optional<std::size_t> terminal_width) {
+std::string users_table_text(const std::vector<tracker::models::User>& users,
+                             std::optional<std::size_t> terminal_width) {
     table::Table t({"LOGIN", "FULL NAME", "EMAIL"});
     for (const auto& u : users) t.add_row({u.login, u.fullName, u.email});
     return t.render(terminal_width);
@@ -45,8 +46,8 @@ void list(const cli::UserListArgs& args, const tracker::Client& client, const Co
 }
 
 void show(const cli::UserShowArgs& args, const tracker::Client& client, const Context& ctx) {
-    const auto user =
-        with_context(fmt::format("get user {}", args.login), [&] { return tracker::api::get_user(client, args.login); });
+    const auto user = with_context(fmt::format("get user {}", args.login),
+                                   [&] { return tracker::api::get_user(client, args.login); });
     if (args.json) print_json(ctx.out, user);
     else ctx.out << user_details_text(user);
 }

@@ -19,7 +19,8 @@ namespace vorn::commands::user {
 void print_user_line(const tracker::models::User& user, std::ostream& out);
 
 // The table "LOGIN" | "FULL NAME" | "EMAIL", one row per user.
-std::string users_table_text(const std::vector<tracker::models::User>& users, std::optional<std::size_t> terminal_width);
+std::string users_table_text(const std::vector<tracker::models::User>& users,
+                             std::optional<std::size_t> terminal_width);
 
 // The five "label: value" lines of `user show`.
 std::string user_details_text(const tracker::models::User& user);

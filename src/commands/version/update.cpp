@@ -39,8 +39,7 @@ std::string download(const std::string& url, std::size_t max_bytes) {
     http::Options opts;
     opts.max_body = max_bytes;
     http::Response answer = http::fetch(http::Method::Get, url, opts);
-    if (answer.status == 0)
-        throw Error(answer.failure.value_or("no answer")).context(fmt::format("GET {}", url));
+    if (answer.status == 0) throw Error(answer.failure.value_or("no answer")).context(fmt::format("GET {}", url));
     if (answer.status >= 400 && answer.status <= 599)
         throw Error(fmt::format("HTTP status {}", answer.status)).context(fmt::format("download {}", url));
     if (answer.failure) throw Error(*answer.failure).context(fmt::format("read body from {}", url));
@@ -81,10 +80,10 @@ void check_writable(const std::string& folder) {
     const int err = fs::probe_writable(folder);
     if (err == 0) return;
     if (err == EACCES || err == EPERM) {
-        throw Error(fmt::format(
-            "permission denied: cannot write to {}. Re-run as a user who may write there (e.g. with sudo), "
-            "or move the binary to a directory you own (e.g. `~/.local/bin/vorn`).",
-            folder));
+        throw Error(
+            fmt::format("permission denied: cannot write to {}. Re-run as a user who may write there (e.g. with sudo), "
+                        "or move the binary to a directory you own (e.g. `~/.local/bin/vorn`).",
+                        folder));
     }
     throw Error(std::strerror(err)).context(fmt::format("probe write access for {}", folder));
 }
@@ -123,9 +122,9 @@ std::string verify_installed_binary(const std::string& path) {
     // Interrupted meanwhile, the program stops the new build it runs.
     const interrupt::KillOnInterrupt stop_child;
     run_options.on_started = interrupt::KillOnInterrupt::watch;
-    process::ProcessResult result =
-        with_context(fmt::format("spawn {} --version", path),
-                     [&] { return process::run_capture(path, {"--version"}, run_options); });
+    process::ProcessResult result = with_context(fmt::format("spawn {} --version", path), [&] {
+        return process::run_capture(path, {"--version"}, run_options);
+    });
     if (result.timed_out) {
         throw Error(fmt::format("{} --version did not finish within {} seconds", path, kSmokeTestLimit.count()));
     }
@@ -135,8 +134,7 @@ std::string verify_installed_binary(const std::string& path) {
                                 err.empty() ? std::string("no stderr") : err));
     }
     std::string banner(trim(text::utf8_lossy(result.out)));
-    if (banner.empty())
-        throw Error(fmt::format("{} --version produced no output (expected the version banner)", path));
+    if (banner.empty()) throw Error(fmt::format("{} --version produced no output (expected the version banner)", path));
     return banner;
 }
 

@@ -47,8 +47,8 @@ std::string build_download_url(std::string_view base, std::string_view asset) {
 
 void require_update_location(std::string_view location, std::string_view extra_hint) {
     if (!text::trim(location, text::ascii_space).empty()) return;
-    throw Error(fmt::format(
-        "no update location: this program was built with an empty VORNCTL_UPDATE_URL{}", extra_hint));
+    throw Error(
+        fmt::format("no update location: this program was built with an empty VORNCTL_UPDATE_URL{}", extra_hint));
 }
 
 DateOrder compare_build_dates(std::string_view remote, std::string_view build_time) {
@@ -81,8 +81,7 @@ void run(std::string_view update_url, std::ostream& out) {
     // whether the build there is newer before it replaces anything.
     require_update_location(update_url, "; pass --url <location> to 'vorn version update' instead");
     auto asset = asset_name();
-    if (!asset)
-        throw Error(fmt::format("no prebuilt binary published for the current platform at {}", update_url));
+    if (!asset) throw Error(fmt::format("no prebuilt binary published for the current platform at {}", update_url));
     const std::string url = build_download_url(update_url, *asset);
     const std::string_view running = build::build_time;
     Freshness fresh = fetch_remote_freshness(url, running);

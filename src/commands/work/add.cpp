@@ -35,8 +35,8 @@ void add(const cli::WorkAddArgs& args, const ::vorn::config::Config& cfg, const 
         print_json(ctx.out, result_envelope({"issue", args.issue_id}, "work-add",
                                             {{"minutes", args.minutes}, {"description", description}}, ctx.dry_run));
     } else if (ctx.dry_run) {
-        status_line(ctx, fmt::format("DRY-RUN: would log {} minutes to {} ({}).", args.minutes, args.issue_id,
-                                     description));
+        status_line(ctx,
+                    fmt::format("DRY-RUN: would log {} minutes to {} ({}).", args.minutes, args.issue_id, description));
     } else {
         status_line(ctx, "Work item added successfully.");
     }

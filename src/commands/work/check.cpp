@@ -14,8 +14,8 @@ namespace vorn::commands::work {
 void check(const cli::WorkCheckArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
     const tracker::Client client = ctx.client(cfg);
     const DayWindow window = window_for_date_ms(args.date);
-    const auto checked =
-        with_context("check work items", [&] { return tracker::api::check_work(client, window.start, window.end); });
+    const auto checked = with_context("check work items",
+                                      [&] { return tracker::api::check_work(client, window.start, window.end); });
     const std::vector<std::string>& missing = checked.missing;
     const std::size_t unchecked = checked.unchecked;
     if (args.json) {

@@ -52,8 +52,7 @@ std::string date_fault(std::string_view text) {
     const unsigned d = static_cast<unsigned>(number(text.substr(8, 2)));
     using namespace std::chrono;
     if (!month{m}.ok()) return fmt::format("there is no month {}", m);
-    if (!year_month_day{year{y}, month{m}, day{d}}.ok())
-        return fmt::format("{:04}-{:02} has no day {}", y, m, d);
+    if (!year_month_day{year{y}, month{m}, day{d}}.ok()) return fmt::format("{:04}-{:02} has no day {}", y, m, d);
     return {};
 }
 

@@ -12,8 +12,8 @@ namespace vorn::commands::work {
 
 void emit_outcome(const cli::WorkDeleteArgs& args, const Context& ctx, bool dry_run, bool aborted) {
     if (args.json) {
-        auto envelope = result_envelope({"issue", args.issue_id}, "work-delete", {{"work_id", args.work_id}},
-                                        dry_run, !aborted);
+        auto envelope = result_envelope({"issue", args.issue_id}, "work-delete", {{"work_id", args.work_id}}, dry_run,
+                                        !aborted);
         envelope["aborted"] = aborted;
         print_json(ctx.out, envelope);
     } else if (aborted) {
@@ -31,8 +31,7 @@ void delete_work(const cli::WorkDeleteArgs& args, const ::vorn::config::Config& 
         emit_outcome(args, ctx, true, false);
         return;
     }
-    if (!args.yes &&
-        !confirm(ctx, fmt::format("Delete work item {} from {}? [y/N] ", args.work_id, args.issue_id))) {
+    if (!args.yes && !confirm(ctx, fmt::format("Delete work item {} from {}? [y/N] ", args.work_id, args.issue_id))) {
         emit_outcome(args, ctx, false, true);
         return;
     }

@@ -29,8 +29,8 @@ std::string work_items_table(const std::vector<tracker::models::WorkItemFull>& i
 
 void list(const cli::WorkListArgs& args, const ::vorn::config::Config& cfg, const Context& ctx) {
     const tracker::Client client = ctx.client(cfg);
-    const auto items =
-        with_context("list work items", [&] { return tracker::api::list_work_items(client, args.issue_id); });
+    const auto items = with_context("list work items",
+                                    [&] { return tracker::api::list_work_items(client, args.issue_id); });
     if (args.json) print_json(ctx.out, items);
     else if (items.empty()) ctx.out << fmt::format("No work items on {}.\n", args.issue_id);
     else ctx.out << work_items_table(items, ctx.width);

@@ -50,9 +50,10 @@ models::Article post_article(const Client& client, const std::string& path, cons
         if (!is_json_object(answer)) throw ClientError(ClientError::Decode{url, "expected an article object"});
         if (article.id.empty()) throw ClientError(ClientError::Decode{url, "the article in the answer has no `id`"});
         if (updated && !is_asked_article(article, *updated))
-            throw ClientError(ClientError::Decode{
-                url, fmt::format("the answer is article {} ({}), not {}", article.id,
-                                 article.idReadable.empty() ? "no readable id" : article.idReadable, *updated)});
+            throw ClientError(
+                ClientError::Decode{url, fmt::format("the answer is article {} ({}), not {}", article.id,
+                                                     article.idReadable.empty() ? "no readable id" : article.idReadable,
+                                                     *updated)});
         return article;
     });
 }
@@ -103,8 +104,7 @@ std::string build_article_query(const std::optional<std::string>& project, const
 }
 
 std::vector<models::Article> list_articles(const Client& client, const std::optional<std::string>& project,
-                                           const std::optional<std::string>& query,
-                                           std::optional<std::uint32_t> top) {
+                                           const std::optional<std::string>& query, std::optional<std::uint32_t> top) {
     const std::string text = build_article_query(project, query);
     std::string path = fmt::format("/api/articles?fields={}", kArticleListFields);
     if (!text.empty()) path += "&query=" + percent_encode(text);

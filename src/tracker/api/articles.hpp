@@ -26,8 +26,7 @@ std::string build_article_query(const std::optional<std::string>& project, const
 // Articles in the tracker's order, at most `top` of them when given (one
 // request, no paging). Members the list does not ask for read as absent.
 std::vector<models::Article> list_articles(const Client& client, const std::optional<std::string>& project,
-                                           const std::optional<std::string>& query,
-                                           std::optional<std::uint32_t> top);
+                                           const std::optional<std::string>& query, std::optional<std::uint32_t> top);
 
 // A new article checked and resolved for create_article: the JSON text of
 // its POST, with the project's and the parent's database ids in place.

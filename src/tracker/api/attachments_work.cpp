@@ -68,9 +68,10 @@ std::uint64_t download_attachment(const Client& client, const models::Attachment
             fmt::format("attachment '{}' (id {}) has no download url", attachment.name, attachment.id));
     }
     if (attachment.url.front() != '/') {
-        throw ApiError::invalid(fmt::format("attachment '{}' (id {}) has a download url that is not a path on "
-                                            "the tracker: '{}'",
-                                            attachment.name, attachment.id, attachment.url));
+        throw ApiError::invalid(
+            fmt::format("attachment '{}' (id {}) has a download url that is not a path on "
+                        "the tracker: '{}'",
+                        attachment.name, attachment.id, attachment.url));
     }
     // The tracker's url is relative to the server root and already holds the
     // path the tracker is served under: that path must not be doubled.
@@ -83,8 +84,7 @@ std::uint64_t download_attachment(const Client& client, const models::Attachment
 }
 
 void delete_attachment(const Client& client, std::string_view issue_id, std::string_view attachment_id) {
-    const std::string path =
-        fmt::format("/api/issues/{}/attachments/{}", segment(issue_id), segment(attachment_id));
+    const std::string path = fmt::format("/api/issues/{}/attachments/{}", segment(issue_id), segment(attachment_id));
     call([&] { client.delete_ignore(path); });
 }
 
@@ -113,16 +113,17 @@ std::vector<models::WorkItemFull> list_work_items(const Client& client, std::str
 }
 
 void delete_work_item(const Client& client, std::string_view issue_id, std::string_view work_item_id) {
-    const std::string path =
-        fmt::format("/api/issues/{}/timeTracking/workItems/{}", segment(issue_id), segment(work_item_id));
+    const std::string path = fmt::format("/api/issues/{}/timeTracking/workItems/{}", segment(issue_id),
+                                         segment(work_item_id));
     call([&] { client.delete_ignore(path); });
 }
 
 WorkCheck check_work(const Client& client, models::Millis start, models::Millis end) {
     // Read whole: a page-less request gets only the tracker's first few dozen,
     // and the issues past them would never be checked.
-    const auto issues = read_whole<models::AssignedIssue>(
-        client, "/api/issues?fields=idReadable,summary,updated&query=for:me", "assigned issue");
+    const auto issues = read_whole<models::AssignedIssue>(client,
+                                                          "/api/issues?fields=idReadable,summary,updated&query=for:me",
+                                                          "assigned issue");
     WorkCheck result;
     for (const models::AssignedIssue& issue : issues) {
         std::vector<models::WorkItemDateOnly> items;
@@ -130,8 +131,7 @@ WorkCheck check_work(const Client& client, models::Millis start, models::Millis 
             // The ids tell one page from the next: an import leaves hundreds
             // of items on one day, and pages of dates alone would look the same.
             items = read_whole<models::WorkItemDateOnly>(
-                client,
-                fmt::format("/api/issues/{}/timeTracking/workItems?fields=id,date", segment(issue.idReadable)),
+                client, fmt::format("/api/issues/{}/timeTracking/workItems?fields=id,date", segment(issue.idReadable)),
                 "work item");
         } catch (const Error& e) {
             log::warn(kLogTarget, "could not fetch work items for issue; skipping",

@@ -43,9 +43,10 @@ models::AgileBoard resolve_board(const Client& client, std::string_view board_na
 std::uint32_t next_sprint_skip(std::uint32_t skip) { return next_page_skip(skip, "sprint"); }
 
 std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_view board_id) {
-    return read_whole<models::Sprint>(
-        client, fmt::format("/api/agiles/{}/sprints?fields=id,name,isCurrent,start,finish", segment(board_id)),
-        "sprint");
+    return read_whole<models::Sprint>(client,
+                                      fmt::format("/api/agiles/{}/sprints?fields=id,name,isCurrent,start,finish",
+                                                  segment(board_id)),
+                                      "sprint");
 }
 
 BoardSprints list_board_sprints(const Client& client, std::string_view board_name) {
@@ -61,8 +62,8 @@ models::Sprint create_sprint(const Client& client, std::string_view board_name, 
     // Text that cannot be sent is refused before the board lookup goes out.
     const std::string body = detail::json_body(build_sprint_body(std::string(sprint_name), start, finish));
     const auto board = resolve_board(client, board_name);
-    return post_sprint(client, board,
-                       fmt::format("/api/agiles/{}/sprints?fields={}", segment(board.id), kSprintFields), body);
+    return post_sprint(client, board, fmt::format("/api/agiles/{}/sprints?fields={}", segment(board.id), kSprintFields),
+                       body);
 }
 
 models::Sprint update_sprint(const Client& client, std::string_view board_name, std::string_view sprint_name,
@@ -81,8 +82,7 @@ models::Sprint update_sprint(const Client& client, std::string_view board_name, 
                        body);
 }
 
-nlohmann::ordered_json build_sprint_body(const std::optional<std::string>& name,
-                                         std::optional<models::Millis> start,
+nlohmann::ordered_json build_sprint_body(const std::optional<std::string>& name, std::optional<models::Millis> start,
                                          std::optional<models::Millis> finish) {
     auto body = nlohmann::ordered_json::object();
     if (name) body["name"] = *name;

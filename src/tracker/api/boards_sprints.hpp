@@ -53,8 +53,7 @@ models::Sprint update_sprint(const Client& client, std::string_view board_name, 
                              std::optional<models::Millis> finish);
 
 // {"name", "start", "finish"}, each only when given, in that order.
-nlohmann::ordered_json build_sprint_body(const std::optional<std::string>& name,
-                                         std::optional<models::Millis> start,
+nlohmann::ordered_json build_sprint_body(const std::optional<std::string>& name, std::optional<models::Millis> start,
                                          std::optional<models::Millis> finish);
 
 // The first sprint whose name equals `name`, or none.

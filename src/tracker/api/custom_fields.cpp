@@ -90,9 +90,10 @@ std::optional<std::string> discover_issue_field_type(const Client& client, std::
     std::vector<Json> fields;
     try {
         const models::Project project = get_project(client, *short_name);
-        fields = read_whole<Json>(
-            client, fmt::format("/api/admin/projects/{}/customFields?fields=$type,field(name)", segment(project.id)),
-            "custom field");
+        fields = read_whole<Json>(client,
+                                  fmt::format("/api/admin/projects/{}/customFields?fields=$type,field(name)",
+                                              segment(project.id)),
+                                  "custom field");
     } catch (const Error&) {
         // The lookup only improves a refused update; its own failure is not reported.
         return std::nullopt;

@@ -38,7 +38,8 @@ constexpr std::string_view kActivityFields =
     "id,timestamp,author(login,fullName),category(id),field(name,customField(name)),"
     "added(name,id,localizedName,shortName,text,idReadable,fullName,login),"
     "removed(name,id,localizedName,shortName,text,idReadable,fullName,login)";
-constexpr std::string_view kCustomFieldFields = "customFields(name,value($type,name,presentation,fullName,login,minutes,text))";
+constexpr std::string_view kCustomFieldFields =
+    "customFields(name,value($type,name,presentation,fullName,login,minutes,text))";
 
 constexpr std::uint32_t kActivityPageSize = 100;
 
@@ -51,8 +52,8 @@ std::string sprints_path(std::string_view issue_id, std::string_view fields) {
 void add_sprints(const Client& client, std::vector<models::Issue>& issues) {
     for (auto& issue : issues) {
         try {
-            issue.sprints =
-                read_whole<models::Sprint>(client, sprints_path(issue.idReadable, kListedSprintFields), "sprint");
+            issue.sprints = read_whole<models::Sprint>(client, sprints_path(issue.idReadable, kListedSprintFields),
+                                                       "sprint");
         } catch (const ApiError& e) {
             log::warn(kLogTarget, "could not fetch sprints for issue; continuing",
                       {{"issue", issue.idReadable}, {"error", e.message()}});
@@ -147,9 +148,8 @@ std::vector<models::Sprint> list_issue_sprints(const Client& client, std::string
 models::IssueInspect inspect_issue(const Client& client, std::string_view issue_id) {
     const std::string id = segment(issue_id);
     models::IssueInspect result;
-    result.issue = call([&] {
-        return get_json<models::Issue>(client, fmt::format("/api/issues/{}?fields={}", id, kInspectFields));
-    });
+    result.issue = call(
+        [&] { return get_json<models::Issue>(client, fmt::format("/api/issues/{}?fields={}", id, kInspectFields)); });
     auto& warnings = result.warnings;
 
     side_step(warnings, "comments", [&] {
@@ -198,8 +198,8 @@ std::vector<models::Activity> list_issue_activities(const Client& client, std::s
     RepeatedPageCheck repeated;
     for (;;) {
         auto page = call([&] {
-            return get_json<std::vector<models::Activity>>(client, 
-                fmt::format("{}&$top={}&$skip={}", base, kActivityPageSize, skip));
+            return get_json<std::vector<models::Activity>>(client, fmt::format("{}&$top={}&$skip={}", base,
+                                                                               kActivityPageSize, skip));
         });
         const std::size_t page_len = page.size();
         if (page_len >= kActivityPageSize && page_len > 0) repeated.full_page(page.front().id, skip);

@@ -74,8 +74,7 @@ models::Issue create_issue(const Client& client, const CreateIssueRequest& reque
     });
 }
 
-models::Issue update_issue(const Client& client, std::string_view issue_id,
-                           const std::optional<std::string>& summary,
+models::Issue update_issue(const Client& client, std::string_view issue_id, const std::optional<std::string>& summary,
                            const std::optional<std::string>& description) {
     Json body = Json::object();
     if (summary) body["summary"] = *summary;

@@ -19,9 +19,9 @@ namespace vorn::tracker::api {
 
 // What the issue-create command asks for.
 struct CreateIssueRequest {
-    std::string project{};      // the project's short name as the user gave it
+    std::string project{};  // the project's short name as the user gave it
     std::string summary{};
-    std::string description{};  // empty: no description
+    std::string description{};                // empty: no description
     std::optional<std::string> issue_type{};  // value for the field "Type"
     std::optional<std::string> assignee{};    // login for the field "Assignee"
 };
@@ -36,8 +36,7 @@ models::Issue create_issue(const Client& client, const CreateIssueRequest& reque
 nlohmann::ordered_json build_create_custom_fields(const CreateIssueRequest& request);
 
 // Replaces the summary and/or description (each sent only when given, empty included).
-models::Issue update_issue(const Client& client, std::string_view issue_id,
-                           const std::optional<std::string>& summary,
+models::Issue update_issue(const Client& client, std::string_view issue_id, const std::optional<std::string>& summary,
                            const std::optional<std::string>& description);
 
 void delete_issue(const Client& client, std::string_view issue_id);

@@ -14,7 +14,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view kProjectFields = "id,shortName,name,description,archived,leader(id,login,fullName,email,banned)";
+constexpr std::string_view kProjectFields =
+    "id,shortName,name,description,archived,leader(id,login,fullName,email,banned)";
 constexpr std::string_view kUserFields = "id,login,fullName,email,banned";
 constexpr std::string_view kStateFields = "field(name),bundle(values(name,description,isResolved))";
 constexpr std::string_view kVcsFields = "plugins(vcsIntegrationSettings(processors($type,enabled,path,server(url))))";
@@ -61,8 +62,8 @@ std::string resolve_project_id(const Client& client, std::string_view short_name
 
 std::vector<models::BundleValue> list_project_states(const Client& client, std::string_view short_name) {
     const auto project = get_project(client, short_name);
-    const std::string path =
-        fmt::format("/api/admin/projects/{}/customFields?fields={}", segment(project.id), kStateFields);
+    const std::string path = fmt::format("/api/admin/projects/{}/customFields?fields={}", segment(project.id),
+                                         kStateFields);
     const auto entries = read_whole<Json>(client, path, "custom field");
     for (const auto& entry : entries) {
         const Json* values = state_values(entry);

@@ -54,16 +54,16 @@ struct Table<models::Author> {
 // once, in the .cpp file of the record's area, instead of in every file that
 // reads or writes one; each area's header lists its records for both places.
 // A record missing there still works, compiled where it is used.
-#define VORN_EXTERN_READING(T)                                                   \
-    extern template T deserialize<T>(json::Value&&, std::string_view);           \
+#define VORN_EXTERN_READING(T)                                         \
+    extern template T deserialize<T>(json::Value&&, std::string_view); \
     extern template std::vector<T> deserialize<std::vector<T>>(json::Value&&, std::string_view);
-#define VORN_EXTERN_WRITING(T)                                   \
+#define VORN_EXTERN_WRITING(T)                                     \
     extern template nlohmann::ordered_json serialize<T>(const T&); \
     extern template nlohmann::ordered_json serialize<std::vector<T>>(const std::vector<T>&);
-#define VORN_INSTANTIATE_READING(T)                                 \
-    template T deserialize<T>(json::Value&&, std::string_view);     \
+#define VORN_INSTANTIATE_READING(T)                             \
+    template T deserialize<T>(json::Value&&, std::string_view); \
     template std::vector<T> deserialize<std::vector<T>>(json::Value&&, std::string_view);
-#define VORN_INSTANTIATE_WRITING(T)                        \
+#define VORN_INSTANTIATE_WRITING(T)                         \
     template nlohmann::ordered_json serialize<T>(const T&); \
     template nlohmann::ordered_json serialize<std::vector<T>>(const std::vector<T>&);
 

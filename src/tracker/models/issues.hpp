@@ -234,12 +234,9 @@ struct Table<models::IssueInspect> {
     static constexpr std::string_view name = "IssueInspect";
     static constexpr Use use = Use::write_only;
     static constexpr auto members = std::tuple{
-        written<Write::always>("issue", &T::issue),
-        written<Write::always>("comments", &T::comments),
-        written<Write::always>("workItems", &T::workItems),
-        written<Write::always>("sprints", &T::sprints),
-        written<Write::always>("links", &T::links),
-        written<Write::always>("warnings", &T::warnings),
+        written<Write::always>("issue", &T::issue),         written<Write::always>("comments", &T::comments),
+        written<Write::always>("workItems", &T::workItems), written<Write::always>("sprints", &T::sprints),
+        written<Write::always>("links", &T::links),         written<Write::always>("warnings", &T::warnings),
     };
 };
 
