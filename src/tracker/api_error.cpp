@@ -1,5 +1,7 @@
 #include "tracker/api_error.hpp"
 
+#include <utility>
+
 #include <fmt/core.h>
 
 namespace vorn::tracker {
@@ -25,6 +27,12 @@ ApiError::ApiError(Variant detail) : detail_(std::move(detail)) {
 const ClientError* ApiError::client_error() const noexcept {
     if (const auto* c = std::get_if<Client>(&detail_)) return &c->error;
     return nullptr;
+}
+
+ApiError ApiError::with_cause(std::string cause) const {
+    ApiError e = *this;
+    e.chain_.push_back(std::move(cause));
+    return e;
 }
 
 std::string ApiError::debug() const {

@@ -37,6 +37,10 @@ public:
     // The carried request error (for callers that inspect, say, a 400), or null.
     const ClientError* client_error() const noexcept;
 
+    // The same error with `cause` as its innermost level: what the operation
+    // knows of why the request failed, shown after the tracker's own answer.
+    [[nodiscard]] ApiError with_cause(std::string cause) const;
+
     // Structural form for diagnostics: `Client(Status { ... })`, `BoardNotFound("b")`,
     // `SprintNotFound("s", "b")`, `Invalid("message")`.
     std::string debug() const;

@@ -387,7 +387,8 @@ TEST(IssueChange, SetFieldRetriesOnceWithTheTypeTheProjectDeclares) {
     };
     const std::vector<Case> cases = {
         {"VersionProjectCustomField", {"SingleEnumIssueCustomField", "SingleVersionIssueCustomField"}, 0},
-        {"TextProjectCustomField", {"SingleEnumIssueCustomField", "TextIssueCustomField"}, 0},
+        // A text field takes no value name: the first refusal is the answer.
+        {"TextProjectCustomField", {"SingleEnumIssueCustomField"}, 1},
         // Nothing better to try: the first refusal is the answer.
         {"EnumProjectField", {"SingleEnumIssueCustomField"}, 1},
         {"EnumProjectCustomField", {"SingleEnumIssueCustomField"}, 1},
@@ -407,8 +408,10 @@ TEST(IssueChange, SetFieldRetriesOnceWithTheTypeTheProjectDeclares) {
             if (req.method == "POST")
                 types.push_back(Json::parse(req.body)["customFields"][0]["$type"].get<std::string>());
         EXPECT_EQ(types, c.posted_types);
-        if (c.status) EXPECT_TRUE(r.err.starts_with("Error: set Labels on X-9\n\nCaused by:\n    HTTP 400")) << r.err;
-        else EXPECT_EQ(r.out, "Labels updated for X-9 -> ux.\n");
+        if (c.status) {
+            EXPECT_TRUE(r.err.starts_with("Error: set Labels on X-9\n\nCaused by:\n")) << r.err;
+            EXPECT_NE(r.err.find("HTTP 400 from"), std::string::npos) << r.err;
+        } else EXPECT_EQ(r.out, "Labels updated for X-9 -> ux.\n");
     }
 }
 

@@ -364,3 +364,74 @@ TEST(TrackerAsDocumented, SetFieldShowsTheRefusalOfAnUnknownValue) {
     EXPECT_EQ(targets_from(t, "/api/issues/DEMO-2"),
               std::vector<std::string>{"/api/issues/DEMO-2?fields=idReadable,customFields(name,value(name))"});
 }
+
+// The tracker identifies a user by the login: once the enum type is refused
+// and the project declares Assignee a user field, the login is what is sent.
+TEST(TrackerAsDocumented, SetFieldNamesAUserByTheLogin) {
+    TrackerHome t;
+    const RunResult r = t.run({"issue", "set-field", "DEMO-2", "Assignee", "sam.lee"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Assignee updated for DEMO-2 -> sam.lee.\n");
+    std::vector<std::string> bodies;
+    for (const auto& req : t.tracker.requests())
+        if (req.method == "POST") bodies.push_back(req.body);
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(
+        bodies[1],
+        R"({"customFields":[{"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"sam.lee"}}]})");
+    std::lock_guard lock(t.store->mutex);
+    EXPECT_EQ(t.store->data.issue("DEMO-2")->field("Assignee")->value.value("login", ""), "sam.lee");
+}
+
+// A simple, text or period field holds no named value: after the enum type is
+// refused nothing more is sent, the field keeps its value, and the report is
+// the tracker's refusal and a line naming a command that sets the field.
+TEST(TrackerAsDocumented, SetFieldSendsNoValueNameToAFieldThatHoldsNone) {
+    TrackerData d = sample_data();
+    d.mutable_issue("DEMO-2")->fields.push_back({"Notes", "TextIssueCustomField", Json{{"text", "kept"}}});
+    d.mutable_issue("DEMO-2")->fields.push_back({"Due", "SimpleIssueCustomField", Json(1793610000000)});
+    for (const auto& [name, type] : {std::pair{"Notes", "TextProjectCustomField"}, {"Due", "SimpleProjectCustomField"}})
+        d.project_custom_fields["0-1"].push_back(
+            Json{{"field", Json{{"name", name}, {"$type", "CustomField"}}}, {"$type", type}});
+    TrackerHome t(std::move(d));
+    const std::string path = "/api/issues/DEMO-2?fields=idReadable,customFields(name,value(name))";
+
+    struct Case {
+        std::string field;
+        std::string value;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"Notes", "ship it",
+         "Notes is a text field and takes no named value; set it with vorn issue apply DEMO-2 -c 'Notes ship it'"},
+        {"Due", "2026-12-01",
+         "Due is a simple field (number, date or string) and takes no named value; set it with vorn issue apply "
+         "DEMO-2 -c 'Due 2026-12-01'"},
+        {"Estimation", "90",
+         "Estimation is a period field and takes no named value; set it with vorn issue set-estimation DEMO-2 90"},
+        {"Spent time", "1h",
+         "Spent time is a period field and takes no named value; set it with vorn issue apply DEMO-2 -c 'Spent "
+         "time 1h'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        Json before;
+        {
+            std::lock_guard lock(t.store->mutex);
+            before = t.store->data.issue("DEMO-2")->field(c.field)->value;
+        }
+        t.tracker.clear_requests();
+        const RunResult r = t.run({"issue", "set-field", "DEMO-2", c.field, c.value});
+        EXPECT_EQ(r.status, 1);
+        const std::string refusal = Json{{"error", "bad_request"},
+                                         {"error_description",
+                                          "Incompatible field type SingleEnumIssueCustomField for " + c.field}}
+                                        .dump();
+        EXPECT_EQ(r.err, "Error: set " + c.field + " on DEMO-2\n\nCaused by:\n    0: HTTP 400 from " + t.tracker.url() +
+                             path + ": " + refusal + "\n    1: " + c.cause + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(targets_from(t, "/api/issues/DEMO-2"), std::vector<std::string>{path});
+        std::lock_guard lock(t.store->mutex);
+        EXPECT_EQ(t.store->data.issue("DEMO-2")->field(c.field)->value, before);
+    }
+}

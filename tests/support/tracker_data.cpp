@@ -992,6 +992,10 @@ Json stored_value(const TrackerData& data, std::string_view type, const Json& va
         return type == "StateIssueCustomField" ? state_value(name) : enum_value(name);
     }
     if (type == "SingleUserIssueCustomField") {
+        // A user is a User object identified by its login; a value that
+        // names no login ({"name": …}) is no user.
+        if (!value.is_object() || !value.contains("login") || !value["login"].is_string())
+            refuse("a user value needs a login");
         std::string login = string_member(value, "login");
         if (login == "me") login = data.me;
         const auto* user = data.user(login);
@@ -1290,6 +1294,11 @@ Json custom_field_entry(std::string_view name, std::string_view type, Json value
                 {"bundle", Json{{"values", std::move(values)}, {"$type", "Bundle"}}},
                 {"$type", type}};
 }
+// A field without a bundle of named values (a period), or whose bundle is
+// not asked for here (users).
+Json custom_field_entry(std::string_view name, std::string_view type) {
+    return Json{{"field", Json{{"name", name}, {"$type", "CustomField"}}}, {"$type", type}};
+}
 
 Json processor(std::string_view type, bool enabled, std::string_view path, std::string_view server) {
     return Json{{"$type", type},
@@ -1313,7 +1322,10 @@ void add_sample_work_and_projects(TrackerData& d) {
         {custom_field_entry("Priority", "EnumProjectCustomField",
                             Json::array(
                                 {Json{{"name", "Major"}, {"description", ""}, {"$type", "EnumBundleElement"}}})),
-         custom_field_entry("State", "StateProjectCustomField", states)});
+         custom_field_entry("State", "StateProjectCustomField", states),
+         custom_field_entry("Assignee", "UserProjectCustomField"),
+         custom_field_entry("Estimation", "PeriodProjectCustomField"),
+         custom_field_entry("Spent time", "PeriodProjectCustomField")});
     d.project_custom_fields["0-2"] = Json::array({custom_field_entry("State", "StateProjectCustomField", states)});
     d.project_custom_fields["0-3"] = Json::array();
     d.project_plugins["0-1"] =

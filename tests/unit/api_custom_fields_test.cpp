@@ -243,3 +243,59 @@ TEST_F(CustomFields, DeclaredTypesBecomeTheIssueTypesTheTrackerKnows) {
     for (const auto& r : tracker.requests()) posts += r.method == "POST";
     EXPECT_EQ(posts, 1u);
 }
+
+// After the enum type is refused, the field's declared kind decides the value:
+// a user is named by the login; a simple, text or period field takes no value
+// name, so nothing more is sent and the refusal says what sets the field.
+TEST_F(CustomFields, EnumUpdateSendsWhatTheDeclaredKindTakes) {
+    struct Case {
+        std::string declared;  // the project-level type of the field
+        std::string field;
+        std::string value;
+        std::string second_post;  // the body of the second POST; empty: none is sent
+        std::string cause;        // the line after the refusal; empty: success
+    };
+    const std::vector<Case> cases = {
+        {"UserProjectCustomField", "Assignee", "jane.doe",
+         R"({"customFields":[{"name":"Assignee","$type":"SingleUserIssueCustomField","value":{"login":"jane.doe"}}]})",
+         ""},
+        {"TextProjectCustomField", "Notes", "won't fix", "",
+         "Notes is a text field and takes no named value; set it with vorn issue apply ABC-1 -c 'Notes won'\\''t fix'"},
+        {"SimpleProjectCustomField", "Due", "2026-01-05", "",
+         "Due is a simple field (number, date or string) and takes no named value; set it with vorn issue apply "
+         "ABC-1 -c 'Due 2026-01-05'"},
+        {"PeriodProjectCustomField", "Estimation", "90", "",
+         "Estimation is a period field and takes no named value; set it with vorn issue set-estimation ABC-1 90"},
+        {"PeriodProjectCustomField", "Estimation", "1h 30m", "",
+         "Estimation is a period field and takes no named value; set it with vorn issue set-estimation ABC-1 "
+         "<minutes>"},
+        // Only the estimation has a command of its own.
+        {"PeriodProjectCustomField", "Spent time", "2h", "",
+         "Spent time is a period field and takes no named value; set it with vorn issue apply ABC-1 -c 'Spent time "
+         "2h'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field + " " + c.value);
+        tracker.clear_requests();
+        tracker.clear_faults();
+        tracker.script("POST", "/api/issues/{id}", {Reply::text(400, "first")});
+        set_fields(R"([{"$type":")" + c.declared + R"(","field":{"name":")" + c.field + R"("}}])");
+        const auto update = [&] { vorn::tracker::api::update_enum_field(client, "ABC-1", c.field, c.value); };
+        if (c.cause.empty()) {
+            EXPECT_NO_THROW(update());
+        } else {
+            const ApiError e = api_error_of(update);
+            // The tracker's refusal of the first POST, then the cause.
+            ASSERT_EQ(e.chain().size(), 2u) << e.one_line();
+            EXPECT_EQ(e.chain()[0].substr(0, 13), "HTTP 400 from") << e.one_line();
+            EXPECT_NE(e.chain()[0].find("first"), std::string::npos) << e.one_line();
+            EXPECT_EQ(e.chain()[1], c.cause);
+        }
+        Strings bodies;
+        for (const auto& r : tracker.requests())
+            if (r.method == "POST") bodies.push_back(r.body);
+        ASSERT_FALSE(bodies.empty());
+        bodies.erase(bodies.begin());  // the enum guess, the same for every kind
+        EXPECT_EQ(bodies, c.second_post.empty() ? Strings{} : Strings{c.second_post});
+    }
+}

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -20,18 +21,29 @@ namespace vorn::tracker::api {
 // Sets "State" to a state name (first type "StateIssueCustomField").
 void update_state(const Client& client, std::string_view issue_id, std::string_view state);
 // Sets any named field to a named value (first type "SingleEnumIssueCustomField").
+// A user field is sent the value as the user's login. A field whose value is
+// no named thing (a simple, text or period field) is not sent a second time:
+// the refusal names the field's kind and a command that can set it.
 void update_enum_field(const Client& client, std::string_view issue_id, std::string_view field_name,
                        std::string_view value_name);
 // Sets "Estimation" to `minutes` (first type "PeriodIssueCustomField").
 void update_estimation(const Client& client, std::string_view issue_id, std::uint32_t minutes);
 
-// Given an issue-level type, the whole request body for that type.
-using FieldBodyBuilder = std::function<nlohmann::ordered_json(std::string_view type)>;
+// What a body builder gives for a type whose field cannot take the
+// operation's value: nothing is sent, and `reason` (a short line that says
+// what the field is and what can set it) follows the refusal in the error.
+struct NoBody {
+    std::string reason;
+};
+// Given an issue-level type, the whole request body for that type, or NoBody.
+using FieldBody = std::variant<nlohmann::ordered_json, NoBody>;
+using FieldBodyBuilder = std::function<FieldBody(std::string_view type)>;
 
 // POSTs the body for `default_type` to `path`. On a 400 answer only, looks up
 // the field's type in the issue's project and, when one is found that differs
 // from `default_type`, POSTs once more with it. Throws the first POST's error
-// when no second POST was sent, else the second POST's error.
+// when no second POST was sent (with the builder's reason added when it had
+// no body for the discovered type), else the second POST's error.
 void post_with_type_retry(const Client& client, std::string_view path, const FieldBodyBuilder& build_body,
                           std::string_view issue_id, std::string_view field_name, std::string_view default_type);
 
