@@ -144,19 +144,32 @@ struct KnownMistake {
 };
 const std::vector<KnownMistake>& known_mistakes() {
     static const std::vector<KnownMistake> table = {
-        {"vorn", "ls", {"vorn list"}},
         {"vorn", "browse", {"vorn open"}},
         {"vorn auth", "status", {"vorn auth verify"}},
-        {"vorn issue", "view", {"vorn issue inspect"}},
+        {"vorn auth", "switch", {"vorn auth use"}},
+        {"vorn config", "get", {"vorn config show"}},
         {"vorn issue", "list", {"vorn list", "vorn search"}},
         {"vorn issue", "edit", {"vorn issue update"}},
         {"vorn issue", "assign", {"vorn issue update --assignee"}},
         {"vorn issue", "close", {"vorn issue set-state"}},
+        {"vorn issue", "reopen", {"vorn issue set-state"}},
         {"vorn issue", "move", {"vorn issue set-state"}},
         {"vorn issue", "transition", {"vorn issue set-state"}},
     };
     return table;
 }
+
+// The same for words that mean one of our words in any family: named
+// wherever the family has ours.
+struct KnownWordMistake {
+    std::string_view word;
+    std::string_view instead;
+};
+constexpr KnownWordMistake kKnownWordMistakes[] = {
+    {"ls", "list"},
+    {"view", "inspect"},
+    {"show", "inspect"},
+};
 
 // "\n\n  tip: did you mean 'vorn list'?" for a word that is not a command at
 // `path`: the known mistakes' commands, or the sibling commands nearest to it
@@ -168,6 +181,10 @@ std::string suggestion(const std::vector<const Command*>& path, std::string_view
     for (const auto& m : known_mistakes())
         if (m.under == under && m.word == word)
             for (const auto& instead : m.instead) found.emplace_back(instead);
+    if (found.empty())
+        for (const auto& m : kKnownWordMistakes)
+            if (m.word == word && path.back()->find_subcommand(m.instead))
+                found.push_back(under + " " + std::string(m.instead));
     if (found.empty()) {
         std::vector<std::string_view> names;
         for (const auto& sub : path.back()->subcommands) names.push_back(sub.name);
@@ -176,35 +193,85 @@ std::string suggestion(const std::vector<const Command*>& path, std::string_view
     return tip(found);
 }
 
-// Flags that users bring from elsewhere, with ours that does their job; named
-// wherever ours is in scope.
+// Flags that users bring from elsewhere (as typed: "--title", "-n"), with
+// what does their job here: one of our flags ("--summary"), named wherever
+// the command has it, or a command, named under the commands in `where`.
 struct KnownFlagMistake {
     std::string_view word;
     std::string_view instead;
+    std::vector<std::string_view> where;
 };
 const std::vector<KnownFlagMistake>& known_flag_mistakes() {
     static const std::vector<KnownFlagMistake> table = {
-        {"title", "summary"},
+        {"--title", "--summary", {}},
+        {"--body", "--description", {}},
+        {"--limit", "--top", {}},
+        {"-n", "--top", {}},
+        // Labels are tags here, and a tag is added by a command of its own.
+        {"--label", "vorn issue tag add", {"vorn issue create", "vorn issue update"}},
     };
     return table;
 }
 
-// "\n\n  tip: did you mean '--assignee'?" for a long option name (without
-// "--") that is none of the flags in `scope`: ours for a flag from elsewhere,
-// or those nearest to it in spelling, "--help" and (`with_version`)
-// "--version" among them; "" when none is near.
-std::string flag_suggestion(const std::vector<VisibleOption>& scope, bool with_version, std::string_view name) {
+// The known flag mistakes that apply at `under` (the command words) with the
+// long names in `names` in scope: their flag is among those names, or their
+// command is named here; and no flag of ours is spelled like them.
+std::vector<const KnownFlagMistake*> flag_mistakes_here(std::string_view under,
+                                                        const std::vector<std::string_view>& names) {
+    const auto in_scope = [&](std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<const KnownFlagMistake*> out;
+    for (const auto& m : known_flag_mistakes()) {
+        if (m.word.starts_with("--") && in_scope(m.word.substr(2))) continue;
+        const bool applies = m.instead.starts_with("--")
+                                 ? in_scope(m.instead.substr(2))
+                                 : std::find(m.where.begin(), m.where.end(), under) != m.where.end();
+        if (applies) out.push_back(&m);
+    }
+    return out;
+}
+
+// The long names of the flags in `scope` that are not hidden, "help" and
+// (`with_version`) "version".
+std::vector<std::string_view> flag_names(const std::vector<VisibleOption>& scope, bool with_version) {
     std::vector<std::string_view> names;
     for (const auto& v : scope)
         if (!v.arg->hidden) names.push_back(v.arg->long_name);
     names.push_back("help");
     if (with_version) names.push_back("version");
+    return names;
+}
+
+// "\n\n  tip: did you mean '--assignee'?" for a long option name (without
+// "--") that is none of the flags in `scope` at `under`: the flags (or the
+// command) nearest to it in spelling, a flag from elsewhere counting as what
+// does its job here, so that "--titel" is taken for "--title" and named
+// "--summary"; "" when none is near.
+std::string flag_suggestion(std::string_view under, const std::vector<VisibleOption>& scope, bool with_version,
+                            std::string_view name) {
+    const std::vector<std::string_view> ours = flag_names(scope, with_version);
+    const std::vector<const KnownFlagMistake*> mistakes = flag_mistakes_here(under, ours);
+    std::vector<std::string_view> names = ours;
+    for (const KnownFlagMistake* m : mistakes)
+        if (m->word.starts_with("--")) names.push_back(m->word.substr(2));
     std::vector<std::string> found;
-    for (const auto& m : known_flag_mistakes())
-        if (m.word == name && std::find(names.begin(), names.end(), m.instead) != names.end())
-            found.push_back("--" + std::string(m.instead));
-    if (found.empty())
-        for (const std::string_view near : nearest(name, names)) found.push_back("--" + std::string(near));
+    for (const std::string_view near : nearest(name, names)) {
+        std::string instead = "--" + std::string(near);
+        for (const KnownFlagMistake* m : mistakes)
+            if (m->word == instead) instead = std::string(m->instead);
+        if (std::find(found.begin(), found.end(), instead) == found.end()) found.push_back(std::move(instead));
+    }
+    return tip(found);
+}
+
+// The same for a short flag (`letter`): only a flag from elsewhere, since a
+// single letter is near every other one.
+std::string short_flag_suggestion(std::string_view under, const std::vector<VisibleOption>& scope, char letter) {
+    const std::string typed = std::string("-") + letter;
+    std::vector<std::string> found;
+    for (const KnownFlagMistake* m : flag_mistakes_here(under, flag_names(scope, false)))
+        if (m->word == typed) found.emplace_back(m->instead);
     return tip(found);
 }
 
@@ -328,7 +395,8 @@ private:
             if (name == "help") return help_exit();
             const bool with_version = levels_.size() == 1 && !levels_.front().cmd->version.empty();
             if (name == "version" && with_version) return version_exit();
-            return error("unexpected argument '" + printable(tok) + "'" + flag_suggestion(scope_, with_version, name));
+            return error("unexpected argument '" + printable(tok) + "'" +
+                         flag_suggestion(command_words(), scope_, with_version, name));
         }
         if (!v->arg->takes_value()) {
             if (inline_value)
@@ -352,7 +420,8 @@ private:
                 if (c == 'h') return help_exit();
                 if (c == 'V' && levels_.size() == 1 && !levels_.front().cmd->version.empty()) return version_exit();
                 return error("unexpected argument '-" + printable(std::string(1, c)) + "'" +
-                             (j > 1 ? " in '" + printable(tok) + "'" : ""));
+                             (j > 1 ? " in '" + printable(tok) + "'" : "") +
+                             short_flag_suggestion(command_words(), scope_, c));
             }
             if (!v->arg->takes_value()) {
                 if (auto exit = store(*v, std::nullopt)) return exit;

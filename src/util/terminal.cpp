@@ -62,7 +62,10 @@ std::optional<std::size_t> width(int fd) {
 std::string one_line(std::string_view text) { return escape(text, Breaks::Escape); }
 
 bool needs_escape(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    // The bidi marks (U+200E, U+200F, U+061C) steer the order in which the
+    // text around them is shown, as the embeddings, overrides and isolates do.
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0x200E || c == 0x200F || c == 0x061C;
 }
 
 namespace {

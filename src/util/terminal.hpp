@@ -26,7 +26,7 @@ enum class Breaks { Keep, Escape };
 
 // `text` with everything that a terminal would take as control shown in a
 // visible form: C0 controls ("\r", "\t", "\u{1b}", ...), DEL, C1 controls
-// (U+0080-U+009F), the bidi embedding, override and isolate characters, and
+// (U+0080-U+009F), the bidi marks, embeddings, overrides and isolates, and
 // bytes that are not UTF-8 ("\x{9b}"). With Breaks::Keep a line break stays
 // as it is; with Breaks::Escape it becomes "\n" too, so the text fills one line.
 std::string escape(std::string_view text, Breaks breaks);

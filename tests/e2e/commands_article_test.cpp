@@ -390,28 +390,70 @@ TEST(ArticlePullPush, TheFrontMattersIdStaysWithinItsLine) {
     const std::string file = "---\nid: \"226-1\\n\\e[2J\"\nsummary: S\nupdated: 5\ncontent_sha256: " +
                              vorn::sha256::hex(body) + "\n---\n\n" + body;
     const std::string id = "226-1\\n\\u{1b}[2J";
+    const std::string remote = R"({"id":"226-1","summary":"S","updated":5})";
     struct Case {
         std::vector<std::string> args;
         std::string file;
+        std::vector<Reply> get;   // the tracker's answers to the stale check
+        std::vector<Reply> post;  // and to the update
+        int status;
         std::string out;
+        std::string err;  // the start of standard error
     };
     const std::vector<Case> cases = {
         {{"--dry-run", "article", "push", "a.md"},
          file,
-         "DRY-RUN: body unchanged for " + id + " (a.md); would skip POST\n"},
+         {},
+         {},
+         0,
+         "DRY-RUN: body unchanged for " + id + " (a.md); would skip POST\n",
+         ""},
         {{"--dry-run", "article", "push", "a.md"},
          file + "Edited.\n",
-         "DRY-RUN: would POST /api/articles/" + id + " with updated content from a.md\n"},
-        {{"article", "push", "a.md"}, file, "No changes to push for " + id + " (a.md).\n"},
+         {},
+         {},
+         0,
+         "DRY-RUN: would POST /api/articles/" + id + " with updated content from a.md\n",
+         ""},
+        {{"article", "push", "a.md"},
+         file,
+         {Reply::json(remote)},
+         {},
+         0,
+         "No changes to push for " + id + " (a.md).\n",
+         ""},
+        {{"article", "push", "a.md"},
+         file,
+         {Reply::json(R"({"id":"226-1","summary":"S","updated":6})")},
+         {},
+         1,
+         "",
+         "Error: remote article " + id +
+             " was updated after local snapshot (remote: 6, local: 5); pass --ignore-stale to push anyway\n"},
+        {{"article", "push", "a.md"},
+         file,
+         {Reply::text(404, "no such article")},
+         {},
+         1,
+         "",
+         "Error: fetch remote article " + id + " for stale check\n\nCaused by:\n"},
+        {{"article", "push", "a.md"},
+         file + "Edited.\n",
+         {Reply::json(remote)},
+         {Reply::text(400, "refused")},
+         1,
+         "",
+         "Error: update article " + id + "\n\nCaused by:\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.out);
+        SCOPED_TRACE(c.out + c.err);
         write_text(t.kb / "a.md", c.file);
-        if (c.args[0] != "--dry-run")
-            t.tracker.script("GET", "/api/articles/{id}", {Reply::json(R"({"id":"226-1","summary":"S","updated":5})")});
+        if (!c.get.empty()) t.tracker.script("GET", "/api/articles/{id}", c.get);
+        if (!c.post.empty()) t.tracker.script("POST", "/api/articles/{id}", c.post);
         const RunResult r = t.in_kb(c.args);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
     }
 }
 

@@ -173,13 +173,30 @@ TEST(HostileTracker, ErrorReportsShowTheTrackerBodyEscaped) {
     EXPECT_NE(r.err.find("bad\\u{1b}[2J\\rquery\n    line two\n"), std::string::npos) << r.err;
 }
 
-// The link type's wording inside a refused command stays on the context's line.
+// Tracker text inside a refused command's context stays on the context's line:
+// a link type's wording, an attachment's download address.
 TEST(HostileTracker, ErrorContextsKeepTrackerWordingOnTheirLine) {
     TrackerHome t(hostile_data());
-    const RunResult r = t.run({"issue", "link", "X-10", "NOPE-1", "--type", "Evil"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.starts_with("Error: apply `relates\\nforged NOPE-1` to X-10\n\nCaused by:\n    HTTP 400"))
-        << r.err;
+    t.tracker.script("GET", "/api/issues/X-10/attachments",
+                     {Reply::json(R"([{"id":"117-9","name":"a.txt","url":"/api/files/117-9\nforged","size":3,)"
+                                  R"("$type":"IssueAttachment"}])")});
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;  // how standard error starts
+    };
+    const std::vector<Case> cases = {
+        {{"issue", "link", "X-10", "NOPE-1", "--type", "Evil"},
+         "Error: apply `relates\\nforged NOPE-1` to X-10\n\nCaused by:\n    HTTP 400"},
+        {{"issue", "attachment", "get", "X-10", "a.txt"}, "Error: download /api/files/117-9\\nforged\n\nCaused by:\n"},
+    };
+    RunOptions in_home;
+    in_home.cwd = t.home.home();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const RunResult r = t.run(c.args, in_home);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    }
 }
 
 // An answer without end is cut off at the program's limit, not read until

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include "commands/context.hpp"
 #include "commands/shared/board_choice.hpp"
@@ -75,6 +76,32 @@ TEST(CommandsShared, PrintJsonIsPrettyInInsertionOrderWithOneLineBreak) {
               }),
               "text that is not valid UTF-8 cannot be written as JSON");
     EXPECT_EQ(out.str(), "");
+}
+
+// What a terminal would act on is written as "\u" escapes in JSON output,
+// the bidi marks as the overrides; a text with nothing of it stays as it is.
+TEST(CommandsShared, JsonTextEscapesWhatATerminalWouldActOn) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"a\xe2\x80\xae"
+         "b\xc2\x9b"
+         "c\x7f\"",
+         "\"a\\u202eb\\u009bc\\u007f\""},
+        {"\"1\xe2\x80\x8e"
+         "2\xe2\x80\x8f"
+         "3\"",
+         "\"1\\u200e2\\u200f3\""},
+        // Its only character outside ASCII.
+        {"\"1\xd8\x9c"
+         "2\"",
+         "\"1\\u061c2\""},
+        {"\"\xd8\x9b\xe2\x80\x8d\xc2\xa0\"", "\"\xd8\x9b\xe2\x80\x8d\xc2\xa0\""},
+    };
+    for (const auto& [json, escaped] : cases) {
+        EXPECT_EQ(vorn::commands::escape_terminal_controls_in_json(json), escaped) << json;
+        std::ostringstream out;
+        vorn::commands::print_json(out, ordered_json::parse(json));
+        EXPECT_EQ(out.str(), escaped + "\n") << json;
+    }
 }
 
 TEST(CommandsShared, ConfirmationGoesOnOnlyForYOrYes) {

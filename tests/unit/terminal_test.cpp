@@ -33,12 +33,21 @@ TEST(TerminalEscape, ControlCharactersShowInAVisibleForm) {
          "\\u{9b}31m \\u{85}", "\\u{9b}31m \\u{85}"},
         {"txt.\xe2\x80\xaegpj.exe \xe2\x81\xa6x\xe2\x81\xa9", "txt.\\u{202e}gpj.exe \\u{2066}x\\u{2069}",
          "txt.\\u{202e}gpj.exe \\u{2066}x\\u{2069}"},
+        // The bidi marks: left-to-right, right-to-left, Arabic letter.
+        {"1\xe2\x80\x8e"
+         "2\xe2\x80\x8f"
+         "3\xd8\x9c"
+         "4",
+         "1\\u{200e}2\\u{200f}3\\u{61c}4", "1\\u{200e}2\\u{200f}3\\u{61c}4"},
         // Bytes that are not UTF-8: a lone 0x9b is CSI to an 8-bit terminal.
         {"a\x9b"
          "b\xff",
          "a\\x{9b}b\\x{ff}", "a\\x{9b}b\\x{ff}"},
-        // Characters next to the escaped ranges stay.
-        {"\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa", "\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa", "\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa"},
+        // Characters next to the escaped ranges stay, the zero-width joiner
+        // of an emoji sequence among them.
+        {"\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa\xe2\x80\x8d\xe2\x80\x90\xd8\x9b",
+         "\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa\xe2\x80\x8d\xe2\x80\x90\xd8\x9b",
+         "\xc2\xa0\xe2\x80\xa9\xe2\x81\xaa\xe2\x80\x8d\xe2\x80\x90\xd8\x9b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

@@ -35,13 +35,13 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
         return;
     }
 
-    const auto remote = with_context(fmt::format("fetch remote article {} for stale check", fm.id),
+    const auto remote = with_context(fmt::format("fetch remote article {} for stale check", terminal::one_line(fm.id)),
                                      [&] { return tracker::api::get_article(client, fm.id); });
     if (remote.updated > fm.updated && !args.ignore_stale)
         throw make_error(
             "remote article {} was updated after local snapshot (remote: {}, local: {}); pass --ignore-stale to push "
             "anyway",
-            fm.id, remote.updated, fm.updated);
+            terminal::one_line(fm.id), remote.updated, fm.updated);
     if (body_unchanged && fm.summary == remote.summary) {
         status_line(ctx, fmt::format("No changes to push for {} ({}).", terminal::one_line(fm.id), shown));
         return;
@@ -50,7 +50,7 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
     // Ctrl-C between the request and the write-back would leave a front
     // matter that no longer describes the tracker's version; the signal waits.
     interrupt::HoldSignals hold;
-    const auto updated = with_context(fmt::format("update article {}", fm.id), [&] {
+    const auto updated = with_context(fmt::format("update article {}", terminal::one_line(fm.id)), [&] {
         return tracker::api::update_article(client, fm.id, fm.summary, file.body);
     });
     // The new front matter describes the tracker's answer; the body stays the

@@ -108,7 +108,7 @@ void attachment_get(const cli::IssueAttachmentGetArgs& args, const ::vorn::confi
     try {
         size = tracker::api::download_attachment(client, *found, [&](std::string_view piece) { file->write(piece); });
     } catch (const tracker::ApiError& e) {
-        throw e.context(fmt::format("download {}", found->url));
+        throw e.context(fmt::format("download {}", terminal::one_line(found->url)));
     } catch (const Error& e) {
         throw e.context(write_context);
     }

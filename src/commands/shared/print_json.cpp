@@ -18,7 +18,9 @@ std::string escape_terminal_controls_in_json(std::string text) {
     std::size_t pos = 0;
     for (; pos < text.size(); ++pos) {
         const auto b = static_cast<unsigned char>(text[pos]);
-        if (b == 0x7F || b == 0xC2 || b == 0xE2) break;
+        // The lead bytes of DEL, the C1 controls (C2), the Arabic letter mark
+        // (D8) and the other bidi characters (E2).
+        if (b == 0x7F || b == 0xC2 || b == 0xD8 || b == 0xE2) break;
     }
     if (pos == text.size()) return text;
     std::string out(text, 0, pos);
