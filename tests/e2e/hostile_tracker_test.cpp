@@ -179,6 +179,8 @@ TEST(HostileTracker, ErrorContextsKeepTrackerWordingOnTheirLine) {
     TrackerHome t(hostile_data());
     t.tracker.script("GET", "/api/issues/X-10/attachments",
                      {Reply::json(R"([{"id":"117-9","name":"a.txt","url":"/api/files/117-9\nforged","size":3,)"
+                                  R"("$type":"IssueAttachment"}])"),
+                      Reply::json(R"([{"id":"117-9\nforged","name":"a.txt","url":"files\nforged","size":3,)"
                                   R"("$type":"IssueAttachment"}])")});
     struct Case {
         std::vector<std::string> args;
@@ -188,6 +190,9 @@ TEST(HostileTracker, ErrorContextsKeepTrackerWordingOnTheirLine) {
         {{"issue", "link", "X-10", "NOPE-1", "--type", "Evil"},
          "Error: apply `relates\\nforged NOPE-1` to X-10\n\nCaused by:\n    HTTP 400"},
         {{"issue", "attachment", "get", "X-10", "a.txt"}, "Error: download /api/files/117-9\\nforged\n\nCaused by:\n"},
+        {{"issue", "attachment", "get", "X-10", "a.txt"},
+         "Error: download files\\nforged\n\nCaused by:\n    attachment 'a.txt' (id 117-9\\nforged) has a download "
+         "url that is not a path on the tracker: 'files\\nforged'\n"},
     };
     RunOptions in_home;
     in_home.cwd = t.home.home();

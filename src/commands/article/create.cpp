@@ -102,7 +102,7 @@ void create(const cli::ArticleCreateArgs& args, const ::vorn::config::Config& cf
     // or the user would create it a second time.
     with_context(fmt::format("article {} was created on the tracker (id {}), but {} keeps no front matter for it; "
                              "running `vorn article create` on the file again would make a second article",
-                             display_id(created), created.id, shown),
+                             terminal::one_line(display_id(created)), terminal::one_line(created.id), shown),
                  [&] {
                      const std::string new_text =
                          frontmatter::write(frontmatter::ArticleFrontmatter::from_article(created), body);

@@ -60,7 +60,7 @@ void push(const cli::ArticlePushArgs& args, const ::vorn::config::Config& cfg, c
         throw make_error(
             "{} changed while it was being pushed: the tracker now holds the pushed version of {}, and the file "
             "keeps your newer edits (front matter not updated); push again with --ignore-stale to send them",
-            shown, display_id(updated));
+            shown, terminal::one_line(display_id(updated)));
 
     nlohmann::ordered_json result;
     result["action"] = "article_push";

@@ -5,6 +5,7 @@
 
 #include "util/fs.hpp"
 #include "util/log.hpp"
+#include "util/terminal.hpp"
 #include "util/text.hpp"
 #include "tracker/api/custom_fields.hpp"
 #include "tracker/api/common.hpp"
@@ -64,14 +65,15 @@ std::vector<models::Attachment> upload_attachment(const Client& client, std::str
 
 std::uint64_t download_attachment(const Client& client, const models::Attachment& attachment, const ByteSink& sink) {
     if (attachment.url.empty()) {
-        throw ApiError::invalid(
-            fmt::format("attachment '{}' (id {}) has no download url", attachment.name, attachment.id));
+        throw ApiError::invalid(fmt::format("attachment '{}' (id {}) has no download url",
+                                            terminal::one_line(attachment.name), terminal::one_line(attachment.id)));
     }
     if (attachment.url.front() != '/') {
         throw ApiError::invalid(
             fmt::format("attachment '{}' (id {}) has a download url that is not a path on "
                         "the tracker: '{}'",
-                        attachment.name, attachment.id, attachment.url));
+                        terminal::one_line(attachment.name), terminal::one_line(attachment.id),
+                        terminal::one_line(attachment.url)));
     }
     // The tracker's url is relative to the server root and already holds the
     // path the tracker is served under: that path must not be doubled.
