@@ -10,6 +10,8 @@
 #           completion scripts are checked)
 #   bench   the benchmarks (curl, GNU time, hyperfine, python3)
 #   fuzz    the fuzz targets (clang, its fuzzing runtime and symbolizer)
+#   format  scripts/format.sh (clang-format 14, the version .clang-format was
+#           fitted with)
 set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config
@@ -21,6 +23,7 @@ tests=("${demo[@]}" zsh fish elvish util-linux openssl)
 bench=("${demo[@]}" curl time hyperfine python3)
 # The sanitizer runs and the fuzz targets (clang's libFuzzer and its symbolizer).
 fuzz=(clang-14 libclang-rt-14-dev llvm-14)
+format=(clang-format-14)
 
 packages=("${build[@]}")
 for set in "$@" ${VORN_DEPS:-}; do
@@ -29,7 +32,8 @@ for set in "$@" ${VORN_DEPS:-}; do
     tests) packages+=("${tests[@]}") ;;
     bench) packages+=("${bench[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
-    *) echo "install-deps.sh: unknown set '$set' (known: demo, tests, bench, fuzz)" >&2; exit 2 ;;
+    format) packages+=("${format[@]}") ;;
+    *) echo "install-deps.sh: unknown set '$set' (known: demo, tests, bench, fuzz, format)" >&2; exit 2 ;;
   esac
 done
 

@@ -2,7 +2,7 @@
 // Every leaf of the declared command tree, with arguments that make it succeed
 // against the sample tracker data (tracker_data.hpp). The sweeps over all
 // commands take their list from here, so a new command without a row fails
-// them.
+// them, and so does a row left behind by a command renamed or removed.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -82,7 +82,6 @@ inline const std::map<std::string, CommandRow>& command_rows() {
         {"issue apply", {{"issue", "apply", "--command", "tag t", "DEMO-2"}}},
         {"issue get-field", {{"issue", "get-field", "DEMO-2", "State"}}},
         {"issue set-field", {{"issue", "set-field", "DEMO-2", "Priority", "Normal"}}},
-        {"issue fields", {{"issue", "fields", "DEMO-2"}}},
         {"issue set-state", {{"issue", "set-state", "DEMO-2", "Fixed"}}},
         {"issue set-estimation", {{"issue", "set-estimation", "DEMO-2", "30"}}},
         {"issue daily-sync", {{"issue", "daily-sync", "DEMO-2", "--minutes", "30", "--comment", "c"}}},
@@ -118,10 +117,16 @@ inline const std::set<std::string> kCommandsOutsideTheTracker = {"completions", 
                                                                  "version update"};
 
 // The leaves that talk to the tracker or read the configuration. A leaf
-// without a row fails the running test.
+// without a row fails the running test, and so does a row that names no leaf:
+// it would pass every sweep while sweeping nothing.
 inline std::vector<std::string> leaves_with_rows() {
+    const std::vector<std::string> leaves = command_leaves();
+    const std::set<std::string> declared(leaves.begin(), leaves.end());
+    for (const auto& [name, row] : command_rows())
+        EXPECT_TRUE(declared.count(name))
+            << "the row for '" << name << "' in support/command_rows.hpp names no command of the declared tree";
     std::vector<std::string> out;
-    for (const auto& leaf : command_leaves()) {
+    for (const auto& leaf : leaves) {
         if (kCommandsOutsideTheTracker.count(leaf)) continue;
         EXPECT_TRUE(command_rows().count(leaf)) << "no row for '" << leaf << "' in support/command_rows.hpp";
         if (command_rows().count(leaf)) out.push_back(leaf);

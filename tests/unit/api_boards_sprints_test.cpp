@@ -11,6 +11,7 @@
 
 #include "support/api_test_support.hpp"
 #include "tracker/api/boards_sprints.hpp"
+#include "tracker/api/paging.hpp"
 
 using vorn::testing::api_error_of;
 using vorn::testing::Reply;
@@ -94,11 +95,13 @@ TEST(FindSprintByName, FirstByteForByteMatch) {
     EXPECT_FALSE(api::find_sprint_by_name({}, "Sprint"));
 }
 
-TEST(NextSprintSkip, StepsByPageAndRefusesToWrapAround) {
+// The step of every sprint read (fetch_all_sprints pages with "sprint"): a
+// tracker that keeps sending full pages cannot make the reading start over.
+TEST(SprintPaging, StepsByPageAndRefusesToWrapAround) {
     constexpr auto max = std::numeric_limits<std::uint32_t>::max();
-    EXPECT_EQ(api::next_sprint_skip(0), 100u);
-    EXPECT_EQ(api::next_sprint_skip(max - 100), max);
-    const auto e = api_error_of([] { api::next_sprint_skip(max - 99); });
+    EXPECT_EQ(api::next_page_skip(0, "sprint"), 100u);
+    EXPECT_EQ(api::next_page_skip(max - 100, "sprint"), max);
+    const auto e = api_error_of([] { api::next_page_skip(max - 99, "sprint"); });
     EXPECT_EQ(e.client_error(), nullptr);
     EXPECT_EQ(e.message(), "sprint pages go past the largest skip (4294967196)");
 }

@@ -47,34 +47,29 @@ std::vector<std::string> ids_of(const std::vector<vorn::tracker::models::Issue>&
 
 }  // namespace
 
-TEST(ListKeys, PrefixAndNumberOfAnId) {
+TEST(ListKeys, NumberOfAnId) {
     struct Case {
         std::string id;
-        std::string prefix;
         std::uint64_t number;
     };
     const std::vector<Case> cases = {
-        {"ABC-12", "ABC", 12},
-        {"A-B-7", "A-B", 7},  // the last "-" splits
-        {"NODASH", "NODASH", 0},
-        {"X-", "X", 0},      // empty number part
-        {"X-+", "X", 0},     // a lone "+"
-        {"X-+42", "X", 42},  // one leading "+" is allowed
-        {"X-++42", "X", 0},
-        {"X--5", "X-", 5},
-        {"X-07", "X", 7},
-        {"X-4a", "X", 0},
-        {"X- 4", "X", 0},
-        {"X-18446744073709551615", "X", 18446744073709551615ull},
-        {"X-18446744073709551616", "X", 0},  // beyond 64 bits
-        {"", "", 0},
-        {"-3", "", 3},
+        {"ABC-12", 12},
+        {"A-B-7", 7},  // the last "-" splits
+        {"NODASH", 0},
+        {"X-", 0},      // empty number part
+        {"X-+", 0},     // a lone "+"
+        {"X-+42", 42},  // one leading "+" is allowed
+        {"X-++42", 0},
+        {"X--5", 5},
+        {"X-07", 7},
+        {"X-4a", 0},
+        {"X- 4", 0},
+        {"X-18446744073709551615", 18446744073709551615ull},
+        {"X-18446744073709551616", 0},  // beyond 64 bits
+        {"", 0},
+        {"-3", 3},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        EXPECT_EQ(list::project_prefix(c.id), c.prefix);
-        EXPECT_EQ(list::issue_number(c.id), c.number);
-    }
+    for (const auto& c : cases) EXPECT_EQ(list::issue_number(c.id), c.number) << c.id;
 }
 
 TEST(ListOrdering, GroupsByPrefixThenNumberStably) {
@@ -94,6 +89,12 @@ TEST(ListOrdering, GroupsByPrefixThenNumberStably) {
          {"ABC-x", "ABC-y", "ABC-1", "ABC-07", "ABC-7"}},
         // bytes compare unsigned: a non-ASCII prefix sorts after ASCII ones
         {{"\xC3\x89T-1", "ZED-1", "NODASH"}, cli::ListGroupBy::Project, {"NODASH", "ZED-1", "\xC3\x89T-1"}},
+        // the prefix ends at the last "-": "A-B" and "X-" follow "A" and "X"
+        {{"A-B-7", "A-9"}, cli::ListGroupBy::Project, {"A-9", "A-B-7"}},
+        {{"X--5", "X-9"}, cli::ListGroupBy::Project, {"X-9", "X--5"}},
+        // an id without "-" is its own prefix; an empty prefix sorts first
+        {{"ZED", "B-1"}, cli::ListGroupBy::Project, {"B-1", "ZED"}},
+        {{"A-1", "-3", ""}, cli::ListGroupBy::Project, {"", "-3", "A-1"}},
         {{}, cli::ListGroupBy::Project, {}},
         {{"Q-1"}, cli::ListGroupBy::Project, {"Q-1"}},
     };

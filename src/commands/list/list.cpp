@@ -174,11 +174,6 @@ void write_json_issue(const JsonIssue& issue, bool include_custom_fields, std::o
 
 }  // namespace
 
-std::string project_prefix(std::string_view issue_id) {
-    const auto dash = issue_id.rfind('-');
-    return std::string(dash == std::string_view::npos ? issue_id : issue_id.substr(0, dash));
-}
-
 std::uint64_t issue_number(std::string_view issue_id) {
     const auto dash = issue_id.rfind('-');
     if (dash == std::string_view::npos) return 0;

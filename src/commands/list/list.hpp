@@ -23,9 +23,6 @@
 
 namespace vorn::commands::list {
 
-// The part of an issue id before its last "-"; the whole id without one.
-std::string project_prefix(std::string_view issue_id);
-
 // The part after the last "-" as a decimal number (one leading "+" allowed);
 // 0 without "-", for an empty part, a lone "+", any other character, or a
 // number beyond 64 bits.
@@ -42,7 +39,8 @@ Row table_row(const tracker::models::Issue& issue);
 std::string table_text(std::vector<Row> rows, std::optional<std::size_t> terminal_width);
 
 // `project`: a stable sort of `items` by (project prefix as unsigned bytes,
-// issue number) of the id each has; `none` keeps their order.
+// issue number) of the id each has, the prefix being the part before the
+// id's last "-" (the whole id without one); `none` keeps their order.
 template <class Item, class IdOf>
 void group_items(std::vector<Item>& items, cli::ListGroupBy group_by, IdOf id_of) {
     if (group_by == cli::ListGroupBy::None || items.size() < 2) return;

@@ -40,8 +40,6 @@ models::AgileBoard resolve_board(const Client& client, std::string_view board_na
     throw ApiError(ApiError::BoardNotFound{std::string(board_name)});
 }
 
-std::uint32_t next_sprint_skip(std::uint32_t skip) { return next_page_skip(skip, "sprint"); }
-
 std::vector<models::Sprint> fetch_all_sprints(const Client& client, std::string_view board_id) {
     return read_whole<models::Sprint>(client,
                                       fmt::format("/api/agiles/{}/sprints?fields=id,name,isCurrent,start,finish",

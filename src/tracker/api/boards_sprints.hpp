@@ -4,7 +4,6 @@
 //
 // Names compare byte for byte (letter case counts, nothing trimmed) and the
 // first match in the tracker's order wins. Every operation throws ApiError.
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,10 +57,5 @@ nlohmann::ordered_json build_sprint_body(const std::optional<std::string>& name,
 
 // The first sprint whose name equals `name`, or none.
 std::optional<models::Sprint> find_sprint_by_name(std::vector<models::Sprint> sprints, std::string_view name);
-
-// The skip of the sprint page after the one at `skip`. Throws ApiError::Invalid
-// rather than wrap around when it would pass the largest skip, so a tracker
-// that keeps sending full pages cannot make the reading start over.
-std::uint32_t next_sprint_skip(std::uint32_t skip);
 
 }  // namespace vorn::tracker::api
