@@ -60,6 +60,7 @@ Context Context::for_process(const cli::Cli& cli) {
         .width = terminal::width(STDOUT_FILENO),
         .quiet = runtime::is_quiet(),
         .dry_run = runtime::is_dry_run(),
+        .out_fd = STDOUT_FILENO,
     };
 }
 

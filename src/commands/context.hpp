@@ -44,6 +44,9 @@ struct Context {
     std::optional<std::size_t> width{};
     bool quiet = false;    // the global -q/--quiet
     bool dry_run = false;  // the global --dry-run
+    // The descriptor that `out` writes to, for a text that a signal handler
+    // writes itself; -1 when there is none (a test's own stream).
+    int out_fd = -1;
 
     // The frame of this process: the global options of `cli`, the process
     // environment, standard input, output and error, the width of the

@@ -18,8 +18,10 @@
 #include <fmt/core.h>
 
 #include "util/curl_util.hpp"
+#include "util/interrupt.hpp"
 #include "util/log.hpp"
 #include "util/secret.hpp"
+#include "util/terminal.hpp"
 #include "util/text.hpp"
 
 namespace vorn::tracker {
@@ -499,6 +501,20 @@ std::optional<Refusal> refuse_reason(const std::string& url, const std::string& 
     return std::nullopt;
 }
 
+// What a run interrupted while a write's answer is awaited says: the tracker
+// may have applied the write, and a user who took the run for cancelled would
+// make the change a second time. The request is named by its address after
+// the base URL, without the query (it only asks for fields of the answer); an
+// id in it, typed by the user or sent by the tracker, is shown on one line.
+std::string interrupted_write_text(std::string_view method, std::string_view base_url, std::string_view url) {
+    std::string_view path = url.starts_with(base_url) ? url.substr(base_url.size()) : std::string_view();
+    path = path.substr(0, path.find('?'));
+    return fmt::format(
+        "interrupted while waiting for the tracker's answer to {} {}; the change may have been made: check before "
+        "running it again\n",
+        method, terminal::one_line(path));
+}
+
 }  // namespace
 
 // A sign-in page or a proxy's page answered with 200 is no answer of the API,
@@ -575,6 +591,11 @@ std::string Client::send_once(const std::string& url, Method method, std::string
     req.upload = upload;
     req.transfer = upload != nullptr;
     req.max_bytes = options_.max_answer_bytes;
+    // From here until the answer is in, a signal that ends the run says that
+    // the write may have been made.
+    const interrupt::SayOnInterrupt awaiting(STDERR_FILENO,
+                                             interrupted_write_text(method == Method::Delete ? "DELETE" : "POST",
+                                                                    base_url_, url));
     // A write answered with a redirect that it may follow is sent again, body
     // and all, to the address that was checked; as many times as a read
     // would follow.

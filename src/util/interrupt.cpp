@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <utility>
 
 #include <signal.h>
 #include <termios.h>
@@ -29,6 +31,20 @@ struct Slot {
 };
 Slot g_slots[kSlots];
 std::atomic<int> g_child{0};
+
+// The texts to write before the end, in slot order. A slot is claimed, its
+// descriptor filled in, then its text set; the handler looks at set texts
+// alone. A text is freed only after it was unset or replaced; a signal sent
+// to the process goes to its main thread, which registers and replaces the
+// texts and blocks none of the signals, so the handler interrupts it rather
+// than running beside it, and a text it writes is never freed under it.
+constexpr int kSayings = 4;
+struct Saying {
+    std::atomic<bool> claimed{false};
+    std::atomic<int> fd{-1};
+    std::atomic<const std::string*> text{nullptr};
+};
+Saying g_sayings[kSayings];
 
 // The terminal to put back; armed once the mode is filled in.
 std::atomic<bool> g_tty_armed{false};
@@ -51,6 +67,28 @@ void clean_up() {
     if (const int pid = g_child.load(); pid > 0) ::kill(pid, SIGKILL);
     for (auto& slot : g_slots)
         if (slot.armed.load()) ::unlink(slot.path);
+}
+
+void write_whole(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// Writes the registered texts. A reader that has gone away must not end the
+// process by SIGPIPE in place of the signal: SIGPIPE stays blocked, as the
+// process ends right after. Async-signal-safe.
+void say_all() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::sigprocmask(SIG_BLOCK, &pipe, nullptr);
+    for (auto& saying : g_sayings)
+        if (const std::string* text = saying.text.load()) write_whole(saying.fd.load(), text->data(), text->size());
 }
 
 // Cleans up, then gives the signal its default action: the process ends as
@@ -79,6 +117,7 @@ extern "C" void on_interrupt(int signal) {
         errno = saved_errno;
         return;
     }
+    say_all();
     end_by(signal);
 }
 
@@ -166,6 +205,35 @@ RestoreTerminalOnInterrupt::RestoreTerminalOnInterrupt(int fd, const struct term
 RestoreTerminalOnInterrupt::~RestoreTerminalOnInterrupt() {
     g_tty_armed.store(false);
     end_use();
+}
+
+SayOnInterrupt::SayOnInterrupt(int fd, std::string text)
+    : slot_(-1), text_(std::make_unique<const std::string>(std::move(text))) {
+    for (int i = 0; i < kSayings; ++i) {
+        bool expected = false;
+        if (!g_sayings[i].claimed.compare_exchange_strong(expected, true)) continue;
+        slot_ = i;
+        break;
+    }
+    // More texts at once than slots: the extra ones are not written, as
+    // before they were registered.
+    if (slot_ < 0) return;
+    g_sayings[slot_].fd.store(fd);
+    g_sayings[slot_].text.store(text_.get());
+    start_use();
+}
+
+SayOnInterrupt::~SayOnInterrupt() {
+    if (slot_ < 0) return;
+    g_sayings[slot_].text.store(nullptr);
+    end_use();
+    g_sayings[slot_].claimed.store(false);
+}
+
+void SayOnInterrupt::replace(std::string text) {
+    auto fresh = std::make_unique<const std::string>(std::move(text));
+    if (slot_ >= 0) g_sayings[slot_].text.store(fresh.get());
+    text_ = std::move(fresh);
 }
 
 HoldSignals::HoldSignals() : unwinding_(std::uncaught_exceptions()) {

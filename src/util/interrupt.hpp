@@ -9,6 +9,7 @@
 // for a signal whose action is the default one: a program started with the
 // signal ignored keeps ignoring it.
 #include <functional>
+#include <memory>
 #include <string>
 
 struct termios;
@@ -49,6 +50,29 @@ public:
     ~RestoreTerminalOnInterrupt();
     RestoreTerminalOnInterrupt(const RestoreTerminalOnInterrupt&) = delete;
     RestoreTerminalOnInterrupt& operator=(const RestoreTerminalOnInterrupt&) = delete;
+};
+
+// While it lives, an interrupt that ends the program first writes `text` to
+// `fd`: a run cut short while the outcome of a step it cannot take back is
+// unknown says so, so that the user does not take the step for undone and do
+// it a second time. The handler may only write, so the text is prepared here,
+// whole. Several texts are written in the order they were registered (the
+// outer before the inner). Within a hold nothing is written: the held step is
+// finished, and the hold's release says what it did.
+class SayOnInterrupt {
+public:
+    SayOnInterrupt(int fd, std::string text);
+    ~SayOnInterrupt();
+    SayOnInterrupt(const SayOnInterrupt&) = delete;
+    SayOnInterrupt& operator=(const SayOnInterrupt&) = delete;
+
+    // Writes `text` from now on in place of the one given before, for a
+    // report that grows as the run goes on.
+    void replace(std::string text);
+
+private:
+    int slot_;
+    std::unique_ptr<const std::string> text_;
 };
 
 // While it lives, the signals above wait: one that arrives is kept and acted

@@ -2,6 +2,9 @@
 // through the built binary against the fake tracker.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -283,6 +286,37 @@ TEST(IssueDailySync, ALaterFailureReportsTheStepsDone) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(posts(t.tracker).size(), 1u);
+}
+
+// Ended by a signal while the comment's answer is awaited, a sync reports
+// the steps done as a failure does (quiet silences it likewise), and says that
+// the comment may have been added; the state is not tried, and the run still
+// dies of the signal.
+TEST(IssueDailySync, ASignalReportsTheStepsDoneAndTheOneThatMayBe) {
+    const std::string awaited =
+        "interrupted while waiting for the tracker's answer to POST /api/issues/DEMO-2/comments; the change may have "
+        "been made: check before running it again\n";
+    const std::vector<std::string> sync = {"issue",  "daily-sync", "DEMO-2", "--minutes", "30",   "--work",
+                                           "coding", "--comment",  "done",   "--state",   "Fixed"};
+    struct Case {
+        std::vector<std::string> global;
+        std::string out;
+    };
+    for (const Case& c : {Case{{}, "Partial sync for DEMO-2:\n- logged 30 minutes\n"}, Case{{"-q"}, ""}}) {
+        SCOPED_TRACE(c.out);
+        TrackerHome t;
+        t.tracker.script("POST", "/api/issues/{id}/comments", {Reply::json("{}").after(std::chrono::seconds(30))});
+        std::vector<std::string> args = c.global;
+        args.insert(args.end(), sync.begin(), sync.end());
+        RunOptions options;
+        options.signal_number = SIGINT;
+        options.signal_when = [&] { return received(t.tracker, "POST", "/api/issues/DEMO-2/comments"); };
+        const RunResult r = t.run(args, options);
+        EXPECT_EQ(r.signal, SIGINT) << r.status << " " << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, awaited);
+        EXPECT_EQ(posts(t.tracker).size(), 2u);
+    }
 }
 
 TEST(IssueDailySync, ArgumentChecksAndThePlan) {

@@ -57,6 +57,15 @@ struct TrackerHome {
     }
 };
 
+// Whether `tracker` has received a `method` request for `path` (the raw path,
+// without the query): for a test that acts once a request is in, such as one
+// that interrupts the program while the answer is awaited.
+inline bool received(const FakeTracker& tracker, const std::string& method, const std::string& path) {
+    for (const auto& r : tracker.requests())
+        if (r.method == method && r.path == path) return true;
+    return false;
+}
+
 // An issue in the tracker's shapes: type, state, assignee (nullptr: none),
 // estimation and spent time in minutes (0: none), and sprint ids.
 inline TrackerIssue make_issue(const std::string& id, const std::string& summary, const std::string& type,

@@ -1,7 +1,9 @@
 // Crash safety of the user's files: each command that writes one is killed
 // with SIGKILL at many moments of its run; the file is then always the whole
 // old content or the whole new content (or still absent), and whatever a
-// killed run left behind does not stop a later run from doing its work.
+// killed run left behind does not stop a later run from doing its work. And
+// of the tracker's data: a run interrupted while a write's answer is awaited
+// says that the change may have been made, so that it is not made twice.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "commands_support.hpp"
 #include "util/sha256.hpp"
@@ -265,6 +269,55 @@ TEST(CrashSafety, AnInterruptedDownloadLeavesNoTemporaryFile) {
         EXPECT_EQ(entries(work), std::vector<std::string>{});
     }
     ::setrlimit(RLIMIT_CORE, &cores);
+}
+
+// Interrupted once a write has reached the tracker and before its answer
+// comes, a command cannot know whether the change was made: it says so,
+// naming the request, and ends as the signal ends a program. Without a word
+// the user would take the run for cancelled and make a second issue,
+// comment or work item.
+TEST(CrashSafety, AnInterruptedWriteSaysTheChangeMayHaveBeenMade) {
+    struct Writer {
+        std::vector<std::string> args;
+        std::string method, pattern;
+        std::string path;  // as received, and as named in the message
+    };
+    const std::vector<Writer> writers = {
+        {{"issue", "create", "--project", "DEMO", "--summary", "s"}, "POST", "/api/issues", "/api/issues"},
+        {{"issue", "comment", "DEMO-2", "hello"}, "POST", "/api/issues/{id}/comments", "/api/issues/DEMO-2/comments"},
+        {{"issue", "delete", "DEMO-2", "-y"}, "DELETE", "/api/issues/{id}", "/api/issues/DEMO-2"},
+        {{"work", "add", "DEMO-2", "30", "done"},
+         "POST",
+         "/api/issues/{id}/timeTracking/workItems",
+         "/api/issues/DEMO-2/timeTracking/workItems"},
+        {{"issue", "attachment", "add", "DEMO-2", "a.txt"},
+         "POST",
+         "/api/issues/{id}/attachments",
+         "/api/issues/DEMO-2/attachments"},
+        {{"sprint", "create", "--board", "Demo Board", "--name", "S"},
+         "POST",
+         "/api/agiles/{id}/sprints",
+         "/api/agiles/108-1/sprints"},
+    };
+    for (const auto& w : writers) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(fmt::format("{} ({})", fmt::join(w.args, " "), signal));
+            // A tracker of its own each time: the held answer keeps one of
+            // its threads until it goes.
+            TrackerHome t;
+            t.home.write_file("work/a.txt", "attached\n");
+            t.tracker.script(w.method, w.pattern, {Reply::json("{}").after(std::chrono::seconds(30))});
+            RunOptions options;
+            options.cwd = t.home.home() / "work";
+            options.signal_number = signal;
+            options.signal_when = [&] { return received(t.tracker, w.method, w.path); };
+            const RunResult r = t.run(w.args, options);
+            EXPECT_EQ(r.signal, signal) << r.status << " " << r.err;
+            EXPECT_EQ(r.err, "interrupted while waiting for the tracker's answer to " + w.method + " " + w.path +
+                                 "; the change may have been made: check before running it again\n");
+            EXPECT_EQ(r.out, "");
+        }
+    }
 }
 
 TEST(CrashSafety, AKilledSelfUpdateLeavesTheOldOrTheNewProgramAndALaterUpdateWorks) {

@@ -146,7 +146,8 @@ RunResult run_vorn(const std::vector<std::string>& args, const fs::path& home, c
     for (;;) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
-        if (!signalled && options.signal_when_exists && fs::exists(*options.signal_when_exists)) {
+        if (!signalled && ((options.signal_when_exists && fs::exists(*options.signal_when_exists)) ||
+                           (options.signal_when && options.signal_when()))) {
             ::kill(pid, options.signal_number);
             signalled = true;
         }

@@ -53,6 +53,10 @@ struct RunOptions {
     // Once this file exists, the program is sent `signal_number` (to
     // interrupt it at a chosen step).
     std::optional<std::filesystem::path> signal_when_exists{};
+    // Once this holds (it is asked every few milliseconds), the program is
+    // sent `signal_number`: to interrupt it at a moment that another party,
+    // such as the fake tracker, brings about.
+    std::function<bool()> signal_when{};
     int signal_number = 15;
 };
 

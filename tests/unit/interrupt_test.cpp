@@ -118,3 +118,77 @@ TEST(HoldSignals, ASignalWaitsForTheEndOfTheHold) {
         }
     }
 }
+
+// A registered text is written when a signal ends the program, before it
+// dies of the signal: the latest text of each registration, the outer one
+// first. Nothing is written once the registration is gone, while a hold keeps
+// the signal (the hold's release speaks instead), or when the signal is
+// ignored.
+TEST(SayOnInterrupt, TheTextIsWrittenBeforeTheSignalEndsTheProgram) {
+    struct Case {
+        const char* name;
+        void (*steps)();
+        bool ignored;
+        const char* marks;
+        int signal;  // 0: exits normally
+    };
+    const Case cases[] = {
+        {"registered",
+         [] {
+             const interrupt::SayOnInterrupt say(g_marks_fd, "may be done\n");
+             ::raise(SIGINT);
+             mark("after");
+         },
+         false, "may be done\n", SIGINT},
+        {"replaced",
+         [] {
+             interrupt::SayOnInterrupt say(g_marks_fd, "");
+             say.replace("one done ");
+             say.replace("two done ");
+             ::raise(SIGINT);
+         },
+         false, "two done ", SIGINT},
+        {"two at once",
+         [] {
+             const interrupt::SayOnInterrupt outer(g_marks_fd, "outer ");
+             const interrupt::SayOnInterrupt inner(g_marks_fd, "inner ");
+             ::raise(SIGINT);
+         },
+         false, "outer inner ", SIGINT},
+        {"gone",
+         [] {
+             { const interrupt::SayOnInterrupt say(g_marks_fd, "may be done "); }
+             mark("after ");
+             ::raise(SIGINT);
+         },
+         false, "after ", SIGINT},
+        {"held",
+         [] {
+             interrupt::HoldSignals hold;
+             {
+                 const interrupt::SayOnInterrupt say(g_marks_fd, "may be done ");
+                 ::raise(SIGINT);
+                 mark("held ");
+             }
+             hold.release([] { mark("done"); });
+         },
+         false, "held done", SIGINT},
+        {"ignored",
+         [] {
+             const interrupt::SayOnInterrupt say(g_marks_fd, "may be done ");
+             ::raise(SIGINT);
+             mark("after");
+         },
+         true, "after", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeldRun run = run_held(c.steps, c.ignored);
+        EXPECT_EQ(run.marks, c.marks);
+        if (c.signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << run.status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        }
+    }
+}

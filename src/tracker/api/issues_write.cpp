@@ -123,14 +123,17 @@ DailySyncError::DailySyncError(std::vector<std::string> done, ApiError error)
 }
 
 std::vector<std::string> daily_sync(const Client& client, std::string_view issue_id, std::uint32_t minutes,
-                                    std::string_view comment, std::string_view state, std::string_view work) {
+                                    std::string_view comment, std::string_view state, std::string_view work,
+                                    const std::function<void(const std::vector<std::string>&)>& step_done) {
     std::vector<std::string> done;
-    const auto step = [&](auto&& run) {
+    const auto step = [&](auto&& run, std::string text) {
         try {
             run();
         } catch (const ApiError& e) {
             throw DailySyncError(std::move(done), e);
         }
+        done.push_back(std::move(text));
+        if (step_done) step_done(done);
     };
     if (minutes == 0 && comment.empty() && state.empty())
         throw DailySyncError({}, ApiError::invalid("nothing to do: provide --minutes, --comment, or --state"));
@@ -138,17 +141,10 @@ std::vector<std::string> daily_sync(const Client& client, std::string_view issue
         const std::string_view text = !work.empty() ? work : comment;
         if (text.empty())
             throw DailySyncError({}, ApiError::invalid("work log requires --work or --comment when --minutes is set"));
-        step([&] { add_work_item(client, issue_id, minutes, text); });
-        done.push_back(fmt::format("logged {} minutes", minutes));
+        step([&] { add_work_item(client, issue_id, minutes, text); }, fmt::format("logged {} minutes", minutes));
     }
-    if (!comment.empty()) {
-        step([&] { add_comment(client, issue_id, comment); });
-        done.push_back("added comment");
-    }
-    if (!state.empty()) {
-        step([&] { update_state(client, issue_id, state); });
-        done.push_back(fmt::format("set state to {}", state));
-    }
+    if (!comment.empty()) step([&] { add_comment(client, issue_id, comment); }, "added comment");
+    if (!state.empty()) step([&] { update_state(client, issue_id, state); }, fmt::format("set state to {}", state));
     return done;
 }
 

@@ -3,6 +3,7 @@
 // tracker's command language, move issues into a sprint, and the daily sync
 // (log time, comment, set the state) that reports how far it got.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,7 +72,10 @@ private:
 // then adds the comment (when not empty); then sets the state (when not
 // empty). Returns one text per step done: "logged {} minutes", "added
 // comment", "set state to {}". Throws DailySyncError at the first failure.
+// `step_done`, when given, receives the texts of the steps done so far after
+// each step, so that a run cut short by a signal can say how far it got.
 std::vector<std::string> daily_sync(const Client& client, std::string_view issue_id, std::uint32_t minutes,
-                                    std::string_view comment, std::string_view state, std::string_view work);
+                                    std::string_view comment, std::string_view state, std::string_view work,
+                                    const std::function<void(const std::vector<std::string>&)>& step_done = nullptr);
 
 }  // namespace vorn::tracker::api
