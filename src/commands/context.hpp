@@ -44,6 +44,9 @@ struct Context {
     std::optional<std::size_t> width{};
     bool quiet = false;    // the global -q/--quiet
     bool dry_run = false;  // the global --dry-run
+    // Where the configuration that active() loaded came from, for the hints
+    // that name it (a tracker that refuses the token).
+    mutable std::optional<::vorn::config::ConfigSource> loaded_from{};
 
     // The frame of this process: the global options of `cli`, the process
     // environment, standard input, output and error, the width of the
@@ -57,7 +60,10 @@ struct Context {
 
     // The client rule, then the tracker client for the configured url and
     // token. Under --dry-run the client holds every write back (HeldWrite):
-    // whatever a command forgets to test, a dry run changes nothing.
+    // whatever a command forgets to test, a dry run changes nothing. Its
+    // failures carry the next step where it is known: a refused token (how
+    // to replace it, when active() told where it is kept), a tracker that
+    // cannot be reached, an issue that does not exist.
     tracker::Client client(const ::vorn::config::Config& cfg) const;
 
     // A step whose last request changes the tracker, made with this frame's
