@@ -5,9 +5,12 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <unistd.h>
+
+#include <fmt/core.h>
 
 #include "cli/cli.hpp"
 #include "runtime/flags.hpp"
@@ -64,14 +67,42 @@ Context Context::for_process(const cli::Cli& cli) {
     };
 }
 
+namespace {
+// The client's hints for the tracker at `base_url`, worded here since only
+// the frame knows where the configuration came from. Without `source` a
+// refused token gets no hint: the way to a new one depends on where the old
+// one is kept.
+tracker::ClientOptions::Hints client_hints(std::string_view base_url,
+                                           const std::optional<::vorn::config::ConfigSource>& source) {
+    using ::vorn::config::ConfigSource;
+    const std::string_view base = tracker::trim_base_url(base_url);
+    tracker::ClientOptions::Hints hints;
+    if (source) {
+        if (const auto* file = std::get_if<ConfigSource::File>(&source->where))
+            hints.token_refused = fmt::format("the tracker refused the token; check the token in {}",
+                                              file->path.string());
+        else
+            hints.token_refused = fmt::format(
+                "the tracker refused the token; save a new one with 'vorn auth login --base-url {} --instance {}'",
+                base, std::get<ConfigSource::Instance>(source->where).name);
+    }
+    hints.unreachable = fmt::format("is the tracker running at {}?", base);
+    hints.issue_not_found = "check the issue id ('vorn search' finds issues)";
+    return hints;
+}
+}  // namespace
+
 ::vorn::config::Active Context::active() const {
-    return ::vorn::config::Config::load_active(config_path, instance, env);
+    ::vorn::config::Active active = ::vorn::config::Config::load_active(config_path, instance, env);
+    loaded_from = active.source;
+    return active;
 }
 
 tracker::Client Context::client(const ::vorn::config::Config& cfg) const {
     require_url_and_token(cfg);
     tracker::ClientOptions options;
     options.hold_writes = dry_run;
+    options.hints = client_hints(cfg.url, loaded_from);
     return tracker::Client(cfg.url, cfg.token.expose(), options);
 }
 

@@ -47,6 +47,9 @@ struct Context {
     // The descriptor that `out` writes to, for a text that a signal handler
     // writes itself; -1 when there is none (a test's own stream).
     int out_fd = -1;
+    // Where the configuration that active() loaded came from, for the hints
+    // that name it (a tracker that refuses the token).
+    mutable std::optional<::vorn::config::ConfigSource> loaded_from{};
 
     // The frame of this process: the global options of `cli`, the process
     // environment, standard input, output and error, the width of the
@@ -60,7 +63,10 @@ struct Context {
 
     // The client rule, then the tracker client for the configured url and
     // token. Under --dry-run the client holds every write back (HeldWrite):
-    // whatever a command forgets to test, a dry run changes nothing.
+    // whatever a command forgets to test, a dry run changes nothing. Its
+    // failures carry the next step where it is known: a refused token (how
+    // to replace it, when active() told where it is kept), a tracker that
+    // cannot be reached, an issue that does not exist.
     tracker::Client client(const ::vorn::config::Config& cfg) const;
 
     // A step whose last request changes the tracker, made with this frame's

@@ -22,6 +22,8 @@ ApiError::ApiError(Variant detail) : detail_(std::move(detail)) {
             }
         },
         detail_);
+    // Transparent to the hint too: the request's failure knows the next step.
+    if (const auto* request = std::get_if<Client>(&detail_)) hint_ = request->error.hint();
 }
 
 const ClientError* ApiError::client_error() const noexcept {

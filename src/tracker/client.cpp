@@ -56,6 +56,11 @@ const std::string& ClientError::url() const noexcept {
     return std::visit([](const auto& d) -> const std::string& { return d.url; }, detail_);
 }
 
+void ClientError::set_answered_elsewhere(std::string origin) {
+    chain_.push_back(fmt::format("the request was redirected to {}, which was not given the token", origin));
+    answered_elsewhere_ = std::move(origin);
+}
+
 std::optional<std::uint16_t> ClientError::status() const noexcept {
     if (const auto* s = std::get_if<Status>(&detail_)) return s->status;
     return std::nullopt;
@@ -123,6 +128,7 @@ struct Outcome {
     bool html = false;                       // the final answer's content type is text/html
     std::optional<std::string> redirect_to;  // where a write's answer sends it on to
     std::string answered_from;               // the address of the final answer, after the redirects libcurl followed
+    bool unreachable = false;                // no connection to the server could be made
     std::exception_ptr sink_failed;          // what the sink threw
 };
 
@@ -434,6 +440,9 @@ struct Client::Handle {
         char* effective = nullptr;
         if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
             out.answered_from = effective;
+        // No request was put on a connection: the server was never reached.
+        out.unreachable = head.requests_started == 0 && (rc == CURLE_COULDNT_RESOLVE_HOST ||
+                                                         rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT);
 
         if (rc == CURLE_OK) {
             long status = 0;
@@ -506,16 +515,47 @@ std::optional<Refusal> refuse_reason(const std::string& url, const std::string& 
 // make the change a second time. The request is named by its address after
 // the base URL, without the query (it only asks for fields of the answer); an
 // id in it, typed by the user or sent by the tracker, is shown on one line.
-std::string interrupted_write_text(std::string_view method, std::string_view base_url, std::string_view url) {
-    std::string_view path = url.starts_with(base_url) ? url.substr(base_url.size()) : std::string_view();
-    path = path.substr(0, path.find('?'));
+std::string interrupted_write_text(std::string_view method, std::string_view path) {
     return fmt::format(
         "interrupted while waiting for the tracker's answer to {} {}; the change may have been made: check before "
         "running it again\n",
-        method, terminal::one_line(path));
+        method, terminal::one_line(path.substr(0, path.find('?'))));
+}
+
+// "/api/issues/{id}", with or without a query: the address of an issue
+// itself, not of its comments, links or other parts, nor of the collection.
+bool is_issue_path(std::string_view path) {
+    constexpr std::string_view prefix = "/api/issues/";
+    if (!path.starts_with(prefix)) return false;
+    std::string_view id = path.substr(prefix.size());
+    id = id.substr(0, id.find('?'));
+    return !id.empty() && id.find('/') == std::string_view::npos;
+}
+
+// A request that got no answer; with the caller's hint when the server could
+// not even be reached.
+ClientError unanswered(const std::string& url, const Outcome& o, const ClientOptions::Hints& hints) {
+    ClientError failed(ClientError::Transport{url, o.error});
+    if (o.unreachable) failed.set_hint(hints.unreachable);
+    return failed;
+}
+
+// The tracker's own refusal of the request to `url` (`path` after the base
+// URL); with the caller's hint where the status and address tell the cause.
+ClientError refusal(const std::string& url, std::string_view path, const Outcome& o,
+                    const ClientOptions::Hints& hints) {
+    ClientError failed(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
+                                           o.body_read ? text::utf8_lossy(o.body) : std::string()});
+    if (o.status == 401) failed.set_hint(hints.token_refused);
+    else if (o.status == 404 && is_issue_path(path)) failed.set_hint(hints.issue_not_found);
+    return failed;
 }
 
 }  // namespace
+
+std::string_view Client::path_of(std::string_view url) const {
+    return url.starts_with(base_url_) ? url.substr(base_url_.size()) : std::string_view();
+}
 
 // A sign-in page or a proxy's page answered with 200 is no answer of the API,
 // though a write that reads no body would otherwise take it for success.
@@ -547,20 +587,27 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
         // An answer past the limit would be as large again.
         if (o.too_large) throw ClientError(ClientError::Transport{url, o.error});
         if (!o.answered) {
-            last.emplace(ClientError::Transport{url, o.error});
+            last.emplace(unanswered(url, o, options_.hints));
             continue;
         }
-        if (options_.own_origin_only && !curl_util::same_origin(url, o.answered_from))
-            throw ClientError(
-                ClientError::Redirected{url, curl_util::origin_text(o.answered_from).value_or(o.answered_from)});
+        // libcurl follows a read's redirects, to other origins too, without
+        // the token: an answer from there says nothing of the tracker's.
+        const std::optional<std::string> elsewhere =
+            curl_util::same_origin(url, o.answered_from)
+                ? std::nullopt
+                : std::optional(curl_util::origin_text(o.answered_from).value_or(o.answered_from));
+        if (options_.own_origin_only && elsewhere) throw ClientError(ClientError::Redirected{url, *elsewhere});
         if (o.status >= 200 && o.status <= 299) {
             if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
-            if (o.html && accept == "application/json")
-                throw ClientError(ClientError::Decode{url, std::string(kHtmlAnswer)});
+            if (o.html && accept == "application/json") {
+                ClientError failed(ClientError::Decode{url, std::string(kHtmlAnswer)});
+                if (elsewhere) failed.set_answered_elsewhere(*elsewhere);
+                throw failed;
+            }
             return std::move(o.body);
         }
-        ClientError failed(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
-                                               o.body_read ? text::utf8_lossy(o.body) : std::string()});
+        ClientError failed = refusal(url, path_of(url), o, elsewhere ? ClientOptions::Hints{} : options_.hints);
+        if (elsewhere) failed.set_answered_elsewhere(*elsewhere);
         if (o.status >= 500 && o.status <= 599) {
             last.emplace(std::move(failed));
             continue;
@@ -595,7 +642,7 @@ std::string Client::send_once(const std::string& url, Method method, std::string
     // the write may have been made.
     const interrupt::SayOnInterrupt awaiting(STDERR_FILENO,
                                              interrupted_write_text(method == Method::Delete ? "DELETE" : "POST",
-                                                                    base_url_, url));
+                                                                    path_of(url)));
     // A write answered with a redirect that it may follow is sent again, body
     // and all, to the address that was checked; as many times as a read
     // would follow.
@@ -607,14 +654,14 @@ std::string Client::send_once(const std::string& url, Method method, std::string
         const std::string target = std::move(*o.redirect_to);
         o = handle_->perform(target, token_, req, options_);
     }
-    if (!o.answered) throw ClientError(ClientError::Transport{url, o.error});
+    if (!o.answered) throw unanswered(url, o, options_.hints);
     if (o.status >= 200 && o.status <= 299) {
         if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
         if (o.html) throw ClientError(ClientError::Decode{url, std::string(kHtmlAnswer)});
         return std::move(o.body);
     }
-    throw ClientError(ClientError::Status{static_cast<std::uint16_t>(o.status), url,
-                                          o.body_read ? text::utf8_lossy(o.body) : std::string()});
+    // A write's answer always comes from the tracker's own origin.
+    throw refusal(url, path_of(url), o, options_.hints);
 }
 
 HeldWrite::HeldWrite(std::string method, std::string path, std::string body)

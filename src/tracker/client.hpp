@@ -68,8 +68,17 @@ public:
     // Structural form for diagnostics: `Status { status: 404, url: "...", body: "..." }`.
     std::string debug() const;
 
+    // The failing answer came from `origin`, another origin than the
+    // request's, after redirects the HTTP client followed; the token stayed
+    // behind. Adds a cause saying so: without it the answer (a 401, say)
+    // would be taken for the tracker's.
+    void set_answered_elsewhere(std::string origin);
+    // That origin, when set.
+    const std::optional<std::string>& answered_elsewhere() const noexcept { return answered_elsewhere_; }
+
 private:
     Variant detail_;
+    std::optional<std::string> answered_elsewhere_;
 };
 
 // The attachment upload: one part named "file" with a file's bytes and name.
@@ -103,6 +112,20 @@ struct ClientOptions {
     // A client for a dry run: reads go out, every write (POST, DELETE) is
     // held back by throwing HeldWrite instead of being sent.
     bool hold_writes = false;
+    // The user's next step, set as the hint (Error::hint) of a failure whose
+    // cause is known, worded by the caller, which knows the configuration;
+    // an empty text gives no hint.
+    struct Hints {
+        // 401 from the tracker's own origin: the token was refused.
+        std::string token_refused;
+        // No connection could be made (refused, unknown host, time-out
+        // while connecting).
+        std::string unreachable;
+        // 404 from the tracker's own origin for an issue's own address
+        // (/api/issues/{id}, with or without a query): no such issue.
+        std::string issue_not_found;
+    };
+    Hints hints{};
     // A client that checks the token: a read that redirects took to another
     // origin than the base URL's, where the token is not sent, fails at once
     // as Redirected, whatever the answer there, since it says nothing of the
@@ -168,6 +191,8 @@ private:
     struct Handle;
     struct Upload;
 
+    // The part of `url` after the base URL: the request's path.
+    std::string_view path_of(std::string_view url) const;
     // Throws HeldWrite when this client holds writes back.
     void hold_if_asked(std::string_view method, std::string_view path, std::string_view body) const;
 

@@ -1,5 +1,7 @@
 #include "util/error.hpp"
 
+#include "util/terminal.hpp"
+
 namespace vorn {
 
 Error::Error(std::string message) { chain_.push_back(std::move(message)); }
@@ -16,6 +18,7 @@ Error Error::context(std::string message) const {
     e.chain_.reserve(chain_.size() + 1);
     e.chain_.push_back(std::move(message));
     e.chain_.insert(e.chain_.end(), chain_.begin(), chain_.end());
+    e.hint_ = hint_;
     return e;
 }
 
@@ -56,6 +59,11 @@ std::string render_report(const Error& error) {
                 out += '\n';
             }
         }
+    }
+    if (!error.hint().empty()) {
+        out += "hint: ";
+        out += terminal::one_line(error.hint());
+        out += '\n';
     }
     return out;
 }

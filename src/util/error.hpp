@@ -4,6 +4,10 @@
 // A failing step throws an Error (or a subclass that keeps structured data,
 // such as the tracker client's errors); callers that name the step wrap it
 // with a context message. The chain is reported once, by main.
+//
+// An error may also carry a hint: the user's next step, where the layer that
+// knows it can word it. It travels with the error through every context, so
+// the report can end with it however deep the failure was.
 #include <exception>
 #include <string>
 #include <string_view>
@@ -31,12 +35,19 @@ public:
 
     const char* what() const noexcept override { return chain_.front().c_str(); }
 
+    // The next step for the user, empty when none is known. Kept by context().
+    const std::string& hint() const noexcept { return hint_; }
+    void set_hint(std::string hint) { hint_ = std::move(hint); }
+
 protected:
     Error() = default;
     std::vector<std::string> chain_;
+    std::string hint_;
 };
 
-// The final report: "Error: " + outermost, then "Caused by:" and the causes.
+// The final report: "Error: " + outermost, then "Caused by:" and the causes;
+// then, when the error has a hint, the line "hint: " + hint (its line breaks
+// escaped, so that it stays the report's one last line).
 std::string render_report(const Error& error);
 
 // Runs `step`; any Error (or std::exception) it throws comes back wrapped in

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/core.h>
+
 #include "support/fake_tracker.hpp"
 #include "support/files.hpp"
 #include "support/run_vorn.hpp"
@@ -69,6 +71,102 @@ TEST(AppFrame, ErrorReportForNoneOneAndSeveralCausesOnStandardErrorWithStatusOne
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
     }
+}
+
+// A tracker error whose next step is known ends the report, unchanged, with
+// one hint line that names the step in this configuration's terms: where the
+// refused token is kept (an instance to log in to again, or the file given),
+// the address that could not be reached. A 403 is about permission, and an
+// answer from another origin, reached by a redirect without the token, is
+// not the tracker's: neither gets a hint, and the latter says where it came from.
+TEST(AppFrame, TrackerErrorsWithAKnownNextStepEndTheReportWithOneHintLine) {
+    FakeTracker tracker;
+    tracker.on("GET", "/api/users/me", [](const Request&) { return Reply::text(401, "no"); });
+    tracker.on("GET", "/api/issues/{id}", [](const Request&) { return Reply::text(404, "no"); });
+    tracker.on("GET", "/api/admin/projects", [](const Request&) { return Reply::text(403, "no"); });
+    FakeTracker front;
+    FakeTracker other;
+    front.on("GET", "/api/users/me", [&](const Request&) { return Reply::redirect(other.url() + "/login"); });
+    other.on("GET", "/login", [](const Request&) { return Reply::text(401, "no"); });
+    TempHome home;
+    home.write_instance("work", tracker.url(), "tok");
+    home.write_instance("front", front.url(), "tok");
+    const std::string file = home.write_file("elsewhere/vorn.yml", "url: " + tracker.url() + "\ntoken: tok\n").string();
+    const std::string odd =
+        home.write_file("odd\x1b[31m\nname.yml", "url: " + tracker.url() + "\ntoken: tok\n").string();
+    const std::string refused = "hint: the tracker refused the token; ";
+
+    struct Case {
+        std::vector<std::string> args;
+        RunOptions options;
+        std::string before;  // the report up to the failing request's address...
+        const FakeTracker& answered;
+        std::string after;  // ...and after it
+    };
+    const std::vector<Case> cases = {
+        {{"--instance", "work", "user", "me"},
+         {},
+         "Error: fetch /users/me\n\nCaused by:\n    HTTP 401 from ",
+         tracker,
+         ": no\n" + refused + "save a new one with 'vorn auth login --base-url " + tracker.url() +
+             " --instance work'\n"},
+        {{"--config", file, "user", "me"},
+         {},
+         "Error: fetch /users/me\n\nCaused by:\n    HTTP 401 from ",
+         tracker,
+         ": no\n" + refused + "check the token in " + file + "\n"},
+        {{"user", "me"},
+         with_env({{"VORNCTL_CONFIG", file}}),
+         "Error: fetch /users/me\n\nCaused by:\n    HTTP 401 from ",
+         tracker,
+         ": no\n" + refused + "check the token in " + file + "\n"},
+        // The hint is escaped like the rest of the report, and stays one line.
+        {{"--config", odd, "user", "me"},
+         {},
+         "Error: fetch /users/me\n\nCaused by:\n    HTTP 401 from ",
+         tracker,
+         ": no\n" + refused + "check the token in " + home.home().string() + "/odd\\u{1b}[31m\\nname.yml\n"},
+        {{"--instance", "work", "issue", "inspect", "X-404"},
+         {},
+         "Error: inspect issue\n\nCaused by:\n    HTTP 404 from ",
+         tracker,
+         ": no\nhint: check the issue id ('vorn search' finds issues)\n"},
+        {{"--instance", "work", "project", "list"},
+         {},
+         "Error: list projects\n\nCaused by:\n    HTTP 403 from ",
+         tracker,
+         ": no\n"},
+        {{"--instance", "front", "user", "me"},
+         {},
+         "Error: fetch /users/me\n\nCaused by:\n    0: HTTP 401 from ",
+         front,
+         ": no\n    1: the request was redirected to " + other.url() + ", which was not given the token\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const RunResult r = home.run(c.args, c.options);
+        EXPECT_EQ(r.status, 1);
+        ASSERT_FALSE(c.answered.requests().empty());
+        EXPECT_EQ(r.err, c.before + c.answered.url() + c.answered.requests().back().target + c.after);
+        EXPECT_EQ(r.out, "");
+    }
+
+    // A tracker that is not there: the report names the failure as libcurl
+    // words it, then the hint names the address that was tried.
+    int port = 0;
+    {
+        const FakeTracker gone;
+        port = gone.port();
+    }
+    const std::string down = fmt::format("http://127.0.0.1:{}", port);
+    home.write_instance("down", down + "/", "tok");
+    const RunResult r = home.run({"--instance", "down", "user", "me"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(
+        r.err.starts_with("Error: fetch /users/me\n\nCaused by:\n    0: transport error to " + down + "/api/users/me"))
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nhint: is the tracker running at " + down + "?\n")) << r.err;
+    EXPECT_EQ(r.err.find("hint:"), r.err.rfind("hint:")) << r.err;
 }
 
 TEST(AppFrame, UsageErrorsEndWithTwoBeforeAnyCommandOrLogLine) {

@@ -250,7 +250,10 @@ TEST(ListCommand, ErrorReportsNameTheStepAndPrintNothing) {
     TrackerHome no_board(three_issues());
     r = no_board.run({"list", "--sprint", "Sprint 1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: sprint filter requires a board: pass --board or set `config set board <name>`\n");
+    EXPECT_EQ(r.err,
+              "Error: sprint filter requires a board: pass --board or set `config set board <name>`\n"
+              "hint: list takes no --board; set one with 'vorn config set board <name>' ('vorn board list' names "
+              "them)\n");
     EXPECT_EQ(no_board.tracker.request_count(), 0u);
 
     // The client rule: a URL without a token sends nothing.

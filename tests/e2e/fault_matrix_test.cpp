@@ -63,6 +63,7 @@ enum class Fault {
     NotUtf8,
     DeeplyNested,
     RedirectElsewhere,      // 302 to another port
+    RefusedElsewhere,       // 302 to another port, which answers 401 (it was not given the token)
     KeptRedirectElsewhere,  // 307 to another port: the method and body would go along
     RedirectLoop,
     SignInPage,  // 200 with an HTML page
@@ -72,7 +73,8 @@ const char* name_of(Fault f) {
     static const char* const names[] = {"5xx then ok",   "5xx",           "dropped",
                                         "truncated",     "empty",         "malformed",
                                         "not UTF-8",     "deeply nested", "redirect elsewhere",
-                                        "307 elsewhere", "redirect loop", "sign-in page"};
+                                        "401 elsewhere", "307 elsewhere", "redirect loop",
+                                        "sign-in page"};
     return names[static_cast<int>(f)];
 }
 
@@ -88,7 +90,8 @@ struct Row {
 const std::string kRead = "Error: fetch issues", kWrite = "Error: add comment",
                   kDelete = "Error: delete attachment 117-9", kDownload = "Error: download /api/files/117-9?sign=fake";
 const std::string kNotSentOn = "; it is not sent on to another address, so the change was not made",
-                  kHtml = "the tracker answered with an HTML page, not the API: a sign-in page or a proxy in the way?";
+                  kHtml = "the tracker answered with an HTML page, not the API: a sign-in page or a proxy in the way?",
+                  kNoToken = ", which was not given the token\n";
 const std::vector<Row> kRows = {
     {Fault::RetriedThenOk, Op::Read, 0, "", "", 3},
     {Fault::RetriedThenOk, Op::Write, 1, kWrite, "HTTP 503 from ", 1},
@@ -132,6 +135,14 @@ const std::vector<Row> kRows = {
     {Fault::RedirectElsewhere, Op::Delete, 1, kDelete,
      "the server answered the DELETE with 302 and a redirect to http://", 1},
     {Fault::RedirectElsewhere, Op::Download, 0, "", "", 1},
+    // The refusal of a server that was not given the token is not the
+    // tracker's: the report says where it came from (and gives no hint).
+    {Fault::RefusedElsewhere, Op::Read, 1, kRead, kNoToken, 1},
+    {Fault::RefusedElsewhere, Op::Write, 1, kWrite, "the server answered the POST with 302 and a redirect to http://",
+     1},
+    {Fault::RefusedElsewhere, Op::Delete, 1, kDelete,
+     "the server answered the DELETE with 302 and a redirect to http://", 1},
+    {Fault::RefusedElsewhere, Op::Download, 1, kDownload, kNoToken, 1},
     {Fault::KeptRedirectElsewhere, Op::Write, 1, kWrite,
      "the server answered the POST with 307 and a redirect to http://", 1},
     {Fault::RedirectLoop, Op::Read, 1, kRead, ": Maximum (10) redirects followed", 3},
@@ -185,6 +196,10 @@ Seen run_row(Fault fault, Op op) {
             t.tracker.always(e.method, e.pattern, Reply::redirect(other.url() + "/elsewhere"));
             other.on("GET", "/elsewhere", [](const Request&) { return Reply::json("[]"); });
             break;
+        case Fault::RefusedElsewhere:
+            t.tracker.always(e.method, e.pattern, Reply::redirect(other.url() + "/elsewhere"));
+            other.on("GET", "/elsewhere", [](const Request&) { return Reply::text(401, "who are you?"); });
+            break;
         case Fault::KeptRedirectElsewhere:
             t.tracker.always(e.method, e.pattern, Reply::redirect(other.url() + "/elsewhere", 307));
             other.on(e.method, "/elsewhere", [](const Request&) { return Reply::json("{}"); });
@@ -232,8 +247,11 @@ TEST(FaultMatrix, ReadsWritesAndDownloadsAgainstAMisbehavingTracker) {
         EXPECT_NE(s.err.find(row.cause), std::string::npos) << s.err;
         EXPECT_EQ(s.requests, row.requests);
         const bool followed = row.op == Op::Read || row.op == Op::Download;
-        EXPECT_EQ(s.elsewhere, row.fault == Fault::RedirectElsewhere && followed ? 1u : 0u);
+        const bool elsewhere = row.fault == Fault::RedirectElsewhere || row.fault == Fault::RefusedElsewhere;
+        EXPECT_EQ(s.elsewhere, elsewhere && followed ? 1u : 0u);
         EXPECT_FALSE(s.token_elsewhere);
+        // None of these faults has a next step to hint at.
+        EXPECT_EQ(s.err.find("hint:"), std::string::npos) << s.err;
     }
 }
 

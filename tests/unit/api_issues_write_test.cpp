@@ -266,3 +266,20 @@ TEST_F(IssuesWrite, DailySyncRunsItsStepsInOrderAndReportsHowFarItGot) {
         EXPECT_EQ(sent_with_bodies(tracker), c.sent);
     }
 }
+
+// The hint of the refused step's request travels with the sync's error, as
+// with the operation's error it keeps.
+TEST_F(IssuesWrite, AStoppedDailySyncKeepsTheHintOfTheStepThatFailed) {
+    vorn::tracker::ClientOptions options = vorn::testing::quick_client_options();
+    options.hints.token_refused = "save a new token";
+    const Client hinting(tracker.url(), "perm:token", options);
+    tracker.script("POST", "/api/issues/{id}/comments", {Reply::text(401, "no")});
+    try {
+        vorn::tracker::api::daily_sync(hinting, "ABC-1", 30, "Did it", "Done", "");
+        ADD_FAILURE() << "expected a daily-sync failure";
+    } catch (const vorn::tracker::api::DailySyncError& e) {
+        EXPECT_EQ(e.done(), Strings{"logged 30 minutes"});
+        EXPECT_EQ(e.hint(), "save a new token");
+        EXPECT_EQ(e.error().hint(), "save a new token");
+    }
+}

@@ -748,6 +748,135 @@ TEST(ClientRedirect, TwoLocationsSendAWriteOnlyWhereTheCheckedOneLeads) {
     }
 }
 
+// ---- hints and answers from elsewhere ------------------------------------------
+
+// A client whose caller worded a hint for each failure with a known next step.
+ClientOptions hinting_options() {
+    ClientOptions options = quick_client_options();
+    options.hints = {"token", "unreachable", "issue"};
+    return options;
+}
+
+// The request a method makes of `path`, through the client's own operations.
+void make_request(const Client& client, const std::string& method, const std::string& path) {
+    if (method == "GET") client.get_json_bytes(path);
+    else if (method == "DELETE") client.delete_ignore(path);
+    else client.post_ignore_text(path, "{}");
+}
+
+// A refusal whose cause the status and address tell carries the caller's
+// hint for it, reads and writes alike: a 401 is the token, a 404 of an
+// issue's own address (query or not) the issue id. A 404 of an issue's parts,
+// of the search or of something else says nothing of the id; a 403 is about
+// permission, not the token.
+TEST(ClientHint, RefusalsWhoseCauseIsKnownCarryTheCallersHint) {
+    struct Case {
+        const char* method;
+        std::string path;
+        int status;
+        std::string hint;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "/api/users/me?fields=login", 401, "token"},
+        {"POST", "/api/issues/X-1/comments", 401, "token"},
+        {"DELETE", "/api/issues/X-1/links/1", 401, "token"},
+        {"GET", "/api/issues/X-1?fields=id,summary", 404, "issue"},
+        {"GET", "/api/issues/X-1", 404, "issue"},
+        {"DELETE", "/api/issues/X-1", 404, "issue"},
+        {"POST", "/api/issues/X-1?fields=idReadable", 404, "issue"},
+        {"GET", "/api/issues/X-1/comments?fields=id", 404, ""},
+        {"POST", "/api/issues/X-1/comments", 404, ""},
+        {"GET", "/api/issues?query=x", 404, ""},
+        {"GET", "/api/admin/projects/X", 404, ""},
+        {"GET", "/api/users/me", 403, ""},
+        {"POST", "/api/issues/X-1", 400, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {} answered {}", c.method, c.path, c.status));
+        FakeTracker tracker;
+        tracker.always(c.method, c.path.substr(0, c.path.find('?')), Reply::text(c.status, "no"));
+        const Client client(tracker.url(), kToken, hinting_options());
+        const auto e = client_error_of([&] { make_request(client, c.method, c.path); });
+        EXPECT_EQ(e.status(), c.status) << e.debug();
+        EXPECT_EQ(e.hint(), c.hint);
+        // The report itself is as before: the hint is no level of it.
+        EXPECT_EQ(e.chain(),
+                  std::vector<std::string>{fmt::format("HTTP {} from {}{}: no", c.status, tracker.url(), c.path)});
+    }
+}
+
+// Only a server that could not be reached at all gets the hint that it may
+// not be running: one that took the request and then dropped it or let the
+// time-out pass was running.
+TEST(ClientHint, OnlyAServerNeverReachedIsHintedAsNotRunning) {
+    int port = 0;
+    {
+        const FakeTracker gone;
+        port = gone.port();
+    }
+    const Client nowhere(fmt::format("http://127.0.0.1:{}", port), kToken, hinting_options());
+    for (const char* method : {"GET", "POST", "DELETE"}) {
+        SCOPED_TRACE(method);
+        const auto e = client_error_of([&] { make_request(nowhere, method, "/api/issues/X-1"); });
+        EXPECT_TRUE(e.is_transport()) << e.debug();
+        EXPECT_EQ(e.hint(), "unreachable");
+    }
+
+    FakeTracker tracker;
+    tracker.always("GET", "/api/dropped", Reply::drop());
+    tracker.always("POST", "/api/slow", Reply::json("{}").after(2s));
+    ClientOptions short_wait = hinting_options();
+    short_wait.timeout = 200ms;
+    const Client client(tracker.url(), kToken, short_wait);
+    for (const auto& [method, path] : {std::pair{"GET", "/api/dropped"}, std::pair{"POST", "/api/slow"}}) {
+        SCOPED_TRACE(path);
+        const auto e = client_error_of([&] { make_request(client, method, path); });
+        EXPECT_TRUE(e.is_transport()) << e.debug();
+        EXPECT_EQ(e.hint(), "");
+    }
+}
+
+// libcurl follows a read's redirect to another origin without the token. A
+// failure answered there keeps its error and adds that it was answered
+// elsewhere; it gets none of the hints, which speak of the tracker's own
+// answers. A redirect within the tracker's origin changes nothing.
+TEST(ClientHint, AReadFailedByAnotherOriginSaysSoAndBlamesNothingOfTheTracker) {
+    FakeTracker tracker;
+    FakeTracker other;
+    tracker.always("GET", "/api/issues/X-1", Reply::redirect(other.url() + "/login"));
+    tracker.always("GET", "/api/users/me", Reply::redirect(other.url() + "/login", 307));
+    tracker.always("GET", "/api/issues/X-2", Reply::redirect("/api/nowhere"));
+    tracker.always("GET", "/api/nowhere", Reply::text(404, "no"));
+    tracker.always("GET", "/api/sso", Reply::redirect(other.url() + "/sign-in"));
+    other.script("GET", "/login", {Reply::text(404, "no"), Reply::text(401, "no")});
+    Reply sign_in = Reply::text(200, "<html></html>");
+    sign_in.content_type = "text/html";
+    other.always("GET", "/sign-in", sign_in);
+    const Client client(tracker.url(), kToken, hinting_options());
+    const std::string elsewhere = "the request was redirected to " + other.url() + ", which was not given the token";
+    const std::string html =
+        "the tracker answered with an HTML page, not the API: a sign-in page or a proxy in the way?";
+
+    struct Case {
+        std::string path;
+        std::vector<std::string> chain;
+        std::string hint;
+    };
+    const std::vector<Case> cases = {
+        {"/api/issues/X-1", {"HTTP 404 from " + tracker.url() + "/api/issues/X-1: no", elsewhere}, ""},
+        {"/api/users/me", {"HTTP 401 from " + tracker.url() + "/api/users/me: no", elsewhere}, ""},
+        {"/api/sso", {"decode response from " + tracker.url() + "/api/sso: " + html, html, elsewhere}, ""},
+        {"/api/issues/X-2", {"HTTP 404 from " + tracker.url() + "/api/issues/X-2: no"}, "issue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto e = client_error_of([&] { client.get_json_bytes(c.path); });
+        EXPECT_EQ(e.chain(), c.chain) << e.debug();
+        EXPECT_EQ(e.hint(), c.hint);
+        EXPECT_EQ(e.answered_elsewhere(), c.chain.back() == elsewhere ? std::optional(other.url()) : std::nullopt);
+    }
+}
+
 // ---- attachment transfers ------------------------------------------------------
 
 // Transfers go on while data flows, well past the time-out of a request, and

@@ -46,3 +46,36 @@ TEST(ErrorReport, WithContextWrapsThrownErrors) {
     // Braces in values never act as a format.
     EXPECT_EQ(vorn::make_error("write {}", "/tmp/{x}").message(), "write /tmp/{x}");
 }
+
+// The hint is the report's last line, kept by every context put around the
+// error on its way up, and one line whatever its text holds.
+TEST(ErrorReport, AHintEndsTheReportThroughEveryContext) {
+    Error refused("HTTP 401 from http://x/api/issues: no");
+    refused.set_hint("save a new token");
+    const Error once = refused.context("fetch issues");
+    Error twice = refused;
+    try {
+        vorn::with_context("inspect issue", [&] { vorn::with_context("fetch issue", [&] { throw refused; }); });
+    } catch (const Error& e) {
+        twice = e;
+    }
+    Error broken("failed");
+    broken.set_hint("first\nsecond");
+
+    struct Case {
+        const Error& error;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {refused, "Error: HTTP 401 from http://x/api/issues: no\nhint: save a new token\n"},
+        {once,
+         "Error: fetch issues\n\nCaused by:\n    HTTP 401 from http://x/api/issues: no\nhint: save a new token\n"},
+        {twice,
+         "Error: inspect issue\n\nCaused by:\n    0: fetch issue\n    1: HTTP 401 from http://x/api/issues: no\n"
+         "hint: save a new token\n"},
+        {broken, "Error: failed\nhint: first\\nsecond\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vorn::render_report(c.error), c.report);
+    // One-line forms, as in log lines, are the chain alone.
+    EXPECT_EQ(once.one_line(), "fetch issues: HTTP 401 from http://x/api/issues: no");
+}

@@ -193,7 +193,15 @@ std::string search_text(const cli::ListArgs& args, const ::vorn::config::Config&
     }
     std::optional<std::string> board;
     if (!cfg.board_name.empty()) board = cfg.board_name;
-    return tracker::query::build_query(args.sprint, args.assignee, args.issue_type, board, args.include_resolved);
+    try {
+        return tracker::query::build_query(args.sprint, args.assignee, args.issue_type, board, args.include_resolved);
+    } catch (Error& e) {
+        // The builder's one refusal, a sprint without a board, names a
+        // --board that list does not have: its way to a board is the
+        // configuration.
+        e.set_hint("list takes no --board; set one with 'vorn config set board <name>' ('vorn board list' names them)");
+        throw;
+    }
 }
 
 void list(const cli::ListArgs& args, const ::vorn::config::Config& cfg, const tracker::Client& client,

@@ -79,7 +79,8 @@ nlohmann::ordered_json raw_field_entry(const std::string& name, nlohmann::ordere
 
 // The search text: the trimmed --query when it holds anything, else the text
 // built from the filters (the configuration's board taking part). Throws the
-// builder's refusal as a plain message.
+// builder's refusal as a plain message, with a hint to the configuration's
+// board.
 std::string search_text(const cli::ListArgs& args, const ::vorn::config::Config& cfg);
 
 // The command body against a ready client. The issues are read page by page,

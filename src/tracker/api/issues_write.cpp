@@ -120,6 +120,7 @@ void set_issues_sprint(const Client& client, const std::vector<std::string>& iss
 DailySyncError::DailySyncError(std::vector<std::string> done, ApiError error)
     : done_(std::move(done)), error_(std::move(error)) {
     chain_ = error_.chain();
+    hint_ = error_.hint();
 }
 
 std::vector<std::string> daily_sync(const Client& client, std::string_view issue_id, std::uint32_t minutes,
