@@ -42,7 +42,11 @@ std::vector<std::string> chain_of(const ClientError::Variant& detail) {
                 return {
                     fmt::format("the answer to {} came from another origin, {}, after a redirect", d.url, d.origin)};
             } else {
-                return {fmt::format("transport error to {}: {}", d.url, d.source), d.source};
+                std::vector<std::string> chain{fmt::format("transport error to {}: {}", d.url, d.source), d.source};
+                // Sending it again could make the change twice.
+                if (d.unanswered_write)
+                    chain.emplace_back("the tracker may have made the change; check before running it again");
+                return chain;
             }
         },
         detail);
@@ -130,6 +134,8 @@ struct Outcome {
     std::string answered_from;               // the address of the final answer, after the redirects libcurl followed
     bool unreachable = false;                // no connection to the server could be made
     std::exception_ptr sink_failed;          // what the sink threw
+    bool sent_unanswered = false;            // a write went out whole, and the transfer failed without an answer
+                                             // that says anything (a refused redirect does)
 };
 
 // The limit in the words of an error message.
@@ -145,7 +151,9 @@ std::string limit_text(std::size_t bytes) {
 // 307 or 308 goes on unchanged, body and all, as those statuses ask, but only
 // on its own origin: elsewhere the text would reach a server that was never
 // named (without the token), and that server's answer would decide whether
-// the change was made. The address returned is the one that was checked.
+// the change was made. A location that names no address (empty, or a
+// fragment alone) is refused like any other. The address returned is the one
+// that was checked.
 std::optional<std::string> write_redirect_target(std::string_view method, long status, std::string_view url,
                                                  std::string_view location) {
     if (method != "POST" || (status != 307 && status != 308)) return std::nullopt;
@@ -167,9 +175,16 @@ struct HeadState {
     bool resend_refused = false;
     bool redirect_refused = false;
     std::string redirect_to;  // where a write goes on to, when its answer may take it there
+    // How much of a write's current request went out, as libcurl reports what
+    // it wrote to the connection (on_debug): how much of the blank line that
+    // ends the head (4 bytes: all of it), and how many body bytes.
+    int head_end_sent = 0;
+    std::uint64_t body_sent = 0;
+    std::uint64_t body_size = 0;  // the body the request carries
 
     bool final_head() const { return complete && !(status >= 300 && status < 400 && has_location); }
     bool success() const { return status >= 200 && status <= 299; }
+    bool sent_whole() const { return head_end_sent == 4 && body_sent == body_size; }
 };
 
 // Collects the body up to a limit; a body past it stops the transfer. With a
@@ -270,7 +285,27 @@ int on_prerequest(void* user, char*, char*, int, int) {
         return CURL_PREREQFUNC_ABORT;
     }
     ++head->requests_started;
+    head->head_end_sent = 0;
+    head->body_sent = 0;
     return CURL_PREREQFUNC_OK;
+}
+
+// libcurl tells a debug function each piece of a request it has written to
+// the connection, head and body apart; nothing else says whether a write
+// went out whole. Only the end of the head is looked at (the Authorization
+// line is never kept): the head is whole once its closing blank line went out.
+int on_debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto* head = static_cast<HeadState*>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        for (const char c : std::string_view(data, size)) {
+            if (c == '\r') head->head_end_sent = head->head_end_sent == 2 ? 3 : 1;
+            else if (c == '\n' && (head->head_end_sent == 1 || head->head_end_sent == 3)) ++head->head_end_sent;
+            else head->head_end_sent = 0;
+        }
+    } else if (type == CURLINFO_DATA_OUT) {
+        head->body_sent += size;
+    }
+    return 0;
 }
 
 std::string random_boundary() {
@@ -414,6 +449,13 @@ struct Client::Handle {
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &head);
         curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, on_prerequest);
         curl_easy_setopt(curl, CURLOPT_PREREQDATA, &head);
+        if (req.method != Method::Get) {
+            // Whether a write went out whole decides what its failure says.
+            head.body_size = req.upload ? req.upload->total() : req.body.size();
+            curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, on_debug);
+            curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &head);
+            curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+        }
         UploadCursor cursor{req.upload, 0, {}};
         switch (req.method) {
             case Method::Get: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
@@ -434,9 +476,13 @@ struct Client::Handle {
         }
 
         const CURLcode rc = curl_easy_perform(curl);
-        // The handle outlives this call; leave it pointing at nothing of ours.
+        // The handle outlives this call; leave it pointing at nothing of ours
+        // (closing a kept connection later would tell the debug function).
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, nullptr);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, nullptr);
         char* effective = nullptr;
         if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
             out.answered_from = effective;
@@ -466,6 +512,8 @@ struct Client::Handle {
             out.error = "the connection closed before the server answered; the request is not sent again";
         else if (!cursor.failure.empty()) out.error = cursor.failure;
         else out.error = curl_util::failure_text(rc, error);
+        // A refused redirect is an answer: the change was not made.
+        out.sent_unanswered = req.method != Method::Get && head.sent_whole() && !head.redirect_refused;
         if (head.final_head()) {
             out.answered = true;
             out.status = head.status;
@@ -535,7 +583,7 @@ bool is_issue_path(std::string_view path) {
 // A request that got no answer; with the caller's hint when the server could
 // not even be reached.
 ClientError unanswered(const std::string& url, const Outcome& o, const ClientOptions::Hints& hints) {
-    ClientError failed(ClientError::Transport{url, o.error});
+    ClientError failed(ClientError::Transport{url, o.error, o.sent_unanswered});
     if (o.unreachable) failed.set_hint(hints.unreachable);
     return failed;
 }
@@ -656,7 +704,7 @@ std::string Client::send_once(const std::string& url, Method method, std::string
     }
     if (!o.answered) throw unanswered(url, o, options_.hints);
     if (o.status >= 200 && o.status <= 299) {
-        if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
+        if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error, o.sent_unanswered});
         if (o.html) throw ClientError(ClientError::Decode{url, std::string(kHtmlAnswer)});
         return std::move(o.body);
     }

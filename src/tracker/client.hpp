@@ -45,6 +45,10 @@ public:
     struct Transport {
         std::string url;
         std::string source;  // the HTTP client's message
+        // A write that went out whole and got no whole answer (none, one cut
+        // short, or one past the size limit): the tracker may have acted on
+        // it, and the error says so in a level of its own.
+        bool unanswered_write = false;
     };
     // A redirect took the request to another origin, and the client was made
     // to take answers from the base URL's origin only (ClientOptions).

@@ -104,6 +104,10 @@ bool move_to(CURLU* url, std::string_view location) {
 }  // namespace
 
 std::optional<std::string> redirect_target(std::string_view from, std::string_view location) {
+    // An empty reference, or a fragment alone, names the very address it is
+    // read against, not another one; libcurl's reader would resolve it to
+    // the folder above instead.
+    if (location.substr(0, location.find('#')).empty()) return std::nullopt;
     const UrlHandle url = url_of(from);
     char* raw = nullptr;
     if (!url || !move_to(url.get(), location) || curl_url_get(url.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK)

@@ -91,7 +91,8 @@ private:
 // The address that `location` names, read against the address `from` as
 // libcurl reads a redirect's Location when it follows one (a relative
 // reference resolved, the path kept as given); nothing when either cannot be
-// read.
+// read, and nothing for an empty location or a fragment alone ("#x"), which
+// name no other address to go on to.
 std::optional<std::string> redirect_target(std::string_view from, std::string_view location);
 
 // Whether `location`, read against `from` as redirect_target reads it, has

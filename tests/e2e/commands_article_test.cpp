@@ -877,16 +877,59 @@ TEST(ArticleWriteBack, AFailedWriteBackAfterCreateNamesTheCreatedArticle) {
     EXPECT_EQ(entries(t.kb), std::vector<std::string>{"big.md"});
 }
 
-// Only a regular file is read, and at most 64 MiB of it: a FIFO would block
+// A create or a push whose answer is lost may still have been applied: the
+// error says so, since a create run again makes a second article, and the
+// file is left as it was.
+TEST(ArticleWriteBack, ALostAnswerSaysTheTrackerMayHaveMadeTheChange) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string file, path, context;
+        Reply reply;
+        std::string cause;
+    };
+    // The create's POST follows the project lookup on the same connection.
+    const std::vector<Case> cases = {
+        {{"article", "create", "a.md", "--project", "WEB"},
+         "# New page\n",
+         "/api/articles",
+         "create article",
+         Reply::drop(),
+         "the connection closed before the server answered; the request is not sent again"},
+        {{"article", "push", "a.md"},
+         pulled_getting_started() + "Edited.\n",
+         "/api/articles/226-1",
+         "update article 226-1",
+         Reply::truncated(R"({"id":"226-1")", 40),
+         "transfer closed with 40 bytes remaining to read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        ArticleHome t;
+        write_text(t.kb / "a.md", c.file);
+        t.tracker.script("POST", c.path, {c.reply});
+        const RunResult r = t.in_kb(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Error: " + c.context + "\n\nCaused by:\n    0: transport error to " + t.tracker.url() +
+                             c.path + "?" + kFull + ": " + c.cause + "\n    1: " + c.cause +
+                             "\n    2: the tracker may have made the change; check before running it again\n");
+        EXPECT_EQ(read_text(t.kb / "a.md"), c.file);
+    }
+}
+
+// Only a regular file is read, and at most 10 MiB of it: a FIFO would block
 // the read for ever and /dev/zero never ends. Its type is looked at before it
-// is opened, so a dry run refuses it too and the FIFO is never opened.
-TEST(ArticleFiles, OnlyARegularFileOfAtMost64MiBIsRead) {
+// is opened, so a dry run refuses it too and the FIFO is never opened. The
+// limit keeps the tracker's answer, which holds the text again as JSON (up to
+// six times as long), within what vorn reads, so that an article that was
+// sent can always be pulled back.
+TEST(ArticleFiles, OnlyARegularFileOfAtMost10MiBIsRead) {
     ArticleHome t;
     ASSERT_EQ(::mkfifo((t.kb / "fifo.md").c_str(), 0600), 0);
     stdfs::create_symlink("/dev/zero", t.kb / "zero.md");
     stdfs::create_directories(t.kb / "folder.md");
     write_text(t.kb / "big.md", "");
-    stdfs::resize_file(t.kb / "big.md", (std::uintmax_t{64} << 20) + 1);
+    stdfs::resize_file(t.kb / "big.md", (std::uintmax_t{10} << 20) + 1);
     struct Case {
         std::string file;
         std::string cause;
@@ -895,7 +938,9 @@ TEST(ArticleFiles, OnlyARegularFileOfAtMost64MiBIsRead) {
         {"fifo.md", "fifo.md is not a regular file"},
         {"zero.md", "zero.md is not a regular file"},
         {"folder.md", "folder.md is not a regular file"},
-        {"big.md", "big.md is larger than 67108864 bytes"},
+        {"big.md",
+         "big.md is larger than 10485760 bytes, the most an article may hold so that the tracker's answer, which "
+         "repeats its text up to six times as long, can be read back"},
     };
     for (const auto& c : cases) {
         for (const std::vector<std::string>& args : {std::vector<std::string>{"--dry-run", "article", "push", c.file},

@@ -3,7 +3,9 @@
 // binary against a tracker that misbehaves; each row states the exit status,
 // how the error text begins and how many requests reached the faulty
 // endpoint. Reads and downloads are tried three times on a 5xx answer or a
-// transport error; a write or a delete is sent exactly once.
+// transport error; a write or a delete is sent exactly once, and when it went
+// out whole and its answer was lost, the error says that the change may have
+// been made.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -65,6 +67,7 @@ enum class Fault {
     RedirectElsewhere,      // 302 to another port
     RefusedElsewhere,       // 302 to another port, which answers 401 (it was not given the token)
     KeptRedirectElsewhere,  // 307 to another port: the method and body would go along
+    KeptRedirectNowhere,    // 307 with an empty Location, which names no address
     RedirectLoop,
     SignInPage,  // 200 with an HTML page
 };
@@ -73,8 +76,8 @@ const char* name_of(Fault f) {
     static const char* const names[] = {"5xx then ok",   "5xx",           "dropped",
                                         "truncated",     "empty",         "malformed",
                                         "not UTF-8",     "deeply nested", "redirect elsewhere",
-                                        "401 elsewhere", "307 elsewhere", "redirect loop",
-                                        "sign-in page"};
+                                        "401 elsewhere", "307 elsewhere", "307 nowhere",
+                                        "redirect loop", "sign-in page"};
     return names[static_cast<int>(f)];
 }
 
@@ -89,6 +92,7 @@ struct Row {
 
 const std::string kRead = "Error: fetch issues", kWrite = "Error: add comment",
                   kDelete = "Error: delete attachment 117-9", kDownload = "Error: download /api/files/117-9?sign=fake";
+const std::string kMayHaveMade = "the tracker may have made the change; check before running it again";
 const std::string kNotSentOn = "; it is not sent on to another address, so the change was not made",
                   kHtml = "the tracker answered with an HTML page, not the API: a sign-in page or a proxy in the way?",
                   kNoToken = ", which was not given the token\n";
@@ -145,6 +149,8 @@ const std::vector<Row> kRows = {
     {Fault::RefusedElsewhere, Op::Download, 1, kDownload, kNoToken, 1},
     {Fault::KeptRedirectElsewhere, Op::Write, 1, kWrite,
      "the server answered the POST with 307 and a redirect to http://", 1},
+    {Fault::KeptRedirectNowhere, Op::Write, 1, kWrite,
+     "the server answered the POST with 307 and a redirect to " + kNotSentOn, 1},
     {Fault::RedirectLoop, Op::Read, 1, kRead, ": Maximum (10) redirects followed", 3},
     {Fault::RedirectLoop, Op::Write, 1, kWrite,
      "the server answered the POST with 302 and a redirect to /loop" + kNotSentOn, 1},
@@ -204,6 +210,7 @@ Seen run_row(Fault fault, Op op) {
             t.tracker.always(e.method, e.pattern, Reply::redirect(other.url() + "/elsewhere", 307));
             other.on(e.method, "/elsewhere", [](const Request&) { return Reply::json("{}"); });
             break;
+        case Fault::KeptRedirectNowhere: t.tracker.always(e.method, e.pattern, Reply::redirect("", 307)); break;
         case Fault::RedirectLoop:
             t.tracker.always(e.method, e.pattern, Reply::redirect("/loop"));
             t.tracker.always("GET", "/loop", Reply::redirect("/loop"));
@@ -246,6 +253,10 @@ TEST(FaultMatrix, ReadsWritesAndDownloadsAgainstAMisbehavingTracker) {
         EXPECT_EQ(s.err.substr(0, s.err.find('\n')), row.err_start) << s.err;
         EXPECT_NE(s.err.find(row.cause), std::string::npos) << s.err;
         EXPECT_EQ(s.requests, row.requests);
+        const bool lost = (row.op == Op::Write || row.op == Op::Delete) &&
+                          (row.fault == Fault::Dropped || row.fault == Fault::Truncated);
+        EXPECT_EQ(s.err.ends_with("\n    2: " + kMayHaveMade + "\n"), lost) << s.err;
+        EXPECT_EQ(s.err.find(kMayHaveMade) != std::string::npos, lost) << s.err;
         const bool followed = row.op == Op::Read || row.op == Op::Download;
         const bool elsewhere = row.fault == Fault::RedirectElsewhere || row.fault == Fault::RefusedElsewhere;
         EXPECT_EQ(s.elsewhere, elsewhere && followed ? 1u : 0u);

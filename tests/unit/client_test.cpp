@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "support/api_test_support.hpp"
 #include "support/files.hpp"
@@ -353,6 +356,104 @@ TEST(Client, WritesAreSentOnceWhateverTheFailure) {
     }
 }
 
+// A port that takes connections and never reads from them: a large request
+// sent there stalls part way once the buffers between are full.
+struct DeafPort {
+    vorn::fs::UniqueFd socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    int port = 0;
+    DeafPort() {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(socket.get(), 4) != 0 ||
+            ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        port = ntohs(addr.sin_port);
+    }
+};
+
+// A write that went out whole and got no whole answer may have been made:
+// its error says so, so that nobody sends it again blindly. A write that
+// never went out whole, or that was answered (a status, a redirect refused),
+// says nothing of the kind.
+TEST(Client, AWriteWhoseAnswerIsLostMayHaveBeenMade) {
+    const std::string may_have = "the tracker may have made the change; check before running it again";
+    enum class Where { Tracker, Refusing, Deaf };
+    // What the write sends: its usual body, one too large to go out whole
+    // before the time-out, or a file that ends before its announced size.
+    enum class Body { Usual, Large, Shrinking };
+    struct Fault {
+        const char* name;
+        std::vector<Reply> replies;  // to the write at /api/w, then to /api/moved
+        bool lost;                   // the request went out whole and no whole answer came
+        Where where = Where::Tracker;
+        bool warm = false;       // on a connection that answered a read before
+        bool impatient = false;  // short time-outs
+        Body body = Body::Usual;
+    };
+    const std::vector<Fault> faults = {
+        {"dropped", {Reply::drop()}, true},
+        {"dropped on a kept connection", {Reply::drop()}, true, Where::Tracker, true},
+        {"truncated 2xx", {Reply::truncated("{", 20)}, true},
+        {"2xx past the answer limit", {Reply::endless(std::string(256, 'x'))}, true},
+        {"2xx too late", {Reply::json("{}").after(10s)}, true, Where::Tracker, false, true},
+        {"dropped after a 307 followed", {Reply::redirect("/api/moved", 307), Reply::drop()}, true},
+        {"503", {Reply::text(503, "busy")}, false},
+        {"500 cut short", {Reply::truncated("{", 20, 500)}, false},
+        {"redirect refused", {Reply::redirect("/api/moved", 302)}, false},
+        {"connection refused", {}, false, Where::Refusing},
+        {"timed out while sending", {}, false, Where::Deaf, false, true, Body::Large},
+        {"file ends early", {}, false, Where::Tracker, false, false, Body::Shrinking},
+    };
+    const DeafPort deaf;
+    int refusing_port = 0;
+    {
+        FakeTracker gone;
+        refusing_port = gone.port();
+    }
+    const std::string large_json = "{\"content\":\"" + std::string(32 << 20, 'x') + "\"}";
+    const FileForm large_file("large.bin", std::string(32 << 20, 'x'));
+    FileForm shrinking_file("s.bin", "12345");
+    shrinking_file.form.size = 9;
+    for (const auto& op : operations()) {
+        const std::string method = op.method;
+        if (method == "GET") continue;
+        for (const auto& f : faults) {
+            const bool followed = f.replies.size() > 1;
+            const bool multipart = std::string(op.name) == "post_multipart_json";
+            if ((followed && method != "POST") || (f.body == Body::Large && method == "DELETE") ||
+                (f.body == Body::Shrinking && !multipart))
+                continue;
+            SCOPED_TRACE(std::string(op.name) + ": " + f.name);
+            FakeTracker tracker;
+            tracker.always("GET", "/api/warm", Reply::json("{}"));
+            if (!f.replies.empty()) tracker.script(method, "/api/w", {f.replies[0]});
+            if (followed) tracker.script(method, "/api/moved", {f.replies[1]});
+            ClientOptions options = quick_client_options();
+            options.max_answer_bytes = 1000;
+            if (f.impatient) {
+                options.timeout = 300ms;
+                options.transfer = {5, 1, 60, 1};
+            }
+            const std::string base = f.where == Where::Tracker    ? tracker.url()
+                                     : f.where == Where::Refusing ? fmt::format("http://127.0.0.1:{}", refusing_port)
+                                                                  : fmt::format("http://127.0.0.1:{}", deaf.port);
+            Client client(base, kToken, options);
+            if (f.warm) downloaded(client, "/api/warm");
+            const auto e = client_error_of([&] {
+                if (f.body == Body::Usual) op.run(client, "/api/w");
+                else if (f.body == Body::Shrinking) client.post_multipart_bytes("/api/w", shrinking_file.form);
+                else if (multipart) client.post_multipart_bytes("/api/w", large_file.form);
+                else client.post_json_bytes("/api/w", large_json);
+            });
+            EXPECT_EQ(e.chain().back() == may_have, f.lost) << vorn::render_report(e);
+            for (std::size_t i = 0; i + 1 < e.chain().size(); ++i) EXPECT_NE(e.chain()[i], may_have);
+            EXPECT_TRUE(!f.lost || e.is_transport()) << e.debug();
+        }
+    }
+}
+
 TEST(Client, ADryRunClientReadsButHoldsEveryWriteBack) {
     FakeTracker tracker;
     tracker.always("GET", "/api/w", Reply::json("{}"));
@@ -606,9 +707,11 @@ TEST(Client, FollowsAtMostTenRedirects) {
 // sent on would delete another resource, a POST that libcurl turns into a GET
 // would report the change made, and a POST sent to another host or port would
 // hand the text to a server that was never named and let its answer decide;
-// all of them stop at the redirect, unsent elsewhere.
+// all of them stop at the redirect, unsent elsewhere. A location that is
+// empty or a fragment alone names no address: read as libcurl reads it, it
+// would take the write to the folder above its own path.
 TEST(Client, AWriteIsNeverSentOnAsSomethingElse) {
-    enum class To { Here, HereInFull, Away };
+    enum class To { Here, HereInFull, Away, Nowhere, Fragment };
     struct Case {
         const char* op;
         int status;
@@ -626,13 +729,17 @@ TEST(Client, AWriteIsNeverSentOnAsSomethingElse) {
         {"post_json", 307, To::HereInFull, true},      {"post_ignore", 307, To::Away, false},
         {"post_json", 308, To::Away, false},           {"post_multipart_json", 307, To::Away, false},
         {"post_multipart_json", 308, To::Away, false}, {"delete_ignore", 307, To::Away, false},
+        {"post_ignore", 307, To::Nowhere, false},      {"post_json", 308, To::Nowhere, false},
+        {"post_ignore", 308, To::Fragment, false},     {"post_json", 307, To::Fragment, false},
     };
     for (const auto& c : cases) {
         FakeTracker tracker;
         FakeTracker other;
         const std::string location = c.to == To::Here         ? "/api/elsewhere"
                                      : c.to == To::HereInFull ? tracker.url() + "/api/elsewhere"
-                                                              : other.url() + "/api/elsewhere";
+                                     : c.to == To::Away       ? other.url() + "/api/elsewhere"
+                                     : c.to == To::Nowhere    ? ""
+                                                              : "#elsewhere";
         SCOPED_TRACE(fmt::format("{} answered {} to {}", c.op, c.status, location));
         const std::string method = std::string(c.op) == "delete_ignore" ? "DELETE" : "POST";
         tracker.always(method, "/api/w", Reply::redirect(location, c.status));

@@ -1,5 +1,6 @@
 // The pure pieces of the article commands: the default file name of a pull,
-// what `article create` sends, and the inspect view.
+// what `article create` sends, the size an article may have, and the inspect
+// view.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "commands/article/article.hpp"
 #include "support/errors.hpp"
+#include "tracker/client.hpp"
 
 using namespace vorn;
 namespace article = vorn::commands::article;
@@ -173,4 +175,14 @@ TEST(ArticleInspectView, FieldsAndTheContentPreview) {
     EXPECT_TRUE(cut.ends_with("  l20\n  ... (1 more lines, pass --full or `vorn article pull` to read the rest)\n"))
         << cut;
     EXPECT_TRUE(content_of(bare, true).ends_with("  l20\n  l21\n"));
+}
+
+// Whatever create or push sends must come back within the client's answer
+// limit, or the article is made and can never be pulled again: the answer
+// holds the text as JSON, each byte up to six ("\u0001"), and the article's
+// other members (ids, dates, project, parent, tags, visibility, reporter), for
+// which a few MiB are room enough.
+TEST(ArticleFileLimit, TheAnswerToTheLargestArticleFitsTheAnswerLimit) {
+    constexpr std::size_t kMembers = std::size_t{4} << 20;
+    EXPECT_LE(6 * article::kMaxArticleBytes + kMembers, vorn::tracker::ClientOptions{}.max_answer_bytes);
 }

@@ -65,3 +65,23 @@ TEST(CurlUrls, OriginTextNamesSchemeHostAndAPortOtherThanTheSchemes) {
     };
     for (const auto& [url, origin] : cases) EXPECT_EQ(curl_util::origin_text(url), origin) << url;
 }
+
+// Where a write answered 307 or 308 goes on to: the location read against the
+// address that was asked, as libcurl reads it. An empty location or a
+// fragment alone names the document itself, not its folder, so there is no
+// address to go on to.
+TEST(CurlUrls, RedirectTargetReadsTheLocationAgainstTheAddressAsked) {
+    const std::string from = "http://t.example:8080/api/issues/X-1?fields=id";
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"/api/issues/X-2", "http://t.example:8080/api/issues/X-2"},
+        {"X-2?fields=id", "http://t.example:8080/api/issues/X-2?fields=id"},
+        {"?fields=idReadable", "http://t.example:8080/api/issues/X-1?fields=idReadable"},
+        {"http://other.example/a", "http://other.example/a"},
+        {"", std::nullopt},
+        {"#", std::nullopt},
+        {"#x", std::nullopt},
+        {"#/api/issues/X-2", std::nullopt},
+    };
+    for (const auto& [location, target] : cases)
+        EXPECT_EQ(curl_util::redirect_target(from, location), target) << '"' << location << '"';
+}

@@ -7,6 +7,7 @@
 // each in its own file. Every subcommand applies the client rule
 // (ctx.client(cfg)) as its first step, also on the paths that end without a
 // request (dry runs).
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,14 @@
 #include "tracker/models/articles.hpp"
 
 namespace vorn::commands::article {
+
+// The most an article file may hold. Create and push send it whole, and the
+// tracker answers with the article, its text written as JSON, where one byte
+// can take six ("\u0001"), next to its other members; pull reads the same
+// answer. The answer to the largest article must stay within the client's
+// limit on answers (tracker::ClientOptions), or an article could be sent
+// that can never be pulled back.
+inline constexpr std::size_t kMaxArticleBytes = std::size_t{10} << 20;
 
 // The family's entry.
 void run(const cli::ArticleCommands& command, const Context& ctx);
@@ -64,9 +73,9 @@ std::string resolve_summary(const cli::ArticleCreateArgs& args,
 // while the file still holds `as_read`, the text the command read at its
 // start: an edit saved meanwhile is never overwritten, and false is returned
 // with the file untouched. The file is read again as read_article_file reads
-// it (a regular file of at most 64 MiB), so that the step is bounded; what
-// that reader refuses is not the file that was read either, and false is
-// returned. A failure (of the new read or of the write) has the context
+// it (a regular file of at most kMaxArticleBytes), so that the step is
+// bounded; what that reader refuses is not the file that was read either, and
+// false is returned. A failure (of the new read or of the write) has the context
 // "rewrite {path}" and leaves the old file as it was.
 bool write_back(const std::filesystem::path& path, std::string_view as_read, std::string_view text);
 
@@ -79,8 +88,9 @@ void report(const Context& ctx, bool json, const nlohmann::ordered_json& result,
 // The whole file at `path` as UTF-8 text. It must be a regular file (a link
 // to one is followed), looked at before it is opened: anything else fails
 // with "{path} is not a regular file", so a FIFO is never opened and a
-// device never read; a file of more than 64 MiB fails with "{path} is larger
-// than {max} bytes". The context "read {path}" on failure.
+// device never read; a file of more than kMaxArticleBytes fails with "{path}
+// is larger than {max} bytes, the most an article may hold so that …". The
+// context "read {path}" on failure.
 std::string read_article_file(const std::filesystem::path& path);
 
 }  // namespace vorn::commands::article

@@ -14,10 +14,6 @@ namespace vorn::commands::article {
 
 namespace {
 
-// An article travels whole in one request and is held in memory: a larger
-// file is refused as soon as that is known.
-constexpr std::size_t kMaxArticleBytes = std::size_t{64} << 20;
-
 // One overload per alternative, so a subcommand without a route does not
 // compile.
 struct Route {
@@ -82,6 +78,13 @@ std::string read_article_file(const std::filesystem::path& path) {
         // is refused in the same words as the others. A link is followed.
         std::error_code ec;
         if (std::filesystem::is_directory(path, ec)) throw make_error("{} is not a regular file", path.string());
+        // Said before the read, in words of its own, for a file that is too
+        // large as it stands; the reader still stops one that grows.
+        if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxArticleBytes)
+            throw make_error(
+                "{} is larger than {} bytes, the most an article may hold so that the tracker's "
+                "answer, which repeats its text up to six times as long, can be read back",
+                path.string(), kMaxArticleBytes);
         std::string text = fs::read_regular_file(path, kMaxArticleBytes);
         if (!text::is_valid_utf8(text)) throw Error("stream did not contain valid UTF-8");
         return text;
