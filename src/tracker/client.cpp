@@ -452,9 +452,11 @@ struct Client::Handle {
         if (req.method != Method::Get) {
             // Whether a write went out whole decides what its failure says.
             head.body_size = req.upload ? req.upload->total() : req.body.size();
-            curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, on_debug);
-            curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &head);
-            curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+            // libcurl's own debug output would print the request head, token
+            // and all: verbose goes on only with this function in its place.
+            if (curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, on_debug) == CURLE_OK &&
+                curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &head) == CURLE_OK)
+                curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
         }
         UploadCursor cursor{req.upload, 0, {}};
         switch (req.method) {
