@@ -159,20 +159,25 @@ void end_use() {
     }
 }
 
+// The index of a free entry of `slots`, now claimed; -1 when all are taken.
+template <class Entry, int N>
+int claim(Entry (&slots)[N]) {
+    for (int i = 0; i < N; ++i) {
+        bool expected = false;
+        if (slots[i].claimed.compare_exchange_strong(expected, true)) return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 RemoveOnInterrupt::RemoveOnInterrupt(const std::string& path) : slot_(-1) {
     if (path.size() > PATH_MAX) return;
-    for (int i = 0; i < kSlots; ++i) {
-        bool expected = false;
-        if (!g_slots[i].claimed.compare_exchange_strong(expected, true)) continue;
-        std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
-        slot_ = i;
-        break;
-    }
+    slot_ = claim(g_slots);
     // More files at once than slots: the extra ones are not removed on an
     // interrupt, which leaves them as a kill would.
     if (slot_ < 0) return;
+    std::memcpy(g_slots[slot_].path, path.c_str(), path.size() + 1);
     // Armed first: once a handler is seen installed, it removes this file.
     g_slots[slot_].armed.store(true);
     start_use();
@@ -208,13 +213,7 @@ RestoreTerminalOnInterrupt::~RestoreTerminalOnInterrupt() {
 }
 
 SayOnInterrupt::SayOnInterrupt(int fd, std::string text)
-    : slot_(-1), text_(std::make_unique<const std::string>(std::move(text))) {
-    for (int i = 0; i < kSayings; ++i) {
-        bool expected = false;
-        if (!g_sayings[i].claimed.compare_exchange_strong(expected, true)) continue;
-        slot_ = i;
-        break;
-    }
+    : slot_(claim(g_sayings)), text_(std::make_unique<const std::string>(std::move(text))) {
     // More texts at once than slots: the extra ones are not written, as
     // before they were registered.
     if (slot_ < 0) return;

@@ -45,6 +45,30 @@ HeldRun run_held(void (*steps)(), bool ignore_sigint) {
     return run;
 }
 
+// One run in a child: its steps, whether SIGINT is ignored there, the marks
+// it leaves and the signal it dies of.
+struct RunCase {
+    const char* name;
+    void (*steps)();
+    bool ignored;
+    const char* marks;
+    int signal;  // 0: exits normally
+};
+
+template <std::size_t N>
+void expect_runs(const RunCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeldRun run = run_held(c.steps, c.ignored);
+        EXPECT_EQ(run.marks, c.marks);
+        if (c.signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << run.status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        }
+    }
+}
+
 }  // namespace
 
 // A signal that arrives during a hold ends the program when the hold ends;
@@ -52,14 +76,7 @@ HeldRun run_held(void (*steps)(), bool ignore_sigint) {
 // the program exits; when the hold is released, once the run has said what
 // it did. An ignored signal stays ignored.
 TEST(HoldSignals, ASignalWaitsForTheEndOfTheHold) {
-    struct Case {
-        const char* name;
-        void (*steps)();
-        bool ignored;
-        const char* marks;
-        int signal;  // 0: exits normally
-    };
-    const Case cases[] = {
+    const RunCase cases[] = {
         {"hold ends",
          [] {
              {
@@ -107,16 +124,7 @@ TEST(HoldSignals, ASignalWaitsForTheEndOfTheHold) {
          },
          true, "after", 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const HeldRun run = run_held(c.steps, c.ignored);
-        EXPECT_EQ(run.marks, c.marks);
-        if (c.signal != 0) {
-            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << run.status;
-        } else {
-            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
-        }
-    }
+    expect_runs(cases);
 }
 
 // A registered text is written when a signal ends the program, before it
@@ -125,14 +133,7 @@ TEST(HoldSignals, ASignalWaitsForTheEndOfTheHold) {
 // the signal (the hold's release speaks instead), or when the signal is
 // ignored.
 TEST(SayOnInterrupt, TheTextIsWrittenBeforeTheSignalEndsTheProgram) {
-    struct Case {
-        const char* name;
-        void (*steps)();
-        bool ignored;
-        const char* marks;
-        int signal;  // 0: exits normally
-    };
-    const Case cases[] = {
+    const RunCase cases[] = {
         {"registered",
          [] {
              const interrupt::SayOnInterrupt say(g_marks_fd, "may be done\n");
@@ -181,14 +182,5 @@ TEST(SayOnInterrupt, TheTextIsWrittenBeforeTheSignalEndsTheProgram) {
          },
          true, "after", 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const HeldRun run = run_held(c.steps, c.ignored);
-        EXPECT_EQ(run.marks, c.marks);
-        if (c.signal != 0) {
-            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << run.status;
-        } else {
-            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
-        }
-    }
+    expect_runs(cases);
 }
