@@ -640,12 +640,15 @@ std::string Client::get_with_retry(const std::string& url, std::string_view acce
             last.emplace(unanswered(url, o, options_.hints));
             continue;
         }
+        const bool usable = o.status >= 200 && o.status <= 299 && o.body_read &&
+                            !(o.html && accept == "application/json");
         // libcurl follows a read's redirects, to other origins too, without
-        // the token: an answer from there says nothing of the tracker's.
+        // the token: an answer from there says nothing of the tracker's. Only
+        // asked where it matters, as it parses both addresses.
         const std::optional<std::string> elsewhere =
-            curl_util::same_origin(url, o.answered_from)
-                ? std::nullopt
-                : std::optional(curl_util::origin_text(o.answered_from).value_or(o.answered_from));
+            (!usable || options_.own_origin_only) && !curl_util::same_origin(url, o.answered_from)
+                ? std::optional(curl_util::origin_text(o.answered_from).value_or(o.answered_from))
+                : std::nullopt;
         if (options_.own_origin_only && elsewhere) throw ClientError(ClientError::Redirected{url, *elsewhere});
         if (o.status >= 200 && o.status <= 299) {
             if (!o.body_read) throw ClientError(ClientError::Transport{url, o.error});
