@@ -60,9 +60,8 @@ const std::string& ClientError::url() const noexcept {
     return std::visit([](const auto& d) -> const std::string& { return d.url; }, detail_);
 }
 
-void ClientError::set_answered_elsewhere(std::string origin) {
+void ClientError::set_answered_elsewhere(std::string_view origin) {
     chain_.push_back(fmt::format("the request was redirected to {}, which was not given the token", origin));
-    answered_elsewhere_ = std::move(origin);
 }
 
 std::optional<std::uint16_t> ClientError::status() const noexcept {

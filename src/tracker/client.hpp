@@ -76,13 +76,10 @@ public:
     // request's, after redirects the HTTP client followed; the token stayed
     // behind. Adds a cause saying so: without it the answer (a 401, say)
     // would be taken for the tracker's.
-    void set_answered_elsewhere(std::string origin);
-    // That origin, when set.
-    const std::optional<std::string>& answered_elsewhere() const noexcept { return answered_elsewhere_; }
+    void set_answered_elsewhere(std::string_view origin);
 
 private:
     Variant detail_;
-    std::optional<std::string> answered_elsewhere_;
 };
 
 // The attachment upload: one part named "file" with a file's bytes and name.

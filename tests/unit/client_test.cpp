@@ -980,7 +980,6 @@ TEST(ClientHint, AReadFailedByAnotherOriginSaysSoAndBlamesNothingOfTheTracker) {
         const auto e = client_error_of([&] { client.get_json_bytes(c.path); });
         EXPECT_EQ(e.chain(), c.chain) << e.debug();
         EXPECT_EQ(e.hint(), c.hint);
-        EXPECT_EQ(e.answered_elsewhere(), c.chain.back() == elsewhere ? std::optional(other.url()) : std::nullopt);
     }
 }
 
